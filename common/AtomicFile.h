@@ -1,0 +1,41 @@
+#pragma once
+// Saving a file: the bytes go to a temporary file in the same folder, which is
+// flushed and then renamed over the old file. The old file is never deleted
+// first, so a save that fails half-way leaves it as it was.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// Writes bytes to path atomically. On failure returns false, leaves any
+// previous file untouched, removes the temporary file and describes the
+// failure in *error (when given).
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Tests replace the low-level write to make a save fail part-way: the function
+// receives (file descriptor, data, length) and returns what write(2) would.
+using WriteFunction = std::function<long(int, const void*, std::size_t)>;
+void SetWriteFunctionForTesting(WriteFunction write);
+
+// Serialises work on a shared file between threads and processes: holds an
+// exclusive lock on "<path>.lock" for its lifetime.
+class ScopedFileLock {
+public:
+  explicit ScopedFileLock(const std::string& path);
+  ~ScopedFileLock();
+  ScopedFileLock(const ScopedFileLock&) = delete;
+  ScopedFileLock& operator=(const ScopedFileLock&) = delete;
+  bool Locked() const { return fd_ >= 0; }
+
+private:
+  int fd_ = -1;
+};
+
+}  // namespace velto

@@ -1,0 +1,64 @@
+#include "Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace velto {
+namespace {
+
+Clock gSystemClock;
+std::atomic<Clock*> gInstalled{nullptr};
+
+std::atomic<double> gScale{-1.0};
+
+double ReadScaleFromEnvironment() {
+  const char* text = std::getenv("VELTODVD_TIME_SCALE");
+  if (!text || !*text) return 1.0;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || !std::isfinite(value) || value < 0) return 1.0;
+  return value;
+}
+
+}  // namespace
+
+std::int64_t Clock::NowMs() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void Clock::SleepRealMs(std::int64_t ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Clock& Clock::Instance() {
+  Clock* clock = gInstalled.load();
+  return clock ? *clock : gSystemClock;
+}
+
+void Clock::Install(Clock* clock) { gInstalled.store(clock); }
+
+double TimeScale() {
+  double scale = gScale.load();
+  if (scale < 0) {
+    scale = ReadScaleFromEnvironment();
+    gScale.store(scale);
+  }
+  return scale;
+}
+
+void SetTimeScaleForTesting(double scale) { gScale.store(scale < 0 ? -1.0 : scale); }
+
+std::int64_t ScaledMs(double nominalMs) {
+  if (nominalMs <= 0) return 0;
+  return static_cast<std::int64_t>(std::llround(nominalMs * TimeScale()));
+}
+
+void SleepNominalMs(double nominalMs) { Clock::Instance().SleepRealMs(ScaledMs(nominalMs)); }
+
+}  // namespace velto

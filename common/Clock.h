@@ -1,0 +1,39 @@
+#pragma once
+// The one clock of the system. Every wait, timer interval and simulated
+// duration passes through TimeScale(), read once from $VELTODVD_TIME_SCALE
+// (default 1), so a test can run a job of many rounds in seconds. A scale of 0
+// makes every simulated duration instant.
+
+#include <cstdint>
+
+namespace velto {
+
+class Clock {
+public:
+  virtual ~Clock() = default;
+
+  // Milliseconds since the Unix epoch. Wall time, so that several processes
+  // sharing the bench agree on "now".
+  virtual std::int64_t NowMs() const;
+
+  // Sleeps for a duration already scaled to real time.
+  virtual void SleepRealMs(std::int64_t ms);
+
+  // The clock in use; tests may install their own (nullptr restores the system clock).
+  static Clock& Instance();
+  static void Install(Clock* clock);
+};
+
+// Factor applied to every nominal duration (>= 0).
+double TimeScale();
+
+// For tests that need a particular scale inside one process.
+void SetTimeScaleForTesting(double scale);
+
+// A nominal duration in milliseconds converted to real milliseconds.
+std::int64_t ScaledMs(double nominalMs);
+
+// Sleeps for a nominal duration (scaled).
+void SleepNominalMs(double nominalMs);
+
+}  // namespace velto

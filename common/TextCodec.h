@@ -1,0 +1,23 @@
+#pragma once
+// Texts in the record files are written as UTF-8. Files written by the
+// Windows system hold Windows-1252 bytes instead; those are recognised by not
+// being valid UTF-8 and are converted on reading, so old files still open.
+
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+bool IsValidUtf8(std::string_view bytes);
+
+// Returns the bytes unchanged when they are valid UTF-8, else their
+// Windows-1252 reading converted to UTF-8.
+std::string TextFromFileBytes(std::string_view bytes);
+
+// Counts characters (code points) of a UTF-8 text; invalid bytes count once each.
+std::size_t Utf8CharacterCount(std::string_view text);
+
+// Byte length of the UTF-8 character that starts at text[pos] (1 for an invalid byte).
+std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos);
+
+}  // namespace velto

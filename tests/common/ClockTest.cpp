@@ -1,0 +1,48 @@
+#include "common/Clock.h"
+#include "common/DataFolder.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "TempFolder.h"
+
+namespace velto {
+namespace {
+
+TEST(Clock, ScalesNominalDurations) {
+  SetTimeScaleForTesting(0.01);
+  EXPECT_EQ(ScaledMs(60000), 600);
+  EXPECT_EQ(ScaledMs(-5), 0);
+  SetTimeScaleForTesting(0);
+  EXPECT_EQ(ScaledMs(60000), 0);
+  SetTimeScaleForTesting(-1);
+}
+
+TEST(Clock, ReadsTheScaleFromTheEnvironment) {
+  const struct {
+    const char* text;
+    double scale;
+  } cases[] = {{"0.5", 0.5}, {"0", 0.0}, {"", 1.0}, {"fast", 1.0}, {"-2", 1.0}};
+  for (const auto& c : cases) {
+    ::setenv("VELTODVD_TIME_SCALE", c.text, 1);
+    SetTimeScaleForTesting(-1);  // read the environment again
+    EXPECT_DOUBLE_EQ(TimeScale(), c.scale) << c.text;
+  }
+  ::unsetenv("VELTODVD_TIME_SCALE");
+  SetTimeScaleForTesting(-1);
+}
+
+TEST(DataFolder, FollowsVeltodvdHomeElseXdg) {
+  testing::TempFolder xdg;
+  {
+    testing::ScopedDataFolder home;
+    EXPECT_EQ(DataFolder(), home.Folder().Path());
+  }
+  ::setenv("XDG_DATA_HOME", xdg.Path().c_str(), 1);
+  EXPECT_EQ(DataFolder(), xdg.Path() + "/VeltoDVD");
+  EXPECT_TRUE(std::filesystem::is_directory(xdg.Path() + "/VeltoDVD"));
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,40 @@
+#include "common/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+struct Utf8Case {
+  std::string bytes;
+  bool valid;
+};
+
+TEST(TextCodec, RecognisesUtf8) {
+  const Utf8Case cases[] = {
+      {"", true},
+      {"plain", true},
+      {"\xC3\xA9", true},
+      {"\xF0\x9F\x92\xBF", true},
+      {"\xE9", false},              // a lone Windows-1252 é
+      {"\xC0\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xE2\x82", false},          // cut short
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(TextCodec, DecodesWindows1252) {
+  EXPECT_EQ(TextFromFileBytes("caf\xE9"), "caf\xC3\xA9");
+  EXPECT_EQ(TextFromFileBytes("\x80\x99\x81"), "\xE2\x82\xAC\xE2\x84\xA2\xC2\x81");
+  EXPECT_EQ(TextFromFileBytes("\xC3\xA9"), "\xC3\xA9");
+}
+
+TEST(TextCodec, CountsCharacters) {
+  EXPECT_EQ(Utf8CharacterCount("a\xC3\xA9\xE2\x82\xAC"), 3u);
+  EXPECT_EQ(Utf8CharacterCount("\xFF\xFE"), 2u);
+}
+
+}  // namespace
+}  // namespace velto
