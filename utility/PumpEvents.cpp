@@ -1,0 +1,7 @@
+#include "PumpEvents.h"
+
+namespace velto::qzsub {
+
+PumpEventsFunction PumpEventsHook = nullptr;
+
+}  // namespace velto::qzsub
