@@ -8,6 +8,7 @@
 
 #include "EditionConfig.h"
 #include "PasswordDigest.h"
+#include "UtilityLibrary.h"
 #include "common/AtomicFile.h"
 #include "common/DataFolder.h"
 
@@ -366,6 +367,11 @@ void PushRecentName(RecentList& list, const std::string& name) {
 }
 
 void AddRecentJob(const std::string& path) { PushRecentName(Settings().RecentJobs, path); }
+
+void LoadSettings() {
+  LoadSettingsFrom(SettingsFilePath(), Settings(), Edition(),
+                   UtilityLibrary::Instance().GetWinTempPath());
+}
 
 void SaveSettings() {
   const std::string path = SettingsFilePath();

@@ -148,6 +148,9 @@ void LoadSettingsFrom(const std::string& path, AppSettings& settings, const Edit
 // (the program does not report it; the options of the run are then lost).
 bool SaveSettingsTo(const std::string& path, const AppSettings& settings);
 
+// The program's own: reads the settings file into Settings() for this
+// edition, with the system's temporary folder from the utility library.
+void LoadSettings();
 // With Shift and Ctrl held down the settings file is deleted instead, so
 // the next start uses the defaults.
 void SaveSettings();

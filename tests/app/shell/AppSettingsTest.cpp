@@ -195,3 +195,23 @@ TEST(TempFolderCheck, WritesAndRemovesItsProbe) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(ProgramSettings, AreSavedAtExitAndReadAtTheNextStart) {
+  testing::ScopedDataFolder data;
+  LoadSettings();
+  EXPECT_EQ(Settings().NewJobAction, 2);
+  EXPECT_FALSE(Settings().TempFolder.empty());
+  EXPECT_EQ(Settings().TempFolder.back(), '/');
+  Settings().StartCount = 41;
+  SaveSettings();
+  EXPECT_TRUE(std::filesystem::exists(data.Folder().File("VeltoDVD.iii")));
+  Settings() = AppSettings();
+  LoadSettings();
+  EXPECT_EQ(Settings().StartCount, 41);
+}
+
+}  // namespace
+}  // namespace velto
