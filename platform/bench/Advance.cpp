@@ -1,0 +1,109 @@
+#include "Advance.h"
+
+#include <signal.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+
+#include "Faults.h"
+#include "Trays.h"
+#include "common/Clock.h"
+
+namespace velto::bench {
+namespace {
+
+int ClockDone(const Activity& a, std::int64_t nowMs) {
+  if (a.sectorsPerMs <= 0) return INT_MAX;
+  const std::int64_t elapsed = nowMs - a.startMs - a.leadMs;
+  if (elapsed <= 0) return 0;
+  const double done = std::floor(static_cast<double>(elapsed) * a.sectorsPerMs);
+  return done >= INT_MAX ? INT_MAX : static_cast<int>(done);
+}
+
+std::int64_t EndTime(const Activity& a) {
+  if (a.sectorsPerMs <= 0) return a.startMs;
+  const auto writing = static_cast<std::int64_t>(std::ceil(a.total / a.sectorsPerMs));
+  return a.startMs + a.leadMs + writing + a.closeMs;
+}
+
+void ApplyRecording(Disc& disc, const Activity& a) {
+  if (a.replaceTracks) disc.tracks.clear();
+  disc.tracks.insert(disc.tracks.end(), a.newTracks.begin(), a.newTracks.end());
+  disc.state = a.newState;
+  disc.damaged = false;
+  if (a.newSerial != 0) disc.serial = a.newSerial;
+}
+
+void AdvanceUnit(BenchState& state, Unit& unit, std::int64_t nowMs) {
+  if (unit.lock.pid != 0 && !ProcessAlive(unit.lock.pid)) unit.lock = Owner{};
+  if (unit.reservation.pid != 0 && !ProcessAlive(unit.reservation.pid)) unit.reservation = Owner{};
+  CloseTrayWhenOperatorDoes(state, unit, nowMs);
+
+  Activity& a = unit.activity;
+  if (a.status != kRunning) return;
+  const PassProgress progress = ProgressAt(a, nowMs);
+  if (progress.ended) {
+    EndPass(state, unit, progress.status, progress.done);
+  } else if (!ProcessAlive(a.pid)) {
+    // The engine that moved the data is gone: the pass stops where it was.
+    unit.hasLastError = true;
+    unit.lastError = MakeSense(0x2A, progress.done, 0x04, 0x44, 0x00);
+    EndPass(state, unit, -10, progress.done);
+  }
+}
+
+}  // namespace
+
+PassProgress ProgressAt(const Activity& a, std::int64_t nowMs) {
+  PassProgress progress;
+  if (a.status != kRunning) {
+    progress.done = a.done;
+    progress.ended = true;
+    progress.status = a.status;
+    return progress;
+  }
+  const int clock = ClockDone(a, nowMs);
+  const int limit = a.failAt >= 0 ? a.failAt : a.total;
+  progress.done = std::min({clock, a.copied, limit});
+  if (a.failAt >= 0) {
+    progress.ended = clock >= a.failAt && a.copied >= a.failAt;
+    if (progress.ended) progress.status = a.failCode;
+  } else {
+    progress.ended = a.copied >= a.total && nowMs >= EndTime(a);
+    if (progress.ended) progress.status = 1;
+  }
+  return progress;
+}
+
+void EndPass(BenchState& state, Unit& unit, int status, int done) {
+  Activity& a = unit.activity;
+  a.status = status;
+  a.done = done;
+  if (status < 0 && a.failCode == status && a.failAt >= 0) {
+    unit.hasLastError = true;
+    unit.lastError = a.failSense;
+  }
+  if (a.pass != "record") return;
+  Disc* disc = FindDisc(state, a.disc);
+  if (!disc) return;
+  if (status == 1) {
+    ApplyRecording(*disc, a);
+  } else {
+    disc->damaged = true;
+    if (disc->state == DiscState::kBlank) disc->state = DiscState::kAppendable;
+  }
+}
+
+void AdvanceToNow(BenchState& state, std::int64_t nowMs) {
+  for (Unit& unit : state.units) AdvanceUnit(state, unit, nowMs);
+}
+
+bool ProcessAlive(int pid) {
+  if (pid <= 0) return false;
+  if (pid == ::getpid()) return true;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace velto::bench

@@ -1,0 +1,588 @@
+#include "BenchCtl.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "Advance.h"
+#include "Bench.h"
+#include "DiscLayout.h"
+#include "Faults.h"
+#include "ImageFile.h"
+#include "SampleDiscs.h"
+#include "Trays.h"
+#include "common/Clock.h"
+
+namespace velto::bench {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: benchctl [--bench FOLDER] COMMAND [ARGUMENTS]
+
+The bench is the simulated hardware that the recording engine sees: units
+(readers and recorders), their trays, the discs and the faults injected into
+them. FOLDER defaults to $VELTODVD_BENCH, else "bench" in the data folder.
+A UNIT is named by its id (1002), its drive letter (E or E:) or its position (#2).
+
+Commands:
+  list [--all]                  units with their trays, discs and work, then the discs
+                                (those in robot bins only counted, unless --all)
+  show UNIT | DISC              every detail of one unit or disc
+  insert UNIT DISC              put a disc into a unit (the tray closes, the disc settles)
+  remove UNIT                   take the unit's disc out onto the shelf
+  tray UNIT open|close          move a tray as the engine would
+  blank [UNIT] --media M [--sectors N] [--code MMSSFF]
+                                make a blank (into the unit, else onto the shelf)
+  sample KIND [UNIT] [--sectors N] [--tracks A,B,..] [--media M] [--volume ID] [--title T]
+                                make a written sample disc; KIND is data-cd, data-dvd,
+                                audio-cd, appendable-cd or appendable-dvd
+  pack DISC PATH                write a disc out as a whole-disc image (.dcp)
+  stack UNIT [--media M|none] [--count N|endless] [--add DISC]...
+                                what the operator puts into the unit's emptied tray
+  fault UNIT KIND [--sector N] [--times N] [--sense KK/AA/QQ|HEX] [--command HEX]
+                                inject a fault; sector faults strike once unless --times
+                                says otherwise (0 = until cleared); state faults hold
+  clear-faults [UNIT]           remove the faults of one unit or of all units
+  set UNIT KEY=VALUE...         change a unit: model, capabilities, maxSpeedMode, properties, linkTech,
+                                operator (swap|none), autoCloseMs, battery.present,
+                                battery.charge, battery.remaining, battery.lowest,
+                                battery.source, battery.charging
+  reset                         replace everything by the default bench
+
+Media: CD-R, CD-RW, DVD-R, DVD-RW, DVD+R, DVD+RW, DVD-RAM, DDCD-R, DDCD-RW, BD-R, BD-RE,
+CD-ROM, DVD-ROM. Fault kinds:
+)";
+
+struct CommandLine {
+  std::vector<std::string> words;
+  std::map<std::string, std::vector<std::string>> options;
+
+  bool Has(const std::string& name) const { return options.count(name) > 0; }
+  std::string Option(const std::string& name, const std::string& fallback = "") const {
+    const auto it = options.find(name);
+    return it == options.end() || it->second.empty() ? fallback : it->second.back();
+  }
+};
+
+class UsageError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class Refusal : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+int ToInt(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < -2147483647L || value > 2147483647L)
+    throw UsageError(what + " must be a number: " + text);
+  return static_cast<int>(value);
+}
+
+int MediaOf(const std::string& name) {
+  const MediaInfo* media = FindMediaByName(name);
+  if (!media) throw UsageError("unknown media " + name);
+  return media->type;
+}
+
+Unit& UnitOf(BenchState& state, const std::string& name) {
+  Unit* unit = FindUnitByName(state, name);
+  if (!unit) throw Refusal("no unit " + name);
+  return *unit;
+}
+
+std::string DriveName(const Unit& unit) {
+  return unit.letter > ' ' ? std::string{unit.letter, ':'} : std::string("-");
+}
+
+std::string UnitName(const Unit& unit) {
+  return unit.vendor + " " + unit.product + " " + unit.firmware;
+}
+
+std::string DiscStateName(const Disc& disc) {
+  if (disc.damaged) return "unreadable";
+  switch (disc.state) {
+    case DiscState::kBlank:
+      return "blank";
+    case DiscState::kAppendable:
+      return "appendable";
+    case DiscState::kClosed:
+      break;
+  }
+  return "closed";
+}
+
+std::string Readiness(const Unit& unit, std::int64_t now) {
+  if (HasStateFault(unit, "unplugged")) return "unplugged";
+  switch (ReadinessAt(unit, now)) {
+    case kReady:
+      return "ready";
+    case kBecomingReady:
+      return "becoming ready";
+    case kBusy:
+      return "busy";
+    default:
+      return "not ready";
+  }
+}
+
+std::string WorkText(const Unit& unit, std::int64_t now) {
+  const Activity& a = unit.activity;
+  if (a.operation.empty()) return "-";
+  const PassProgress progress = ProgressAt(a, now);
+  std::ostringstream text;
+  text << a.pass << " " << progress.done << "/" << a.total;
+  if (a.status == kRunning)
+    text << " running";
+  else
+    text << " ended " << a.status;
+  return text.str();
+}
+
+void ListUnits(const BenchState& state, std::ostream& out) {
+  const std::int64_t now = Clock::Instance().NowMs();
+  out << "Units\n";
+  out << std::left << std::setw(4) << "#" << std::setw(6) << "id" << std::setw(6) << "drive"
+      << std::setw(10) << "kind" << std::setw(30) << "name" << std::setw(8) << "tray"
+      << std::setw(7) << "disc" << std::setw(16) << "state"
+      << "work\n";
+  int position = 1;
+  for (const Unit& unit : state.units) {
+    const std::string number = std::string(1, '#').append(std::to_string(position++));
+    out << std::setw(4) << number << std::setw(6) << unit.id << std::setw(6) << DriveName(unit)
+        << std::setw(10) << unit.kind << std::setw(30) << UnitName(unit) << std::setw(8)
+        << (unit.tray.open ? "open" : "closed") << std::setw(7)
+        << (unit.tray.disc.empty() ? "-" : unit.tray.disc) << std::setw(16) << Readiness(unit, now)
+        << WorkText(unit, now);
+    if (!unit.faults.empty()) out << "  faults: " << unit.faults.size();
+    if (!unit.robot.empty()) out << "  robot: " << unit.robot;
+    out << "\n";
+  }
+}
+
+bool InBin(const BenchState& state, const std::string& disc) {
+  for (const Robot& robot : state.robots) {
+    for (const auto& entry : robot.bins) {
+      for (const std::string& id : entry.second) {
+        if (id == disc) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Discs in robot bins are summed up per bin unless every disc is asked for.
+void ListDiscs(const BenchState& state, bool all, std::ostream& out) {
+  out << "Discs\n";
+  out << std::left << std::setw(7) << "id" << std::setw(9) << "media" << std::setw(12) << "state"
+      << std::setw(8) << "format" << std::setw(8) << "tracks" << std::setw(10) << "used"
+      << std::setw(10) << "free" << std::setw(28) << "where"
+      << "title\n";
+  for (const auto& [id, disc] : state.discs) {
+    if (!all && InBin(state, id)) continue;
+    out << std::setw(7) << id << std::setw(9) << MediaName(disc.mediaType) << std::setw(12)
+        << DiscStateName(disc) << std::setw(8) << FormatCode(disc) << std::setw(8)
+        << ReportedTracks(disc).size() << std::setw(10) << UsedSectors(disc) << std::setw(10)
+        << FreeSectors(disc) << std::setw(28) << DiscLocation(state, id) << disc.title << "\n";
+  }
+  if (all) return;
+  for (const Robot& robot : state.robots) {
+    for (const auto& [bin, discs] : robot.bins) {
+      out << "bin " << robot.name << "/" << bin << ": " << discs.size() << " discs";
+      if (!discs.empty()) out << " (" << discs.front() << " .. " << discs.back() << ")";
+      out << "\n";
+    }
+  }
+}
+
+std::string Hex(const std::array<std::uint8_t, 17>& bytes) {
+  std::ostringstream text;
+  for (std::uint8_t byte : bytes)
+    text << std::hex << std::uppercase << std::setw(2) << std::setfill('0') << int(byte);
+  return text.str();
+}
+
+void ShowUnit(const BenchState& state, const Unit& unit, std::ostream& out) {
+  const std::int64_t now = Clock::Instance().NowMs();
+  out << "unit " << unit.id << " (" << DriveName(unit) << ") " << unit.kind << "\n"
+      << "  name: " << UnitName(unit) << "  serial: " << unit.serialNumber << "\n"
+      << "  address: host " << unit.host << " target " << unit.target << " lun " << unit.lun
+      << "  bus " << unit.bus << "  model " << unit.model << "  type " << unit.unitType
+      << "  capabilities 0x" << std::hex << unit.capabilities << std::dec << "\n"
+      << "  tray: " << (unit.tray.open ? "open" : "closed") << ", disc "
+      << (unit.tray.disc.empty() ? "none" : unit.tray.disc) << ", " << Readiness(unit, now) << "\n"
+      << "  operator: " << unit.operatorMode << ", stack: " << unit.stack.discs.size()
+      << " discs then ";
+  if (unit.stack.blankMedia == 0)
+    out << "nothing";
+  else
+    out << (unit.stack.blankCount < 0 ? std::string("endless")
+                                      : std::to_string(unit.stack.blankCount))
+        << " blank " << MediaName(unit.stack.blankMedia);
+  out << "\n  pile:";
+  for (const std::string& disc : unit.pile) out << " " << disc;
+  out << "\n  work: " << WorkText(unit, now) << "\n  faults:";
+  for (const Fault& fault : unit.faults)
+    out << " " << fault.kind << "@" << fault.sector << "x" << fault.times;
+  out << "\n";
+  if (unit.hasLastError)
+    out << "  last error: command " << Hex(unit.lastError.command) << " sense "
+        << Hex(unit.lastError.sense) << "\n";
+  if (unit.lock.pid) out << "  locked by process " << unit.lock.pid << "\n";
+  if (unit.battery.present)
+    out << "  battery: " << unit.battery.chargePercent << "%, " << unit.battery.remainingSeconds
+        << " s left, source " << unit.battery.powerSource << "\n";
+  (void)state;
+}
+
+void ShowDisc(const BenchState& state, const Disc& disc, std::ostream& out) {
+  out << "disc " << disc.id << " " << MediaName(disc.mediaType) << " " << DiscStateName(disc)
+      << "  format " << FormatCode(disc) << "  capacity " << disc.capacity << "  used "
+      << UsedSectors(disc) << "  free " << FreeSectors(disc) << "\n"
+      << "  where: " << DiscLocation(state, disc.id) << "  serial " << disc.serial
+      << "  media code " << disc.mediaCode << "  title: " << disc.title << "\n";
+  int index = 0;
+  for (const Track& track : ReportedTracks(disc)) {
+    out << "  track " << index++ << ": session " << track.session << " kind " << track.kind
+        << " start " << track.start << " length " << track.length << " pregap " << track.pregap;
+    if (!track.file.empty()) out << " data " << track.file;
+    out << "\n";
+  }
+}
+
+std::vector<int> ParseList(const std::string& text) {
+  std::vector<int> values;
+  std::stringstream stream(text);
+  std::string item;
+  while (std::getline(stream, item, ',')) values.push_back(ToInt(item, "track length"));
+  return values;
+}
+
+void Need(const CommandLine& line, std::size_t words, const char* usage) {
+  if (line.words.size() < words) throw UsageError(std::string("usage: benchctl ") + usage);
+}
+
+void CheckIdle(const Unit& unit) {
+  if (unit.activity.status == kRunning)
+    throw Refusal("unit " + std::to_string(unit.id) + " is busy with an operation");
+}
+
+void Insert(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 3, "insert UNIT DISC");
+  Unit& unit = UnitOf(state, line.words[1]);
+  if (!FindDisc(state, line.words[2])) throw Refusal("no disc " + line.words[2]);
+  CheckIdle(unit);
+  Unit* holder = UnitHolding(state, line.words[2]);
+  if (holder) CheckIdle(*holder);
+  InsertDisc(state, unit, line.words[2], Clock::Instance().NowMs());
+  out << line.words[2] << " is in " << DriveName(unit) << "\n";
+}
+
+void Remove(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 2, "remove UNIT");
+  Unit& unit = UnitOf(state, line.words[1]);
+  CheckIdle(unit);
+  const std::string disc = RemoveDisc(state, unit);
+  out << (disc.empty() ? std::string("the tray was empty") : disc + " is on the shelf") << "\n";
+}
+
+void MoveTray(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 3, "tray UNIT open|close");
+  Unit& unit = UnitOf(state, line.words[1]);
+  CheckIdle(unit);
+  const std::int64_t now = Clock::Instance().NowMs();
+  if (line.words[2] == "open")
+    OpenTray(state, unit, now);
+  else if (line.words[2] == "close")
+    CloseTray(state, unit, now);
+  else
+    throw UsageError("usage: benchctl tray UNIT open|close");
+  out << "tray of " << DriveName(unit) << " is " << (unit.tray.open ? "open" : "closed") << "\n";
+}
+
+void PlaceNewDisc(BenchState& state, const CommandLine& line, std::size_t unitWord,
+                  const std::string& disc, std::ostream& out) {
+  if (line.words.size() > unitWord) {
+    Unit& unit = UnitOf(state, line.words[unitWord]);
+    CheckIdle(unit);
+    InsertDisc(state, unit, disc, Clock::Instance().NowMs());
+    out << disc << " is in " << DriveName(unit) << "\n";
+  } else {
+    out << disc << " is on the shelf\n";
+  }
+}
+
+void Blank(BenchState& state, const CommandLine& line, std::ostream& out) {
+  if (!line.Has("media")) throw UsageError("usage: benchctl blank [UNIT] --media M");
+  const int media = MediaOf(line.Option("media"));
+  const int sectors = line.Has("sectors") ? ToInt(line.Option("sectors"), "--sectors") : 0;
+  int code = -1;
+  if (line.Has("code")) {
+    const int digits = ToInt(line.Option("code"), "--code");
+    code = (digits / 10000) * 65536 + (digits / 100 % 100) * 256 + digits % 100;
+  }
+  if (line.words.size() > 1) UnitOf(state, line.words[1]);  // refuse before making the disc
+  PlaceNewDisc(state, line, 1, AddBlank(state, media, sectors, code), out);
+}
+
+void Sample(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 2, "sample KIND [UNIT]");
+  SampleSpec spec;
+  spec.kind = line.words[1];
+  if (line.Has("sectors")) spec.sectors = ToInt(line.Option("sectors"), "--sectors");
+  if (line.Has("tracks")) spec.trackLengths = ParseList(line.Option("tracks"));
+  if (line.Has("media")) spec.media = MediaOf(line.Option("media"));
+  spec.volumeId = line.Option("volume");
+  spec.title = line.Option("title");
+  if (line.words.size() > 2) UnitOf(state, line.words[2]);
+  std::string error;
+  const std::string disc = AddSample(bench, state, spec, &error);
+  if (disc.empty()) throw Refusal(error);
+  PlaceNewDisc(state, line, 2, disc, out);
+}
+
+bool CopyTrackData(const std::string& from, int to, std::int64_t bytes) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  std::vector<char> buffer(1 << 20);
+  std::int64_t left = bytes;
+  bool ok = true;
+  while (left > 0 && ok) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, buffer.size()));
+    ssize_t got = ::read(source, buffer.data(), want);
+    if (got <= 0) {  // a short data file reads as zero bytes
+      std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(want), 0);
+      got = static_cast<ssize_t>(want);
+    }
+    ok = ::write(to, buffer.data(), static_cast<std::size_t>(got)) == got;
+    left -= got;
+  }
+  ::close(source);
+  return ok;
+}
+
+void Pack(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 3, "pack DISC PATH");
+  const Disc* disc = FindDisc(state, line.words[1]);
+  if (!disc) throw Refusal("no disc " + line.words[1]);
+  if (disc->damaged || disc->state == DiscState::kBlank)
+    throw Refusal("disc " + disc->id + " holds nothing to pack");
+  const std::string& path = line.words[2];
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) throw Refusal("cannot create " + path);
+  const std::string header = PackedDiscHeader(*disc);
+  bool ok = ::write(file, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+  for (const Track& track : disc->tracks) {
+    ok = ok && CopyTrackData(bench.TrackPath(disc->id, track), file,
+                             static_cast<std::int64_t>(track.length) * track.sectorSize);
+  }
+  ok = ::close(file) == 0 && ok;
+  if (!ok) throw Refusal("cannot write " + path);
+  out << disc->id << " packed into " << path << "\n";
+}
+
+void Stack(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 2, "stack UNIT [--media M|none] [--count N|endless] [--add DISC]");
+  Unit& unit = UnitOf(state, line.words[1]);
+  if (line.Has("media"))
+    unit.stack.blankMedia = line.Option("media") == "none" ? 0 : MediaOf(line.Option("media"));
+  if (line.Has("count")) {
+    const std::string count = line.Option("count");
+    unit.stack.blankCount = count == "endless" ? -1 : ToInt(count, "--count");
+  }
+  if (line.Has("add")) {
+    for (const std::string& disc : line.options.at("add")) {
+      if (!FindDisc(state, disc)) throw Refusal("no disc " + disc);
+      if (Unit* holder = UnitHolding(state, disc)) CheckIdle(*holder);
+      DetachDisc(state, disc);
+      unit.stack.discs.push_back(disc);
+    }
+  }
+  out << "stack of " << DriveName(unit) << ": " << unit.stack.discs.size() << " discs, then "
+      << (unit.stack.blankMedia ? MediaName(unit.stack.blankMedia) : std::string("nothing"))
+      << "\n";
+}
+
+void InjectFault(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 3, "fault UNIT KIND [--sector N] [--times N] [--sense ...] [--command ...]");
+  Unit& unit = UnitOf(state, line.words[1]);
+  const FaultKind* kind = FindFaultKind(line.words[2]);
+  if (!kind) throw UsageError("unknown fault kind " + line.words[2]);
+  Fault fault;
+  fault.kind = kind->name;
+  fault.sector = line.Has("sector") ? ToInt(line.Option("sector"), "--sector") : 0;
+  fault.times =
+      line.Has("times") ? ToInt(line.Option("times"), "--times") : (kind->sectorFault ? 1 : 0);
+  if (fault.sector < 0 || fault.times < 0)
+    throw UsageError("--sector and --times must not be negative");
+  if (line.Has("sense") || line.Has("command")) {
+    fault.customSense = true;
+    fault.data = FaultSense(Fault{fault.kind, fault.sector, 1, false, {}}, fault.sector);
+    if (line.Has("sense") && !ParseSense(line.Option("sense"), fault.data, false))
+      throw UsageError("--sense takes KK/AA/QQ or hexadecimal bytes");
+    if (line.Has("command") && !ParseSense(line.Option("command"), fault.data, true))
+      throw UsageError("--command takes hexadecimal bytes");
+  }
+  unit.faults.push_back(fault);
+  out << "fault " << fault.kind << " injected into " << DriveName(unit) << "\n";
+}
+
+void ClearFaults(BenchState& state, const CommandLine& line, std::ostream& out) {
+  if (line.words.size() > 1) {
+    UnitOf(state, line.words[1]).faults.clear();
+  } else {
+    for (Unit& unit : state.units) unit.faults.clear();
+  }
+  out << "faults cleared\n";
+}
+
+void SetValue(Unit& unit, const std::string& key, const std::string& value) {
+  if (key == "operator") {
+    if (value != "swap" && value != "none") throw UsageError("operator is swap or none");
+    unit.operatorMode = value;
+    return;
+  }
+  const std::map<std::string, int*> numbers = {
+      {"model", &unit.model},
+      {"capabilities", &unit.capabilities},
+      {"properties", &unit.properties},
+      {"linkTech", &unit.linkTech},
+      {"battery.charge", &unit.battery.chargePercent},
+      {"battery.remaining", &unit.battery.remainingSeconds},
+      {"battery.lowest", &unit.battery.lowestStartSeconds},
+      {"battery.source", &unit.battery.powerSource},
+      {"battery.charging", &unit.battery.charging}};
+  const int number = ToInt(value, key);
+  if (key == "maxSpeedMode") {
+    unit.maxSpeedMode = number != 0;
+  } else if (key == "battery.present") {
+    unit.battery.present = number != 0;
+  } else if (key == "autoCloseMs") {
+    unit.autoCloseMs = number;
+  } else if (numbers.count(key)) {
+    *numbers.at(key) = number;
+  } else {
+    throw UsageError("unknown setting " + key);
+  }
+}
+
+void Set(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 3, "set UNIT KEY=VALUE...");
+  Unit& unit = UnitOf(state, line.words[1]);
+  for (std::size_t i = 2; i < line.words.size(); ++i) {
+    const std::size_t equals = line.words[i].find('=');
+    if (equals == std::string::npos) throw UsageError("settings are written KEY=VALUE");
+    SetValue(unit, line.words[i].substr(0, equals), line.words[i].substr(equals + 1));
+  }
+  out << "unit " << unit.id << " changed\n";
+}
+
+void Show(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 2, "show UNIT|DISC");
+  if (const Disc* disc = FindDisc(state, line.words[1])) return ShowDisc(state, *disc, out);
+  ShowUnit(state, UnitOf(state, line.words[1]), out);
+}
+
+void Dispatch(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
+  const std::string& command = line.words[0];
+  if (command == "list") {
+    ListUnits(state, out);
+    ListDiscs(state, line.Has("all"), out);
+  } else if (command == "show") {
+    Show(state, line, out);
+  } else if (command == "insert") {
+    Insert(state, line, out);
+  } else if (command == "remove") {
+    Remove(state, line, out);
+  } else if (command == "tray") {
+    MoveTray(state, line, out);
+  } else if (command == "blank") {
+    Blank(state, line, out);
+  } else if (command == "sample") {
+    Sample(bench, state, line, out);
+  } else if (command == "pack") {
+    Pack(bench, state, line, out);
+  } else if (command == "stack") {
+    Stack(state, line, out);
+  } else if (command == "fault") {
+    InjectFault(state, line, out);
+  } else if (command == "clear-faults") {
+    ClearFaults(state, line, out);
+  } else if (command == "set") {
+    Set(state, line, out);
+  } else {
+    throw UsageError("unknown command " + command + " (benchctl --help lists them)");
+  }
+}
+
+CommandLine Parse(const std::vector<std::string>& args, std::string& folder, bool& help) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      if (arg == "--all") {
+        line.options["all"].push_back("1");
+        continue;
+      }
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      if (arg == "--bench")
+        folder = args[++i];
+      else
+        line.options[arg.substr(2)].push_back(args[++i]);
+    } else {
+      line.words.push_back(arg);
+    }
+  }
+  return line;
+}
+
+void PrintHelp(std::ostream& out) {
+  out << kHelp;
+  for (const FaultKind& kind : FaultKinds())
+    out << "  " << std::left << std::setw(19) << kind.name << kind.description << "\n";
+}
+
+}  // namespace
+
+int RunBenchCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    std::string folder = BenchFolder();
+    bool help = false;
+    const CommandLine line = Parse(args, folder, help);
+    if (help || line.words.empty()) {
+      PrintHelp(help ? out : err);
+      return help ? 0 : 2;
+    }
+    Bench bench(folder);
+    std::string error;
+    bool ok = true;
+    if (line.words[0] == "reset") {
+      ok = bench.Reset(&error);
+      if (ok) out << "the bench in " << folder << " is the default bench again\n";
+    } else {
+      ok = bench.Update([&](BenchState& state) { Dispatch(bench, state, line, out); }, &error);
+    }
+    if (!ok) {
+      err << "benchctl: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  } catch (const UsageError& usage) {
+    err << "benchctl: " << usage.what() << "\n";
+    return 2;
+  } catch (const Refusal& refusal) {
+    err << "benchctl: " << refusal.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace velto::bench

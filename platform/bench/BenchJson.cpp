@@ -1,0 +1,433 @@
+#include "BenchJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+namespace velto::bench {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QJsonValue& value) { return value.toString().toStdString(); }
+int I(const QJsonValue& value, int fallback = 0) { return value.toInt(fallback); }
+std::int64_t L(const QJsonValue& value) { return static_cast<std::int64_t>(value.toDouble()); }
+
+QJsonArray IntList(const std::vector<int>& values) {
+  QJsonArray array;
+  for (int value : values) array.append(value);
+  return array;
+}
+
+std::vector<int> IntsOf(const QJsonValue& value) {
+  std::vector<int> values;
+  for (const QJsonValue& item : value.toArray()) values.push_back(item.toInt());
+  return values;
+}
+
+QJsonArray TextList(const std::vector<std::string>& values) {
+  QJsonArray array;
+  for (const std::string& value : values) array.append(Q(value));
+  return array;
+}
+
+std::vector<std::string> TextsOf(const QJsonValue& value) {
+  std::vector<std::string> values;
+  for (const QJsonValue& item : value.toArray()) values.push_back(S(item));
+  return values;
+}
+
+QString Hex(const std::array<std::uint8_t, 17>& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint8_t byte : bytes) {
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return Q(text);
+}
+
+std::array<std::uint8_t, 17> BytesOf(const QJsonValue& value) {
+  std::array<std::uint8_t, 17> bytes{};
+  const QByteArray decoded = QByteArray::fromHex(value.toString().toLatin1());
+  for (qsizetype i = 0; i < decoded.size() && i < static_cast<qsizetype>(bytes.size()); ++i)
+    bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(decoded[i]);
+  return bytes;
+}
+
+QJsonObject SenseObject(const SenseData& data) {
+  return {{"command", Hex(data.command)}, {"sense", Hex(data.sense)}};
+}
+
+SenseData SenseOf(const QJsonValue& value) {
+  const QJsonObject object = value.toObject();
+  SenseData data;
+  data.command = BytesOf(object["command"]);
+  data.sense = BytesOf(object["sense"]);
+  return data;
+}
+
+const char* StateName(DiscState state) {
+  switch (state) {
+    case DiscState::kBlank:
+      return "blank";
+    case DiscState::kAppendable:
+      return "appendable";
+    case DiscState::kClosed:
+      break;
+  }
+  return "closed";
+}
+
+DiscState StateOf(const QJsonValue& value) {
+  const QString name = value.toString();
+  if (name == "blank") return DiscState::kBlank;
+  if (name == "appendable") return DiscState::kAppendable;
+  return DiscState::kClosed;
+}
+
+QJsonObject TrackObject(const Track& track) {
+  return {{"session", track.session}, {"kind", track.kind},     {"pregap", track.pregap},
+          {"start", track.start},     {"length", track.length}, {"sectorSize", track.sectorSize},
+          {"isrc", Q(track.isrc)},    {"file", Q(track.file)}};
+}
+
+Track TrackOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  Track track;
+  track.session = I(o["session"], 1);
+  track.kind = I(o["kind"], kTrackMode1);
+  track.pregap = I(o["pregap"], 150);
+  track.start = I(o["start"]);
+  track.length = I(o["length"]);
+  track.sectorSize = I(o["sectorSize"], 2048);
+  track.isrc = S(o["isrc"]);
+  track.file = S(o["file"]);
+  return track;
+}
+
+QJsonArray TrackList(const std::vector<Track>& tracks) {
+  QJsonArray array;
+  for (const Track& track : tracks) array.append(TrackObject(track));
+  return array;
+}
+
+std::vector<Track> TracksOf(const QJsonValue& value) {
+  std::vector<Track> tracks;
+  for (const QJsonValue& item : value.toArray()) tracks.push_back(TrackOf(item));
+  return tracks;
+}
+
+QJsonObject DiscObject(const Disc& disc) {
+  return {{"id", Q(disc.id)},
+          {"mediaType", disc.mediaType},
+          {"mediaCode", disc.mediaCode},
+          {"dvdMediaId", Q(disc.dvdMediaId)},
+          {"capacity", disc.capacity},
+          {"state", StateName(disc.state)},
+          {"tracks", TrackList(disc.tracks)},
+          {"damaged", disc.damaged},
+          {"serial", static_cast<double>(disc.serial)},
+          {"speedLimit", disc.speedLimit},
+          {"format", disc.format},
+          {"upc", Q(disc.upc)},
+          {"title", Q(disc.title)},
+          {"label", Q(disc.label)}};
+}
+
+Disc DiscOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  Disc disc;
+  disc.id = S(o["id"]);
+  disc.mediaType = I(o["mediaType"], kCdR);
+  disc.mediaCode = I(o["mediaCode"]);
+  disc.dvdMediaId = S(o["dvdMediaId"]);
+  disc.capacity = I(o["capacity"]);
+  disc.state = StateOf(o["state"]);
+  disc.tracks = TracksOf(o["tracks"]);
+  disc.damaged = o["damaged"].toBool();
+  disc.serial = static_cast<std::uint32_t>(o["serial"].toDouble());
+  disc.speedLimit = I(o["speedLimit"]);
+  disc.format = I(o["format"]);
+  disc.upc = S(o["upc"]);
+  disc.title = S(o["title"]);
+  disc.label = S(o["label"]);
+  return disc;
+}
+
+QJsonObject FaultObject(const Fault& fault) {
+  QJsonObject object{{"kind", Q(fault.kind)}, {"sector", fault.sector}, {"times", fault.times}};
+  if (fault.customSense) object["data"] = SenseObject(fault.data);
+  return object;
+}
+
+Fault FaultOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  Fault fault;
+  fault.kind = S(o["kind"]);
+  fault.sector = I(o["sector"]);
+  fault.times = I(o["times"], 1);
+  fault.customSense = o.contains("data");
+  if (fault.customSense) fault.data = SenseOf(o["data"]);
+  return fault;
+}
+
+QJsonObject OwnerObject(const Owner& owner) {
+  return {{"pid", owner.pid}, {"handle", owner.handle}, {"count", owner.count}};
+}
+
+Owner OwnerOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  return Owner{I(o["pid"]), I(o["handle"]), I(o["count"])};
+}
+
+QJsonObject ActivityObject(const Activity& a) {
+  return {{"operation", Q(a.operation)},
+          {"pid", a.pid},
+          {"pass", Q(a.pass)},
+          {"disc", Q(a.disc)},
+          {"startMs", static_cast<double>(a.startMs)},
+          {"leadMs", static_cast<double>(a.leadMs)},
+          {"closeMs", static_cast<double>(a.closeMs)},
+          {"sectorsPerMs", a.sectorsPerMs},
+          {"total", a.total},
+          {"copied", a.copied},
+          {"failAt", a.failAt},
+          {"failCode", a.failCode},
+          {"failSense", SenseObject(a.failSense)},
+          {"status", a.status},
+          {"done", a.done},
+          {"newTracks", TrackList(a.newTracks)},
+          {"replaceTracks", a.replaceTracks},
+          {"newState", StateName(a.newState)},
+          {"newSerial", static_cast<double>(a.newSerial)}};
+}
+
+Activity ActivityOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  Activity a;
+  a.operation = S(o["operation"]);
+  a.pid = I(o["pid"]);
+  a.pass = S(o["pass"]);
+  a.disc = S(o["disc"]);
+  a.startMs = L(o["startMs"]);
+  a.leadMs = L(o["leadMs"]);
+  a.closeMs = L(o["closeMs"]);
+  a.sectorsPerMs = o["sectorsPerMs"].toDouble();
+  a.total = I(o["total"]);
+  a.copied = I(o["copied"]);
+  a.failAt = I(o["failAt"], -1);
+  a.failCode = I(o["failCode"]);
+  a.failSense = SenseOf(o["failSense"]);
+  a.status = I(o["status"]);
+  a.done = I(o["done"]);
+  a.newTracks = TracksOf(o["newTracks"]);
+  a.replaceTracks = o["replaceTracks"].toBool();
+  a.newState = StateOf(o["newState"]);
+  a.newSerial = static_cast<std::uint32_t>(o["newSerial"].toDouble());
+  return a;
+}
+
+QJsonObject BatteryObject(const Battery& b) {
+  return {{"present", b.present},
+          {"lowestStartSeconds", b.lowestStartSeconds},
+          {"chargePercent", b.chargePercent},
+          {"remainingSeconds", b.remainingSeconds},
+          {"powerSource", b.powerSource},
+          {"charging", b.charging}};
+}
+
+Battery BatteryOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  Battery b;
+  b.present = o["present"].toBool();
+  b.lowestStartSeconds = I(o["lowestStartSeconds"], 300);
+  b.chargePercent = I(o["chargePercent"], 100);
+  b.remainingSeconds = I(o["remainingSeconds"], 7200);
+  b.powerSource = I(o["powerSource"], 1);
+  b.charging = I(o["charging"]);
+  return b;
+}
+
+QJsonObject UnitObject(const Unit& u) {
+  QJsonArray faults;
+  for (const Fault& fault : u.faults) faults.append(FaultObject(fault));
+  return {{"id", u.id},
+          {"kind", Q(u.kind)},
+          {"vendor", Q(u.vendor)},
+          {"product", Q(u.product)},
+          {"firmware", Q(u.firmware)},
+          {"serialNumber", Q(u.serialNumber)},
+          {"letter", QString(QChar(u.letter))},
+          {"host", u.host},
+          {"target", u.target},
+          {"lun", u.lun},
+          {"bus", u.bus},
+          {"model", u.model},
+          {"unitType", u.unitType},
+          {"capabilities", u.capabilities},
+          {"cdText", QString(u.cdText ? QString(QChar(u.cdText)) : QString())},
+          {"linkTech", u.linkTech},
+          {"deviceClass", u.deviceClass},
+          {"speedsCdR", IntList(u.speedsCdR)},
+          {"speedsCdRw", IntList(u.speedsCdRw)},
+          {"speedsDvdR", IntList(u.speedsDvdR)},
+          {"speedsDvdRw", IntList(u.speedsDvdRw)},
+          {"readSpeedCd", u.readSpeedCd},
+          {"readSpeedDvd", u.readSpeedDvd},
+          {"maxSpeedMode", u.maxSpeedMode},
+          {"properties", u.properties},
+          {"battery", BatteryObject(u.battery)},
+          {"tray", QJsonObject{{"open", u.tray.open},
+                               {"disc", Q(u.tray.disc)},
+                               {"readyAtMs", static_cast<double>(u.tray.readyAtMs)},
+                               {"openedAtMs", static_cast<double>(u.tray.openedAtMs)},
+                               {"attention", u.tray.attention}}},
+          {"operator", Q(u.operatorMode)},
+          {"stack", QJsonObject{{"discs", TextList(u.stack.discs)},
+                                {"blankMedia", u.stack.blankMedia},
+                                {"blankCount", u.stack.blankCount}}},
+          {"autoCloseMs", static_cast<double>(u.autoCloseMs)},
+          {"pile", TextList(u.pile)},
+          {"faults", faults},
+          {"hasLastError", u.hasLastError},
+          {"lastError", SenseObject(u.lastError)},
+          {"lock", OwnerObject(u.lock)},
+          {"reservation", OwnerObject(u.reservation)},
+          {"activity", ActivityObject(u.activity)},
+          {"robot", Q(u.robot)}};
+}
+
+Unit UnitOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  Unit u;
+  u.id = I(o["id"]);
+  u.kind = S(o["kind"]);
+  u.vendor = S(o["vendor"]);
+  u.product = S(o["product"]);
+  u.firmware = S(o["firmware"]);
+  u.serialNumber = S(o["serialNumber"]);
+  const std::string letter = S(o["letter"]);
+  u.letter = letter.empty() ? ' ' : letter[0];
+  u.host = I(o["host"]);
+  u.target = I(o["target"]);
+  u.lun = I(o["lun"]);
+  u.bus = I(o["bus"], 25);
+  u.model = I(o["model"]);
+  u.unitType = I(o["unitType"]);
+  u.capabilities = I(o["capabilities"]);
+  const std::string cdText = S(o["cdText"]);
+  u.cdText = cdText.empty() ? 0 : cdText[0];
+  u.linkTech = I(o["linkTech"]);
+  u.deviceClass = I(o["deviceClass"], 5);
+  u.speedsCdR = IntsOf(o["speedsCdR"]);
+  u.speedsCdRw = IntsOf(o["speedsCdRw"]);
+  u.speedsDvdR = IntsOf(o["speedsDvdR"]);
+  u.speedsDvdRw = IntsOf(o["speedsDvdRw"]);
+  u.readSpeedCd = I(o["readSpeedCd"], 40);
+  u.readSpeedDvd = I(o["readSpeedDvd"], 16);
+  u.maxSpeedMode = o["maxSpeedMode"].toBool();
+  u.properties = I(o["properties"]);
+  u.battery = BatteryOf(o["battery"]);
+  const QJsonObject tray = o["tray"].toObject();
+  u.tray.open = tray["open"].toBool();
+  u.tray.disc = S(tray["disc"]);
+  u.tray.readyAtMs = L(tray["readyAtMs"]);
+  u.tray.openedAtMs = L(tray["openedAtMs"]);
+  u.tray.attention = tray["attention"].toBool();
+  u.operatorMode = S(o["operator"]);
+  const QJsonObject stack = o["stack"].toObject();
+  u.stack.discs = TextsOf(stack["discs"]);
+  u.stack.blankMedia = I(stack["blankMedia"]);
+  u.stack.blankCount = I(stack["blankCount"], -1);
+  u.autoCloseMs = L(o["autoCloseMs"]);
+  u.pile = TextsOf(o["pile"]);
+  for (const QJsonValue& fault : o["faults"].toArray()) u.faults.push_back(FaultOf(fault));
+  u.hasLastError = o["hasLastError"].toBool();
+  u.lastError = SenseOf(o["lastError"]);
+  u.lock = OwnerOf(o["lock"]);
+  u.reservation = OwnerOf(o["reservation"]);
+  u.activity = ActivityOf(o["activity"]);
+  u.robot = S(o["robot"]);
+  return u;
+}
+
+QJsonObject RobotObject(const Robot& robot) {
+  QJsonObject bins;
+  for (const auto& [name, discs] : robot.bins) bins[Q(name)] = TextList(discs);
+  return {{"name", Q(robot.name)},
+          {"family", Q(robot.family)},
+          {"recorders", IntList(robot.recorders)},
+          {"bins", bins}};
+}
+
+Robot RobotOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  Robot robot;
+  robot.name = S(o["name"]);
+  robot.family = S(o["family"]);
+  robot.recorders = IntsOf(o["recorders"]);
+  const QJsonObject bins = o["bins"].toObject();
+  for (auto it = bins.begin(); it != bins.end(); ++it)
+    robot.bins[it.key().toStdString()] = TextsOf(it.value());
+  return robot;
+}
+
+}  // namespace
+
+std::string StateToJson(const BenchState& state) {
+  QJsonArray units, discs, robots;
+  for (const Unit& unit : state.units) units.append(UnitObject(unit));
+  for (const auto& entry : state.discs) discs.append(DiscObject(entry.second));
+  for (const Robot& robot : state.robots) robots.append(RobotObject(robot));
+  const QJsonObject root{{"format", "VeltoDVD bench"},
+                         {"version", state.version},
+                         {"nextDiscNumber", state.nextDiscNumber},
+                         {"nextOperation", state.nextOperation},
+                         {"nextSerial", static_cast<double>(state.nextSerial)},
+                         {"units", units},
+                         {"discs", discs},
+                         {"shelf", TextList(state.shelf)},
+                         {"robots", robots}};
+  return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+}
+
+bool StateFromJson(const std::string& text, BenchState& state, std::string* error) {
+  QJsonParseError parseError;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
+  const QJsonObject root = document.object();
+  if (document.isNull() || root["format"].toString() != "VeltoDVD bench") {
+    if (error) *error = "not a bench state file";
+    return false;
+  }
+  if (root["version"].toInt() != 1) {
+    if (error) *error = "unknown bench state version";
+    return false;
+  }
+  state = BenchState{};
+  state.nextDiscNumber = root["nextDiscNumber"].toInt(1);
+  state.nextOperation = root["nextOperation"].toInt(1);
+  state.nextSerial = static_cast<std::uint32_t>(root["nextSerial"].toDouble(1));
+  for (const QJsonValue& unit : root["units"].toArray()) state.units.push_back(UnitOf(unit));
+  for (const QJsonValue& value : root["discs"].toArray()) {
+    Disc disc = DiscOf(value);
+    state.discs[disc.id] = std::move(disc);
+  }
+  state.shelf = TextsOf(root["shelf"]);
+  for (const QJsonValue& robot : root["robots"].toArray()) state.robots.push_back(RobotOf(robot));
+  return true;
+}
+
+std::string DiscToJson(const Disc& disc) {
+  return QJsonDocument(DiscObject(disc)).toJson(QJsonDocument::Compact).toStdString();
+}
+
+bool DiscFromJson(const std::string& text, Disc& disc) {
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
+  if (!document.isObject()) return false;
+  disc = DiscOf(document.object());
+  return true;
+}
+
+}  // namespace velto::bench

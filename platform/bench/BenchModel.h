@@ -1,0 +1,190 @@
+#pragma once
+// The simulated world of the bench: units with their trays, discs with their
+// sessions and tracks, the operator's manual stacks, injected faults and the
+// recordings in progress. Plain data; Bench.h loads and saves it, Advance.h
+// moves it forward in time.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Media.h"
+
+namespace velto::bench {
+
+// Track kinds (modes) as the engine reports them.
+constexpr int kTrackAudio = 0;
+constexpr int kTrackMode1 = 1;
+constexpr int kTrackMode2 = 2;
+// The empty track that ends a blank or appendable disc.
+constexpr int kTrackEmpty = 69;
+
+struct Track {
+  int session = 1;
+  int kind = kTrackMode1;
+  int pregap = 150;
+  int start = 0;          // first sector (logical block address)
+  int length = 0;         // sectors
+  int sectorSize = 2048;  // bytes of each sector in the data file
+  std::string isrc;
+  std::string file;  // sector data, a file name inside the disc's folder
+};
+
+enum class DiscState { kBlank, kAppendable, kClosed };
+
+struct Disc {
+  std::string id;
+  int mediaType = kCdR;
+  int mediaCode = 0;       // ATIP lead-in start of a CD (M*65536 + S*256 + F), 0 = none
+  std::string dvdMediaId;  // manufacturer id of a DVD, 12 characters
+  int capacity = 0;        // sectors
+  DiscState state = DiscState::kBlank;
+  std::vector<Track> tracks;  // written tracks only; the empty track is derived
+  bool damaged = false;       // a failed or aborted write left it unreadable
+  std::uint32_t serial = 0;   // disc identifier of a written disc
+  int speedLimit = 0;         // top write speed of a rewritable disc, 0 = none
+  int format = 0;             // a fixed format code (special sample discs); 0 = derived
+  std::string upc;
+  std::string title;  // what benchctl shows
+  std::string label;  // what a disc printer put on it
+};
+
+// The 17 command bytes and 17 sense bytes of a failed drive command.
+struct SenseData {
+  std::array<std::uint8_t, 17> command{};
+  std::array<std::uint8_t, 17> sense{};
+};
+
+struct Fault {
+  std::string kind;  // see Faults.h
+  int sector = 0;    // where a sector fault strikes
+  int times = 1;     // how often it still strikes; 0 = until cleared
+  bool customSense = false;
+  SenseData data;  // command and sense bytes (defaults by kind unless customSense)
+};
+
+struct Battery {
+  bool present = false;
+  int lowestStartSeconds = 300;
+  int chargePercent = 100;
+  int remainingSeconds = 7200;
+  int powerSource = 1;  // 1 mains, 2 NiCd, 4 dry cells, 8 bus power, -1 not known
+  int charging = 0;
+};
+
+struct Tray {
+  bool open = false;
+  std::string disc;             // empty = no disc
+  std::int64_t readyAtMs = 0;   // a disc put in settles until then
+  std::int64_t openedAtMs = 0;  // when the tray last opened
+  bool attention = false;       // the medium changed since the last readiness question
+};
+
+// What the simulated operator puts into an emptied tray when it closes:
+// the listed discs first, then new blanks of the given media.
+struct ManualStack {
+  std::vector<std::string> discs;
+  int blankMedia = 0;   // 0 = none
+  int blankCount = -1;  // -1 = endless
+};
+
+// Who holds a lock or reservation: a process, and for locks its engine handle.
+struct Owner {
+  int pid = 0;  // 0 = free
+  int handle = 0;
+  int count = 0;  // reservations nest
+};
+
+// A pass of an engine operation on one unit. Progress follows the clock:
+// done = (now - start - lead) * rate, but never beyond what the engine's
+// copier has really moved (copied), so every process computes the same.
+struct Activity {
+  std::string operation;  // "<pid>-<number>"; empty = none
+  int pid = 0;
+  std::string pass;  // "test", "record", "verify", "read"
+  std::string disc;  // the disc written, verified or read
+  std::int64_t startMs = 0;
+  std::int64_t leadMs = 0;   // real ms before the first sector
+  std::int64_t closeMs = 0;  // real ms after the last sector
+  double sectorsPerMs = 0;   // real rate; 0 = as fast as the data moves
+  int total = 0;
+  int copied = 0;
+  int failAt = -1;   // sector where the pass ends in failure; -1 = none
+  int failCode = 0;  // unit status then (0 = stopped by the operation's own failure)
+  SenseData failSense;
+  int status = 0;  // 80 while running, else the final unit status
+  int done = 0;    // final done count
+  // Applied to the disc when a record pass ends well.
+  std::vector<Track> newTracks;
+  bool replaceTracks = false;
+  DiscState newState = DiscState::kClosed;
+  std::uint32_t newSerial = 0;
+};
+
+struct Unit {
+  int id = 0;
+  std::string kind = "recorder";  // "reader", "recorder", "tape"
+  std::string vendor, product, firmware, serialNumber;
+  char letter = ' ';
+  int host = 0, target = 0, lun = 0;
+  int bus = 25;
+  int model = 0;
+  int unitType = 0;
+  int capabilities = 0;
+  char cdText = 0;  // 'U' reads and writes, 'S' reads, 0 none
+  int linkTech = 0;
+  int deviceClass = 5;  // 5 optical, 87 tape
+  std::vector<int> speedsCdR, speedsCdRw, speedsDvdR, speedsDvdRw;
+  int readSpeedCd = 40, readSpeedDvd = 16;
+  bool maxSpeedMode = false;
+  int properties = 0;  // bit 0: reload before a record pass after a test, bit 1: before verify
+  Battery battery;
+  Tray tray;
+  std::string operatorMode = "none";  // "swap": the operator empties and refills the tray
+  ManualStack stack;
+  std::int64_t autoCloseMs = 0;   // nominal ms after which the operator closes a loaded open tray
+  std::vector<std::string> pile;  // discs the operator took out, oldest first
+  std::vector<Fault> faults;
+  bool hasLastError = false;
+  SenseData lastError;
+  Owner lock, reservation;
+  Activity activity;
+  std::string robot;  // name of the robot it sits in; empty = stand-alone
+};
+
+// A publishing robot: its recorders are ordinary units; bins, picker and
+// printer join the bench with the robotics.
+struct Robot {
+  std::string name;
+  std::string family;
+  std::vector<int> recorders;
+  std::map<std::string, std::vector<std::string>> bins;  // bin name -> discs, top first
+};
+
+struct BenchState {
+  int version = 1;
+  int nextDiscNumber = 1;
+  int nextOperation = 1;
+  std::uint32_t nextSerial = 1;
+  std::vector<Unit> units;
+  std::map<std::string, Disc> discs;
+  std::vector<std::string> shelf;  // discs in no unit, stack, pile or bin
+  std::vector<Robot> robots;
+};
+
+Unit* FindUnit(BenchState& state, int id);
+const Unit* FindUnit(const BenchState& state, int id);
+// A unit by id, by drive letter ("E" or "E:") or by its position in the list ("#2").
+Unit* FindUnitByName(BenchState& state, const std::string& name);
+Disc* FindDisc(BenchState& state, const std::string& id);
+const Disc* FindDisc(const BenchState& state, const std::string& id);
+// The unit whose tray holds the disc, or nullptr.
+Unit* UnitHolding(BenchState& state, const std::string& disc);
+// Where a disc is, for listings: "tray E:", "shelf", "pile E:", "stack E:", "bin <robot>/<bin>".
+std::string DiscLocation(const BenchState& state, const std::string& disc);
+// Takes a disc out of wherever it is (tray, shelf, pile, stack, bin).
+void DetachDisc(BenchState& state, const std::string& disc);
+
+}  // namespace velto::bench

@@ -1,0 +1,29 @@
+#pragma once
+// The bench made on the first start when none exists: one reader holding a
+// data disc, two stand-alone DVD recorders with blanks (their operator
+// refills them from an endless stack of DVD-R blanks), and one two-recorder
+// publishing robot with 50 blank discs in its input bin.
+
+#include <string>
+
+#include "BenchModel.h"
+
+namespace velto::bench {
+
+class Bench;
+
+// Unit ids of the default bench.
+constexpr int kDefaultReader = 1001;
+constexpr int kDefaultRecorder1 = 1002;
+constexpr int kDefaultRecorder2 = 1003;
+constexpr int kDefaultRobotTop = 1004;
+constexpr int kDefaultRobotBottom = 1005;
+
+// The default state; writes the sample disc's sector data into the bench folder.
+BenchState MakeDefaultBench(const Bench& bench);
+
+// A unit like those of the default bench, for tests and benchctl to add.
+Unit MakeDvdRecorder(int id, char letter, int host, int target);
+Unit MakeReader(int id, char letter, int host, int target);
+
+}  // namespace velto::bench

@@ -1,0 +1,49 @@
+#pragma once
+// New discs for the bench: blanks of any media, and written sample discs
+// whose sectors hold known data (a small ISO 9660 file system on data
+// tracks, a tone pattern on audio tracks) so that copies can be compared.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BenchModel.h"
+
+namespace velto::bench {
+
+class Bench;
+
+std::string NewDiscId(BenchState& state);
+
+// A blank disc on the shelf; capacity 0 = the media's standard capacity,
+// media code -1 = the bench's usual code for that media. Returns its id.
+std::string AddBlank(BenchState& state, int media, int capacity = 0, int mediaCode = -1);
+
+struct SampleSpec {
+  // "data-cd", "data-dvd", "audio-cd", "appendable-cd", "appendable-dvd"
+  std::string kind = "data-cd";
+  int sectors = 0;                // data track length; 0 = the kind's default
+  std::vector<int> trackLengths;  // audio track lengths; empty = the kind's default
+  int media = 0;                  // media type; 0 = the kind's default
+  std::string volumeId;           // data tracks; empty = "VELTO_SAMPLE"
+  std::string title;
+};
+
+const std::vector<std::string>& SampleKinds();
+
+// A written sample disc on the shelf with its sector data in the bench
+// folder. Returns its id, or "" with the reason when the kind is unknown or
+// the data cannot be written.
+std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& spec,
+                      std::string* error = nullptr);
+
+// The content of sector `sector` (counted from 0) of a sample data track of
+// `total` sectors: an ISO 9660 volume whose one file fills the track.
+void SampleDataSector(int sector, int total, const std::string& volumeId, std::uint8_t* out2048);
+// The content of sector `sector` of sample audio track `track`.
+void SampleAudioSector(int track, int sector, std::uint8_t* out2352);
+
+// A serial number for a newly written disc.
+std::uint32_t NewDiscSerial(BenchState& state);
+
+}  // namespace velto::bench

@@ -1,0 +1,80 @@
+#pragma once
+// The engine's own state inside one process: its handles, the unit list of
+// the last scan and the operations it runs. Everything the units and discs
+// are lives on the bench, which every call opens afresh so that all
+// processes see one world.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/bench/BenchModel.h"
+
+namespace velto::qz {
+
+class Operation;
+
+// An open track of QzReadOpen: what the reads need, taken when it opened.
+struct ReadSession {
+  int unit = 0;
+  int track = 0;
+  std::string path;
+  int start = 0;
+  int length = 0;
+  int sectorSize = 2048;
+  double sectorsPerMs = 0;  // 0 = as fast as the file gives
+  std::int64_t busyUntilMs = 0;
+  std::vector<int> badSectors;  // read-error faults of the unit
+};
+
+struct HandleState {
+  std::vector<bench::Track> tracks;  // of the last disc information
+  bool hasTracks = false;
+  int readFlags = 0;
+  std::shared_ptr<Operation> operation;
+  std::vector<ReadSession> reads;
+};
+
+class Engine {
+public:
+  static Engine& Instance();
+
+  // Serialises the engine's calls within the process; the bench's file lock
+  // serialises processes. Never taken by the operations' worker threads.
+  std::recursive_mutex& Mutex() { return mutex_; }
+
+  // Runs `look` on the bench brought to now, with this process's running
+  // operations' progress in it. False when the bench cannot be reached.
+  bool WithBench(const std::function<void(bench::BenchState&)>& look);
+  std::string BenchFolder() const;
+
+  int OpenHandle();
+  int CloseHandle(int handle);
+  HandleState* Handle(int handle);
+
+  std::vector<int>& ScannedUnits() { return scanned_; }
+  bool Scanned() const { return hasScanned_; }
+  void SetScanned(std::vector<int> units);
+
+  // Ends every operation of the process (used when the process ends).
+  ~Engine();
+
+private:
+  Engine() = default;
+  void SyncOperations(bench::BenchState& state);
+
+  std::recursive_mutex mutex_;
+  std::map<int, HandleState> handles_;
+  int nextHandle_ = 1;
+  std::vector<int> scanned_;
+  bool hasScanned_ = false;
+};
+
+// The owner id of this process in locks and passes.
+int ProcessId();
+
+}  // namespace velto::qz

@@ -1,0 +1,267 @@
+#include "Operation.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "common/Clock.h"
+#include "platform/bench/Advance.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/Faults.h"
+
+namespace velto::qz {
+namespace {
+
+// Data moves in blocks of a few megabytes, whatever the image's size.
+constexpr std::size_t kBlockBytes = 4 << 20;
+// How often the worker writes its progress into the bench for other processes.
+constexpr auto kPersistEvery = std::chrono::milliseconds(200);
+
+class File {
+public:
+  File() = default;
+  File(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0666)) {}
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+    return *this;
+  }
+  int Fd() const { return fd_; }
+  bool Open() const { return fd_ >= 0; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  int fd_ = -1;
+};
+
+// Reads up to `size` bytes at `offset`; false on an error before them.
+bool ReadFully(int fd, std::uint8_t* buffer, std::size_t size, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool WriteFully(int fd, const std::uint8_t* buffer, std::size_t size, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool Stopped(const UnitWork& work, int sector) {
+  const int stop = work.stopAt.load();
+  return stop >= 0 && stop <= sector;
+}
+
+}  // namespace
+
+Operation::~Operation() {
+  abort_ = true;
+  Join();
+}
+
+void Operation::PlanOperationFailure(int sector, int error, int readerCode,
+                                     const bench::SenseData& sense) {
+  std::lock_guard lock(failures_);
+  error_ = error;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    UnitWork& work = *units[i];
+    const int stop = work.stopAt.load();
+    if (stop >= 0 && stop <= sector) continue;
+    const bool reader = static_cast<int>(i) == readerIndex;
+    work.stopAt = sector;
+    work.failCode = reader ? readerCode : 0;
+    work.failSense = reader ? sense : bench::SenseData{};
+  }
+}
+
+void Operation::Fail(UnitWork& work, int sector, int code, const bench::SenseData& sense) {
+  std::lock_guard lock(failures_);
+  const int stop = work.stopAt.load();
+  if (stop >= 0 && stop <= sector) return;
+  work.failCode = code;
+  work.failSense = sense;
+  work.stopAt = sector;
+}
+
+void Operation::FailSource(int sector, int error) {
+  const bench::SenseData readError = bench::MakeSense(0x28, sector, 0x03, 0x11, 0x00);
+  PlanOperationFailure(sector, error, error == -1008 ? -10 : 0, readError);
+}
+
+void Operation::Start() {
+  finished_ = false;
+  worker_ = std::thread([this] { Work(); });
+}
+
+void Operation::Join() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void Operation::SyncInto(bench::BenchState& state, bool progress) {
+  std::lock_guard lock(failures_);
+  for (const auto& work : units) {
+    bench::Unit* unit = bench::FindUnit(state, work->unit);
+    if (!unit || unit->activity.operation != id_ || unit->activity.status != bench::kRunning)
+      continue;
+    bench::Activity& activity = unit->activity;
+    const int stop = work->stopAt.load();
+    const int copied = work->copied.load();
+    if (progress || copied >= activity.total || (stop >= 0 && copied >= stop))
+      activity.copied = std::max(activity.copied, copied);
+    if (stop >= 0 && (activity.failAt < 0 || stop < activity.failAt)) {
+      activity.failAt = stop;
+      activity.failCode = work->failCode;
+      activity.failSense = work->failSense;
+    }
+  }
+}
+
+void Operation::AbortUnits(bench::BenchState& state) {
+  const std::int64_t now = Clock::Instance().NowMs();
+  for (const auto& work : units) {
+    bench::Unit* unit = bench::FindUnit(state, work->unit);
+    if (!unit || unit->activity.operation != id_ || unit->activity.status != bench::kRunning)
+      continue;
+    bench::EndPass(state, *unit, bench::kAborted, bench::ProgressAt(unit->activity, now).done);
+  }
+}
+
+Operation::Status Operation::StatusIn(const bench::BenchState& state) {
+  Status status;
+  const std::int64_t now = Clock::Instance().NowMs();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const bench::Unit* unit = bench::FindUnit(state, units[i]->unit);
+    if (!unit || unit->activity.operation != id_) continue;
+    status.running = status.running || unit->activity.status == bench::kRunning;
+    const int done = bench::ProgressAt(unit->activity, now).done;
+    const bool counts = !imagePath.empty() ? static_cast<int>(i) == readerIndex
+                                           : static_cast<int>(i) != readerIndex;
+    if (counts) status.done = std::max(status.done, done);
+  }
+  return status;
+}
+
+void Operation::Persist() {
+  bench::Bench bench(benchFolder);
+  bench.Update([this](bench::BenchState& state) { SyncInto(state, true); });
+}
+
+void Operation::Work() {
+  bool verifies = false;
+  for (const auto& work : units) verifies = verifies || work->pass == Pass::kVerify;
+  std::vector<std::uint8_t> data(kBlockBytes), compare(verifies ? kBlockBytes : 0);
+  File image;
+  if (!imagePath.empty()) image = File(imagePath, O_WRONLY);
+  std::int64_t imageAt = imageDataStart;
+  auto lastPersist = std::chrono::steady_clock::now();
+  int sector = 0;  // of the whole operation
+
+  for (std::size_t t = 0; t < source.size() && !abort_; ++t) {
+    const SourceTrack& track = source[t];
+    const int size = track.track.sectorSize;
+    const int perBlock = static_cast<int>(kBlockBytes / static_cast<std::size_t>(size));
+    File input(track.path, O_RDONLY);
+    std::vector<File> outputs(units.size());
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      const UnitWork& work = *units[u];
+      if (Stopped(work, sector) || t >= work.targets.size() || work.targets[t].empty()) continue;
+      if (work.pass == Pass::kRecord)
+        outputs[u] = File(work.targets[t], O_WRONLY | O_CREAT | O_TRUNC);
+      if (work.pass == Pass::kVerify) outputs[u] = File(work.targets[t], O_RDONLY);
+    }
+    for (int position = 0; position < track.track.length && !abort_;) {
+      const int count = std::min(perBlock, track.track.length - position);
+      const std::size_t bytes = static_cast<std::size_t>(count) * size;
+      const std::int64_t from = static_cast<std::int64_t>(position) * size;
+      std::int64_t readable = track.available < 0
+                                  ? static_cast<std::int64_t>(bytes)
+                                  : std::clamp<std::int64_t>(track.available - from, 0, bytes);
+      std::memset(data.data() + readable, 0, bytes - static_cast<std::size_t>(readable));
+      if (!input.Open() || !ReadFully(input.Fd(), data.data(), static_cast<std::size_t>(readable),
+                                      track.offset + from)) {
+        FailSource(sector, -1008);
+        break;
+      }
+      for (std::size_t u = 0; u < units.size(); ++u) {
+        UnitWork& work = *units[u];
+        if (Stopped(work, sector)) continue;
+        const int stop = work.stopAt.load();
+        const int wanted = stop >= 0 ? std::min(count, stop - sector) : count;
+        int moved = wanted;
+        const std::size_t wantedBytes = static_cast<std::size_t>(wanted) * size;
+        if (work.pass == Pass::kRecord) {
+          if (!WriteFully(outputs[u].Fd(), data.data(), wantedBytes, from)) {
+            moved = 0;
+            Fail(work, sector, -10, bench::MakeSense(0x2A, sector, 0x03, 0x0C, 0x00));
+          }
+        } else if (work.pass == Pass::kVerify) {
+          const int length = t < work.targetLengths.size() ? work.targetLengths[t] : 0;
+          const int held = std::clamp(length - position, 0, wanted);
+          const bool got = held == 0 || (outputs[u].Open() &&
+                                         ReadFully(outputs[u].Fd(), compare.data(),
+                                                   static_cast<std::size_t>(held) * size, from));
+          moved = got ? held : 0;
+          for (int i = 0; i < moved; ++i) {
+            if (std::memcmp(data.data() + i * size, compare.data() + i * size, size) != 0) {
+              moved = i;
+              break;
+            }
+          }
+          if (moved < wanted) {
+            const int first = t < work.targetStarts.size() ? work.targetStarts[t] : 0;
+            const int lba = first + position + moved;
+            Fail(work, sector + moved, -18, bench::MakeSense(0x2F, lba, 0x0E, 0x1D, 0x00));
+          }
+        } else if (work.pass == Pass::kRead && image.Open()) {
+          if (!WriteFully(image.Fd(), data.data(), wantedBytes, imageAt)) {
+            moved = 0;
+            FailSource(sector, -22);
+          }
+        }
+        work.copied = sector + moved;
+      }
+      imageAt += static_cast<std::int64_t>(bytes);
+      sector += count;
+      position += count;
+      bool allStopped = true;
+      for (const auto& work : units) allStopped = allStopped && Stopped(*work, sector);
+      if (allStopped) break;
+      if (std::chrono::steady_clock::now() - lastPersist >= kPersistEvery) {
+        Persist();
+        lastPersist = std::chrono::steady_clock::now();
+      }
+    }
+    bool allStopped = true;
+    for (const auto& work : units) allStopped = allStopped && Stopped(*work, sector);
+    if (allStopped) break;
+  }
+  image.Close();
+  const bool readerFailed =
+      readerIndex >= 0 && units[static_cast<std::size_t>(readerIndex)]->stopAt >= 0;
+  if (!imagePath.empty() && (abort_ || error_ != 0 || readerFailed)) ::unlink(imagePath.c_str());
+  Persist();
+  finished_ = true;
+}
+
+}  // namespace velto::qz

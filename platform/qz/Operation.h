@@ -1,0 +1,102 @@
+#pragma once
+// One running engine operation (a recording, a verify pass, a disc copy or a
+// disc image being saved) and the worker thread that moves its data. The
+// source is read once, in blocks, for every unit of the operation; each
+// unit's pass writes the blocks into its disc's track files, compares them
+// with what its disc holds, or only counts them. How far each unit has got
+// goes into the bench (the unit's activity); the clock decides when a unit
+// is done, so the worker may run ahead of the simulated speed but never
+// behind what the status reports.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/bench/BenchModel.h"
+
+namespace velto::qz {
+
+enum class Pass { kTest, kRecord, kVerify, kRead };
+
+// A stretch of source data: one track's sectors in a file.
+struct SourceTrack {
+  std::string path;
+  std::int64_t offset = 0;      // of its first sector in the file
+  std::int64_t available = -1;  // bytes the file holds from offset; sectors past them read as zeros
+  bench::Track track;
+};
+
+struct UnitWork {
+  int unit = 0;
+  Pass pass = Pass::kRecord;
+  std::vector<std::string> targets;  // per source track: file written (record) or compared (verify)
+  std::vector<int> targetLengths;    // verify: sectors the disc's track holds
+  std::vector<int> targetStarts;     // verify: the disc track's first sector
+  std::atomic<int> copied{0};
+  std::atomic<int> stopAt{-1};  // the pass ends there (a fault planned or found)
+  int failCode = 0;
+  bench::SenseData failSense;
+};
+
+class Operation {
+public:
+  Operation(std::string id, int number) : id_(std::move(id)), number_(number) {}
+  ~Operation();
+
+  const std::string& Id() const { return id_; }
+  int Number() const { return number_; }
+
+  std::vector<SourceTrack> source;
+  int total = 0;
+  std::vector<std::unique_ptr<UnitWork>> units;
+  int readerIndex = -1;   // the reader's work in a copy or an image save
+  std::string imagePath;  // an image save writes here
+  std::int64_t imageDataStart = 0;
+  std::string benchFolder;
+
+  // Planned at the start: a fault that ends the whole operation at a sector.
+  void PlanOperationFailure(int sector, int error, int readerCode, const bench::SenseData& sense);
+
+  void Start();
+  void RequestAbort() { abort_ = true; }
+  bool AbortRequested() const { return abort_; }
+  int Error() const { return error_; }
+  bool Moving() const { return !finished_; }
+  bool Running() const { return Moving() || runningInBench_; }
+  void Join();
+
+  // Copies the failures found and finished data into the bench, and with
+  // `progress` also how far each unit has got (the worker does that now and
+  // then; doing it on every status question would rewrite the state file
+  // each time).
+  void SyncInto(bench::BenchState& state, bool progress);
+  // Ends the passes still running with 81.
+  void AbortUnits(bench::BenchState& state);
+
+  struct Status {
+    bool running = false;
+    int done = 0;
+  };
+  Status StatusIn(const bench::BenchState& state);
+
+private:
+  void Work();
+  void Persist();
+  void Fail(UnitWork& work, int sector, int code, const bench::SenseData& sense);
+  void FailSource(int sector, int error);
+
+  std::string id_;
+  int number_;
+  std::thread worker_;
+  std::atomic<bool> abort_{false};
+  std::atomic<bool> finished_{true};
+  std::atomic<bool> runningInBench_{false};
+  std::atomic<int> error_{0};
+  std::mutex failures_;
+};
+
+}  // namespace velto::qz

@@ -1,0 +1,524 @@
+#include "Planner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "Operation.h"
+#include "QzEngine.h"
+#include "Speeds.h"
+#include "common/Clock.h"
+#include "platform/bench/Advance.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/DiscLayout.h"
+#include "platform/bench/Faults.h"
+#include "platform/bench/ImageFile.h"
+#include "platform/bench/SampleDiscs.h"
+#include "platform/bench/Trays.h"
+
+namespace velto::qz {
+namespace {
+
+// Nominal times around the data of a pass: the lead-in before the first
+// sector and the finishing after the last.
+constexpr double kRecordLeadMs = 2000;
+constexpr double kRecordCloseMs = 2000;
+constexpr double kTestCloseMs = 1000;
+constexpr double kReadLeadMs = 1000;
+
+constexpr int kMaxUnits = 64;
+
+using bench::BenchState;
+using bench::Disc;
+using bench::SenseData;
+using bench::Unit;
+
+Pass PassOf(int flags) {
+  if (flags & QZ_FLAG_VERIFY) return Pass::kVerify;
+  if (flags & QZ_FLAG_TEST) return Pass::kTest;
+  return Pass::kRecord;
+}
+
+const char* PassName(Pass pass) {
+  switch (pass) {
+    case Pass::kTest:
+      return "test";
+    case Pass::kVerify:
+      return "verify";
+    case Pass::kRead:
+      return "read";
+    case Pass::kRecord:
+      break;
+  }
+  return "record";
+}
+
+bool LockedByOther(const Unit& unit, int handle) {
+  return unit.lock.pid != 0 && bench::ProcessAlive(unit.lock.pid) &&
+         !(unit.lock.pid == ProcessId() && unit.lock.handle == handle);
+}
+
+// What the planning knows about one unit before anything is changed.
+struct UnitPlan {
+  Unit* unit = nullptr;
+  Disc* disc = nullptr;
+  std::unique_ptr<UnitWork> work;
+  bench::Activity activity;
+  std::vector<const bench::Fault*> spent;
+};
+
+class Planner {
+public:
+  Planner(BenchState& state, const OperationRequest& request, int handle, HandleState& handleState)
+      : state_(state),
+        request_(request),
+        handle_(handle),
+        handleState_(handleState),
+        bench_(Engine::Instance().BenchFolder()) {}
+
+  int Plan(std::shared_ptr<Operation>& operation);
+
+private:
+  int DescribeSource();
+  int DescribeImageSource();
+  int DescribeTrackImageSource();
+  int DescribeDiscSource();
+  int CheckUnits();
+  void PlanRecorder(UnitPlan& plan);
+  void PlanReader(UnitPlan& plan, int rate);
+  bool CheckWritable(UnitPlan& plan);
+  void PlanRecordTargets(UnitPlan& plan);
+  void PlanVerifyTargets(UnitPlan& plan);
+  void FailAt(UnitPlan& plan, int sector, int code, const SenseData& sense);
+  void ApplyFaults(UnitPlan& plan, const std::vector<std::string>& kinds, int code);
+  void PlanOperationFaults(Operation& operation);
+  std::string NewTrackFile(int number) const;
+
+  BenchState& state_;
+  const OperationRequest& request_;
+  int handle_;
+  HandleState& handleState_;
+  bench::Bench bench_;
+  std::string operationId_;
+  std::vector<SourceTrack> source_;
+  Disc sourceDisc_;
+  int total_ = 0;
+  Unit* reader_ = nullptr;
+  std::vector<UnitPlan> plans_;
+  UnitPlan readerPlan_;
+  int operationFailAt_ = -1;
+  int operationError_ = 0;
+  int readerCode_ = 0;
+  SenseData readerSense_;
+};
+
+int Planner::DescribeImageSource() {
+  bench::ImageLayout layout;
+  const int result = bench::DescribeImage(request_.path, layout);
+  if (result < 0) return result == bench::kImageMissing ? QZ_ERR_NO_FILE : QZ_ERR_BAD_IMAGE;
+  for (std::size_t i = 0; i < layout.disc.tracks.size(); ++i) {
+    SourceTrack track;
+    track.path = request_.path;
+    track.offset = layout.offsets[i];
+    track.available = layout.packed ? -1 : layout.fileSize;
+    track.track = layout.disc.tracks[i];
+    source_.push_back(track);
+  }
+  sourceDisc_ = layout.disc;
+  return 1;
+}
+
+int Planner::DescribeTrackImageSource() {
+  struct stat info {};
+  if (::stat(request_.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return QZ_ERR_NO_FILE;
+  SourceTrack track;
+  track.path = request_.path;
+  track.available = info.st_size;
+  track.track.sectorSize = (request_.flags & QZ_FLAG_BLOCK_2336)   ? 2336
+                           : (request_.flags & QZ_FLAG_BLOCK_2352) ? 2352
+                                                                   : 2048;
+  track.track.kind = track.track.sectorSize == 2336 ? bench::kTrackMode2 : bench::kTrackMode1;
+  const std::int64_t sectors = (info.st_size + track.track.sectorSize - 1) / track.track.sectorSize;
+  if (sectors <= 0 || sectors > 0x7FFFFFFF) return QZ_ERR_BAD_IMAGE;
+  track.track.length = static_cast<int>(sectors);
+  source_.push_back(track);
+  sourceDisc_.state = bench::DiscState::kClosed;
+  return 1;
+}
+
+int Planner::DescribeDiscSource() {
+  reader_ = bench::FindUnit(state_, request_.reader);
+  if (!reader_) return QZ_ERR_NO_UNIT;
+  if (bench::HasStateFault(*reader_, "unplugged")) return QZ_ERR_NOT_READY;
+  if (LockedByOther(*reader_, handle_) || reader_->activity.status == bench::kRunning)
+    return QZ_ERR_UNIT_BUSY;
+  if (bench::ReadinessAt(*reader_, Clock::Instance().NowMs()) != bench::kReady)
+    return QZ_ERR_NOT_READY;
+  const Disc* disc = bench::FindDisc(state_, reader_->tray.disc);
+  if (!disc || disc->damaged || disc->tracks.empty()) return QZ_ERR_UNREADABLE_DISC;
+  sourceDisc_ = *disc;
+  const int readFlags = handleState_.readFlags;
+  for (bench::Track track : disc->tracks) {
+    SourceTrack piece;
+    piece.path = bench_.TrackPath(disc->id, track);
+    if (!(readFlags & QZ_READ_PREGAPS)) track.pregap = 150;
+    if (!(readFlags & QZ_READ_ISRC)) track.isrc.clear();
+    piece.track = track;
+    source_.push_back(piece);
+  }
+  if (!(readFlags & QZ_READ_UPC)) sourceDisc_.upc.clear();
+  return 1;
+}
+
+int Planner::DescribeSource() {
+  switch (request_.kind) {
+    case OperationRequest::kWriteImage:
+      return DescribeImageSource();
+    case OperationRequest::kWriteTrackImage:
+      return DescribeTrackImageSource();
+    case OperationRequest::kCopyDisc:
+    case OperationRequest::kSaveDiscImage:
+      break;
+  }
+  return DescribeDiscSource();
+}
+
+int Planner::CheckUnits() {
+  if (request_.kind == OperationRequest::kSaveDiscImage) return 1;
+  if (request_.units.empty() || request_.units.size() > kMaxUnits) return QZ_ERR_ARGUMENT;
+  std::set<int> seen;
+  for (int id : request_.units) {
+    Unit* unit = bench::FindUnit(state_, id);
+    if (!unit) return QZ_ERR_NO_UNIT;
+    if (!seen.insert(id).second || (reader_ && id == reader_->id)) return QZ_ERR_ARGUMENT;
+    if (LockedByOther(*unit, handle_) || unit->activity.status == bench::kRunning)
+      return QZ_ERR_UNIT_BUSY;
+    UnitPlan plan;
+    plan.unit = unit;
+    plans_.push_back(std::move(plan));
+  }
+  return 1;
+}
+
+void Planner::FailAt(UnitPlan& plan, int sector, int code, const SenseData& sense) {
+  bench::Activity& a = plan.activity;
+  if (a.failAt >= 0 && a.failAt <= sector) return;
+  a.failAt = sector;
+  a.failCode = code;
+  a.failSense = sense;
+}
+
+void Planner::ApplyFaults(UnitPlan& plan, const std::vector<std::string>& kinds, int code) {
+  const bench::Fault* fault = bench::FirstSectorFault(*plan.unit, kinds, total_);
+  if (!fault) return;
+  const int lba =
+      (plan.activity.newTracks.empty() ? 0 : plan.activity.newTracks.front().start) + fault->sector;
+  const int status = fault->kind == "underrun" ? QZ_ERR_UNDERRUN : code;
+  FailAt(plan, fault->sector, status, bench::FaultSense(*fault, lba));
+  plan.spent.push_back(fault);
+}
+
+bool Planner::CheckWritable(UnitPlan& plan) {
+  const bench::MediaInfo* media = bench::FindMedia(plan.disc->mediaType);
+  const bool unitWrites =
+      media && media->recordable && (plan.unit->capabilities & media->writeCapability) != 0;
+  const bool wholeDisc = request_.kind != OperationRequest::kWriteTrackImage;
+  const bool stateFits = plan.disc->state == bench::DiscState::kBlank ||
+                         (!wholeDisc && plan.disc->state == bench::DiscState::kAppendable);
+  if (unitWrites && stateFits && !plan.disc->damaged) return true;
+  FailAt(plan, 0, QZ_ERR_NOT_WRITABLE, bench::MakeSense(0x2A, 0, 0x05, 0x30, 0x05));
+  return false;
+}
+
+std::string Planner::NewTrackFile(int number) const {
+  char name[96];
+  std::snprintf(name, sizeof name, "t%02d-%s.dat", number, operationId_.c_str());
+  return name;
+}
+
+void Planner::PlanRecordTargets(UnitPlan& plan) {
+  bench::Activity& a = plan.activity;
+  const bool wholeDisc = request_.kind != OperationRequest::kWriteTrackImage;
+  a.replaceTracks = wholeDisc;
+  const int firstNumber = wholeDisc ? 1 : static_cast<int>(plan.disc->tracks.size()) + 1;
+  const int session = wholeDisc ? 0 : bench::SessionCount(*plan.disc) + 1;
+  const int start = wholeDisc ? 0 : bench::UsedSectors(*plan.disc);
+  for (std::size_t i = 0; i < source_.size(); ++i) {
+    bench::Track track = source_[i].track;
+    if (!wholeDisc) {
+      track.session = session;
+      track.start = start;
+      track.pregap = 150;
+    }
+    track.file = NewTrackFile(firstNumber + static_cast<int>(i));
+    a.newTracks.push_back(track);
+    plan.work->targets.push_back(bench_.TrackPath(plan.disc->id, track));
+  }
+  if (request_.flags & QZ_FLAG_LEAVE_OPEN)
+    a.newState = bench::DiscState::kAppendable;
+  else if (wholeDisc && !(request_.flags & QZ_FLAG_CLOSE))
+    a.newState = sourceDisc_.state == bench::DiscState::kAppendable ? bench::DiscState::kAppendable
+                                                                    : bench::DiscState::kClosed;
+  else
+    a.newState = bench::DiscState::kClosed;
+  a.newSerial =
+      plan.disc->serial != 0 && !wholeDisc ? plan.disc->serial : bench::NewDiscSerial(state_);
+  std::error_code ignored;
+  std::filesystem::create_directories(bench_.DiscFolder(plan.disc->id), ignored);
+  const int free = bench::FreeSectors(*plan.disc);
+  if (total_ > free)
+    FailAt(plan, free, QZ_ERR_DRIVE, bench::MakeSense(0x2A, start + free, 0x05, 0x21, 0x00));
+}
+
+void Planner::PlanVerifyTargets(UnitPlan& plan) {
+  const Disc& disc = *plan.disc;
+  if (disc.damaged || disc.tracks.empty()) {
+    FailAt(plan, 0, QZ_ERR_DRIVE, bench::MakeSense(0x28, 0, 0x03, 0x11, 0x00));
+    return;
+  }
+  const bool lastTrack = request_.kind == OperationRequest::kWriteTrackImage;
+  for (std::size_t i = 0; i < source_.size(); ++i) {
+    const std::size_t index = lastTrack ? disc.tracks.size() - 1 : i;
+    if (index >= disc.tracks.size() ||
+        disc.tracks[index].sectorSize != source_[i].track.sectorSize) {
+      plan.work->targets.push_back(std::string());
+      plan.work->targetLengths.push_back(0);
+      plan.work->targetStarts.push_back(bench::UsedSectors(disc));
+      continue;
+    }
+    const bench::Track& track = disc.tracks[index];
+    plan.work->targets.push_back(bench_.TrackPath(disc.id, track));
+    plan.work->targetLengths.push_back(track.length);
+    plan.work->targetStarts.push_back(track.start);
+  }
+}
+
+void Planner::PlanRecorder(UnitPlan& plan) {
+  const std::int64_t now = Clock::Instance().NowMs();
+  Unit& unit = *plan.unit;
+  const Pass pass = PassOf(request_.flags);
+  plan.work = std::make_unique<UnitWork>();
+  plan.work->unit = unit.id;
+  plan.work->pass = pass;
+  bench::Activity& a = plan.activity;
+  a.operation = operationId_;
+  a.pid = ProcessId();
+  a.pass = PassName(pass);
+  a.startMs = now;
+  a.total = total_;
+  a.status = bench::kRunning;
+  a.disc = unit.tray.disc;
+  plan.disc = bench::FindDisc(state_, unit.tray.disc);
+
+  const bool unplugged = bench::HasStateFault(unit, "unplugged");
+  if (unplugged || bench::ReadinessAt(unit, now) != bench::kReady || !plan.disc) {
+    FailAt(plan, 0, QZ_ERR_NOT_READY, bench::MakeSense(0x00, 0, 0x02, 0x04, 0x01));
+    plan.disc = nullptr;
+    return;
+  }
+  const int factor = pass == Pass::kVerify ? ReadFactor(unit, *plan.disc, request_.speed)
+                                           : WriteFactor(unit, *plan.disc, request_.speed);
+  a.sectorsPerMs = RealSectorsPerMs(plan.disc->mediaType, factor);
+  a.leadMs = ScaledMs(pass == Pass::kVerify ? kReadLeadMs : kRecordLeadMs);
+  a.closeMs = ScaledMs(pass == Pass::kRecord ? kRecordCloseMs
+                       : pass == Pass::kTest ? kTestCloseMs
+                                             : 0);
+  if (pass == Pass::kVerify) {
+    PlanVerifyTargets(plan);
+    ApplyFaults(plan, {"verify-error"}, QZ_ERR_VERIFY);
+    ApplyFaults(plan, {"read-error"}, QZ_ERR_DRIVE);
+    return;
+  }
+  if (!CheckWritable(plan)) return;
+  if (pass == Pass::kRecord) {
+    PlanRecordTargets(plan);
+  } else {
+    plan.work->targets.assign(source_.size(), std::string());
+    const int free = bench::FreeSectors(*plan.disc);
+    if (total_ > free)
+      FailAt(plan, free, QZ_ERR_DRIVE, bench::MakeSense(0x2A, free, 0x05, 0x21, 0x00));
+  }
+  ApplyFaults(plan, {"write-error", "underrun"}, QZ_ERR_DRIVE);
+}
+
+void Planner::PlanReader(UnitPlan& plan, int rate) {
+  (void)rate;
+  const std::int64_t now = Clock::Instance().NowMs();
+  plan.unit = reader_;
+  plan.disc = bench::FindDisc(state_, reader_->tray.disc);
+  plan.work = std::make_unique<UnitWork>();
+  plan.work->unit = reader_->id;
+  plan.work->pass = Pass::kRead;
+  bench::Activity& a = plan.activity;
+  a.operation = operationId_;
+  a.pid = ProcessId();
+  a.pass = "read";
+  a.disc = reader_->tray.disc;
+  a.startMs = now;
+  a.total = total_;
+  a.status = bench::kRunning;
+  a.leadMs = ScaledMs(kReadLeadMs);
+  a.sectorsPerMs =
+      RealSectorsPerMs(plan.disc->mediaType, ReadFactor(*reader_, *plan.disc, request_.speed));
+  if (request_.kind == OperationRequest::kCopyDisc) {
+    // A direct copy reads as fast as its fastest recorder writes.
+    double fastest = 0;
+    bool unbounded = false;
+    for (const UnitPlan& recorder : plans_) {
+      unbounded = unbounded || recorder.activity.sectorsPerMs <= 0;
+      fastest = std::max(fastest, recorder.activity.sectorsPerMs);
+    }
+    a.sectorsPerMs = unbounded ? 0 : fastest;
+    a.leadMs = ScaledMs(kRecordLeadMs);
+  }
+}
+
+void Planner::PlanOperationFaults(Operation& operation) {
+  std::vector<UnitPlan*> all;
+  for (UnitPlan& plan : plans_) all.push_back(&plan);
+  if (reader_) all.push_back(&readerPlan_);
+  for (UnitPlan* plan : all) {
+    const bench::Fault* fault = bench::FirstSectorFault(*plan->unit, {"unreadable-source"}, total_);
+    if (fault && (operationFailAt_ < 0 || fault->sector < operationFailAt_)) {
+      operationFailAt_ = fault->sector;
+      operationError_ = QZ_ERR_SOURCE_UNREADABLE;
+      readerCode_ = 0;
+      plan->spent.push_back(fault);
+    }
+  }
+  if (reader_) {
+    const bool save = request_.kind == OperationRequest::kSaveDiscImage;
+    const bench::Fault* read = bench::FirstSectorFault(*reader_, {"read-error"}, total_);
+    if (read && (operationFailAt_ < 0 || read->sector < operationFailAt_)) {
+      operationFailAt_ = read->sector;
+      operationError_ = QZ_ERR_SOURCE_UNREADABLE;
+      readerCode_ = QZ_ERR_DRIVE;
+      readerSense_ = bench::FaultSense(*read, read->sector);
+      readerPlan_.spent.push_back(read);
+    }
+    const bench::Fault* full =
+        save ? bench::FirstSectorFault(*reader_, {"temp-full"}, total_) : nullptr;
+    if (full && (operationFailAt_ < 0 || full->sector < operationFailAt_)) {
+      operationFailAt_ = full->sector;
+      operationError_ = QZ_ERR_FILE;
+      readerCode_ = 0;
+      readerPlan_.spent.push_back(full);
+    }
+  }
+  if (operationFailAt_ >= 0)
+    operation.PlanOperationFailure(operationFailAt_, operationError_, readerCode_, readerSense_);
+}
+
+int Planner::Plan(std::shared_ptr<Operation>& operation) {
+  int result = DescribeSource();
+  if (result < 0) return result;
+  result = CheckUnits();
+  if (result < 0) return result;
+  for (const SourceTrack& track : source_) total_ += track.track.length;
+
+  const int number = state_.nextOperation;
+  operationId_ = std::to_string(ProcessId()) + "-" + std::to_string(number);
+  if (request_.kind == OperationRequest::kSaveDiscImage) {
+    const int file = ::open(request_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return QZ_ERR_FILE;
+    bench::Disc description = sourceDisc_;
+    description.tracks.clear();
+    for (const SourceTrack& track : source_) description.tracks.push_back(track.track);
+    const std::string header = bench::PackedDiscHeader(description);
+    const bool written =
+        ::write(file, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    ::close(file);
+    if (!written) {
+      ::unlink(request_.path.c_str());
+      return QZ_ERR_FILE;
+    }
+    operation = std::make_shared<Operation>(operationId_, number);
+    operation->imagePath = request_.path;
+    operation->imageDataStart = static_cast<std::int64_t>(header.size());
+  } else {
+    operation = std::make_shared<Operation>(operationId_, number);
+  }
+  ++state_.nextOperation;
+
+  for (UnitPlan& plan : plans_) PlanRecorder(plan);
+  if (reader_) PlanReader(readerPlan_, 0);
+
+  operation->source = source_;
+  operation->total = total_;
+  operation->benchFolder = bench_.Folder();
+  for (UnitPlan& plan : plans_) operation->units.push_back(std::move(plan.work));
+  if (reader_) {
+    operation->readerIndex = static_cast<int>(operation->units.size());
+    operation->units.push_back(std::move(readerPlan_.work));
+  }
+  // Each unit's own failure first, then the failures of the whole operation.
+  std::vector<UnitPlan*> all;
+  for (UnitPlan& plan : plans_) all.push_back(&plan);
+  if (reader_) all.push_back(&readerPlan_);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    UnitWork& work = *operation->units[i];
+    const bench::Activity& a = all[i]->activity;
+    if (a.failAt >= 0) {
+      work.stopAt = a.failAt;
+      work.failCode = a.failCode;
+      work.failSense = a.failSense;
+    }
+  }
+  PlanOperationFaults(*operation);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    UnitPlan& plan = *all[i];
+    const UnitWork& work = *operation->units[i];
+    plan.activity.failAt = work.stopAt;
+    plan.activity.failCode = work.failCode;
+    plan.activity.failSense = work.failSense;
+    plan.unit->activity = plan.activity;
+    plan.unit->tray.attention = false;
+    std::vector<bench::Fault> spent;
+    for (const bench::Fault* fault : plan.spent) spent.push_back(*fault);
+    for (const bench::Fault& fault : spent) {
+      for (const bench::Fault& held : plan.unit->faults) {
+        if (held.kind == fault.kind && held.sector == fault.sector) {
+          bench::SpendFault(*plan.unit, held);
+          break;
+        }
+      }
+    }
+  }
+  return number;
+}
+
+}  // namespace
+
+int StartOperation(int handle, const OperationRequest& request) {
+  Engine& engine = Engine::Instance();
+  std::lock_guard lock(engine.Mutex());
+  HandleState* handleState = engine.Handle(handle);
+  if (!handleState) return QZ_ERR_HANDLE;
+  if (handleState->operation) {
+    if (handleState->operation->Moving()) {
+      bool running = false;
+      engine.WithBench(
+          [&](BenchState& state) { running = handleState->operation->StatusIn(state).running; });
+      if (running) return QZ_ERR_HANDLE_BUSY;
+    }
+    handleState->operation->Join();
+    handleState->operation.reset();
+  }
+  std::shared_ptr<Operation> operation;
+  int result = QZ_ERR_BENCH;
+  const bool reached = engine.WithBench([&](BenchState& state) {
+    Planner planner(state, request, handle, *handleState);
+    result = planner.Plan(operation);
+  });
+  if (!reached) return QZ_ERR_BENCH;
+  if (result < 0 || !operation) return result;
+  handleState->operation = operation;
+  operation->Start();
+  return result;
+}
+
+}  // namespace velto::qz

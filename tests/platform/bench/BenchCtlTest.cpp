@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "TempFolder.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/BenchCtl.h"
+#include "platform/bench/DiscLayout.h"
+#include "platform/bench/ImageFile.h"
+
+namespace velto::bench {
+namespace {
+
+class BenchCtlTest : public ::testing::Test {
+protected:
+  void SetUp() override { ::setenv("VELTODVD_BENCH", folder_.File("bench").c_str(), 1); }
+  void TearDown() override { ::unsetenv("VELTODVD_BENCH"); }
+
+  int Run(const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    return RunBenchCtl(args, out_, err_);
+  }
+
+  BenchState State() {
+    BenchState copy;
+    Bench(folder_.File("bench")).Update([&](BenchState& state) { copy = state; });
+    return copy;
+  }
+
+  velto::testing::TempFolder folder_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(BenchCtlTest, ListShowsUnitsDiscsAndBins) {
+  ASSERT_EQ(Run({"list"}), 0);
+  const std::string text = out_.str();
+  for (const char* expected : {"1001", "D:", "LUMIRA DVD-ROM LD-1648 1.20", "OPTIVEX DVR-2216A",
+                               "robot: Media Courier", "sample data CD", "input: 50 discs"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  ASSERT_EQ(Run({"list", "--all"}), 0);
+  EXPECT_NE(out_.str().find("bin Media Courier/input"), std::string::npos);
+}
+
+TEST_F(BenchCtlTest, DiscsMoveBetweenUnitsAndTheShelf) {
+  ASSERT_EQ(Run({"blank", "--media", "cd-rw", "--code", "972450"}), 0);
+  const std::string id = out_.str().substr(0, 5);
+  ASSERT_EQ(Run({"insert", "F:", id}), 0);
+  BenchState state = State();
+  EXPECT_EQ(FindUnit(state, 1003)->tray.disc, id);
+  EXPECT_EQ(FindDisc(state, id)->mediaCode, 97 * 65536 + 24 * 256 + 50);
+  EXPECT_EQ(FindDisc(state, id)->speedLimit, 10);
+  ASSERT_EQ(Run({"insert", "#2", id}), 0);
+  state = State();
+  EXPECT_TRUE(FindUnit(state, 1003)->tray.disc.empty());
+  EXPECT_EQ(FindUnit(state, 1002)->tray.disc, id);
+  ASSERT_EQ(Run({"remove", "1002"}), 0);
+  EXPECT_EQ(DiscLocation(State(), id), "shelf");
+  ASSERT_EQ(Run({"show", id}), 0);
+  EXPECT_NE(out_.str().find("CD-RW blank"), std::string::npos) << out_.str();
+}
+
+TEST_F(BenchCtlTest, SamplesStacksFaultsAndSettings) {
+  ASSERT_EQ(Run({"sample", "audio-cd", "F", "--tracks", "100,200,300"}), 0);
+  ASSERT_EQ(Run({"stack", "E", "--media", "CD-R", "--count", "3"}), 0);
+  ASSERT_EQ(
+      Run({"fault", "E", "write-error", "--sector", "1000", "--sense", "03/0C/00", "--times", "0"}),
+      0);
+  ASSERT_EQ(Run({"set", "E", "maxSpeedMode=1", "battery.present=1", "battery.charge=30",
+                 "operator=none"}),
+            0);
+  const BenchState state = State();
+  const Unit& e = *FindUnit(const_cast<BenchState&>(state), 1002);
+  EXPECT_EQ(FormatCode(*FindDisc(state, FindUnit(state, 1003)->tray.disc)), 161);
+  EXPECT_EQ(e.stack.blankMedia, kCdR);
+  EXPECT_EQ(e.stack.blankCount, 3);
+  ASSERT_EQ(e.faults.size(), 1u);
+  EXPECT_EQ(e.faults[0].sector, 1000);
+  EXPECT_EQ(e.faults[0].times, 0);
+  EXPECT_EQ(e.faults[0].data.sense[12], 0x0C);
+  EXPECT_EQ(e.faults[0].data.command[0], 0x2A) << "the command keeps its default";
+  EXPECT_TRUE(e.maxSpeedMode);
+  EXPECT_EQ(e.battery.chargePercent, 30);
+  EXPECT_EQ(e.operatorMode, "none");
+  ASSERT_EQ(Run({"clear-faults"}), 0);
+  EXPECT_TRUE(FindUnit(State(), 1002)->faults.empty());
+}
+
+TEST_F(BenchCtlTest, PackWritesAWholeDiscImage) {
+  BenchState state = State();
+  const std::string disc = FindUnit(state, 1001)->tray.disc;
+  ASSERT_EQ(Run({"pack", disc, folder_.File("sample.dcp")}), 0);
+  ImageLayout layout;
+  ASSERT_EQ(DescribeImage(folder_.File("sample.dcp"), layout), 1);
+  EXPECT_EQ(layout.disc.tracks[0].length, 9000);
+  EXPECT_EQ(layout.fileSize, layout.offsets[0] + 9000 * 2048);
+}
+
+TEST_F(BenchCtlTest, BadCommandLinesAreRefusedAndChangeNothing) {
+  const std::string before = [&] {
+    Run({"list", "--all"});
+    return out_.str();
+  }();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"frobnicate"}, 2},
+      {{}, 2},
+      {{"insert", "E"}, 2},
+      {{"insert", "Q", "D0001"}, 1},
+      {{"insert", "E", "D9999"}, 1},
+      {{"fault", "E", "meltdown"}, 2},
+      {{"fault", "E", "write-error", "--sector", "ten"}, 2},
+      {{"blank", "E", "--media", "LP"}, 2},
+      {{"set", "E", "colour=red"}, 2},
+      {{"stack", "E", "--add", "D0002", "--add", "D9999"}, 1},
+      {{"sample", "vinyl"}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.args), c.code) << (c.args.empty() ? "" : c.args[0]);
+  Run({"list", "--all"});
+  EXPECT_EQ(out_.str(), before);
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out_.str().find("unreadable-source"), std::string::npos);
+}
+
+TEST_F(BenchCtlTest, ResetBringsBackTheDefaultBench) {
+  ASSERT_EQ(Run({"remove", "D"}), 0);
+  ASSERT_EQ(Run({"reset"}), 0);
+  EXPECT_FALSE(FindUnit(State(), 1001)->tray.disc.empty());
+}
+
+}  // namespace
+}  // namespace velto::bench

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "TempFolder.h"
+#include "common/AtomicFile.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/BenchJson.h"
+#include "platform/bench/DefaultBench.h"
+
+namespace velto::bench {
+namespace {
+
+class BenchTest : public ::testing::Test {
+protected:
+  velto::testing::TempFolder folder_;
+  Bench bench_{folder_.File("bench")};
+};
+
+TEST_F(BenchTest, DefaultBenchIsMadeOnFirstUse) {
+  BenchState state;
+  ASSERT_TRUE(bench_.Update([&](BenchState& s) { state = s; }));
+  ASSERT_EQ(state.units.size(), 5u);
+  const Unit* reader = FindUnit(state, kDefaultReader);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->kind, "reader");
+  const Disc* data = FindDisc(state, reader->tray.disc);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->state, DiscState::kClosed);
+  for (int id : {kDefaultRecorder1, kDefaultRecorder2}) {
+    const Unit* recorder = FindUnit(state, id);
+    EXPECT_EQ(FindDisc(state, recorder->tray.disc)->state, DiscState::kBlank);
+    EXPECT_EQ(recorder->operatorMode, "swap");
+    EXPECT_TRUE(recorder->robot.empty());
+  }
+  ASSERT_EQ(state.robots.size(), 1u);
+  EXPECT_EQ(state.robots[0].recorders, (std::vector<int>{kDefaultRobotTop, kDefaultRobotBottom}));
+  EXPECT_EQ(state.robots[0].bins.at("input").size(), 50u);
+  EXPECT_EQ(FindUnit(state, kDefaultRobotTop)->robot, state.robots[0].name);
+  EXPECT_EQ(FindUnit(state, kDefaultRobotTop)->host, 7);
+
+  // The sample disc is a real ISO 9660 volume.
+  std::ifstream track(bench_.TrackPath(data->id, data->tracks[0]), std::ios::binary);
+  char descriptor[6] = {};
+  track.seekg(16 * 2048);
+  track.read(descriptor, 6);
+  EXPECT_EQ(std::string(descriptor + 1, 5), "CD001");
+}
+
+TEST_F(BenchTest, StateSurvivesSavingAndReading) {
+  ASSERT_TRUE(bench_.Update([](BenchState& state) {
+    Unit& unit = state.units[1];
+    unit.faults.push_back(Fault{"write-error", 1000, 2, true, {}});
+    unit.faults.back().data.sense[2] = 3;
+    unit.battery.present = true;
+    unit.activity.operation = "1-2";
+    unit.activity.newTracks.push_back(Track{});
+  }));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(bench_.StatePath(), text));
+  BenchState state;
+  ASSERT_TRUE(StateFromJson(text, state));
+  EXPECT_EQ(StateToJson(state), text);
+  EXPECT_EQ(state.units[1].faults[0].data.sense[2], 3);
+}
+
+TEST_F(BenchTest, DamagedStateFileIsLeftAsItIs) {
+  std::filesystem::create_directories(bench_.Folder());
+  std::ofstream(bench_.StatePath()) << "{ not a bench";
+  std::string error;
+  bool changed = false;
+  EXPECT_FALSE(bench_.Update([&](BenchState&) { changed = true; }, &error));
+  EXPECT_FALSE(changed);
+  EXPECT_NE(error.find("state.json"), std::string::npos);
+  std::string text;
+  ReadWholeFile(bench_.StatePath(), text);
+  EXPECT_EQ(text, "{ not a bench");
+  ASSERT_TRUE(bench_.Reset(&error)) << error;
+  EXPECT_TRUE(bench_.Update([](BenchState&) {}));
+}
+
+TEST_F(BenchTest, UnchangedStateIsNotWrittenAgain) {
+  ASSERT_TRUE(bench_.Update([](BenchState&) {}));
+  const auto before = std::filesystem::last_write_time(bench_.StatePath());
+  ASSERT_TRUE(bench_.Update([](BenchState&) {}));
+  EXPECT_EQ(std::filesystem::last_write_time(bench_.StatePath()), before);
+}
+
+}  // namespace
+}  // namespace velto::bench
