@@ -1,0 +1,86 @@
+#include "CommandLine.h"
+
+#include <QString>
+#include <cctype>
+
+namespace velto {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string WithoutEnclosingQuotes(std::string_view text) {
+  text = Trimmed(text);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
+  return std::string(text);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
+             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
+                      Qt::CaseInsensitive) == 0;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - end.size()), end);
+}
+
+// "/W" followed by one number from 1 to 8, blanks allowed between them.
+int WorkspaceNumber(std::string_view text) {
+  if (text.size() < 3 || !EqualsIgnoringCase(text.substr(0, 2), "/W")) return 0;
+  const std::string_view number = Trimmed(text.substr(2));
+  if (number.size() != 1 || number[0] < '1' || number[0] > '8') return 0;
+  return number[0] - '0';
+}
+
+// Paths begin with "/" here too, so an option is told from a path by its
+// shape: a slash and a short word of letters and digits ("/X", "/debug").
+bool IsOption(std::string_view text) {
+  if (text.size() < 2 || text.size() > 12 || text.front() != '/') return false;
+  for (const char c : text.substr(1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+StartCommand ParseCommandLine(std::string_view commandLine, bool discFaceEditor) {
+  StartCommand command;
+  command.text = WithoutEnclosingQuotes(commandLine);
+  const std::string& text = command.text;
+  using Kind = StartCommand::Kind;
+  if (text.empty()) return command;
+  if (text == ".") {
+    command.kind = Kind::BringToFront;
+  } else if (const int n = WorkspaceNumber(text); n != 0) {
+    command.kind = Kind::OpenWorkspace;
+    command.workspace = n;
+  } else if (EqualsIgnoringCase(text, "/V")) {
+    command.kind = Kind::NewVideoCdJob;
+  } else if (IsOption(text)) {
+    command.kind = Kind::Ignored;
+  } else if (discFaceEditor && EndsWithIgnoringCase(text, ".qzf")) {
+    command.kind = Kind::OpenDiscFace;
+    command.path = text;
+  } else {
+    command.kind = Kind::OpenJobFile;
+    command.path = text;
+  }
+  return command;
+}
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+}  // namespace velto
