@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto::qzsub {
 
@@ -20,6 +22,11 @@ inline void WriteNumber(std::int32_t* place, std::int32_t value) {
 // Values that the interface keeps in 32 bits stop at INT32_MAX rather than
 // wrap round into a small or negative number.
 std::int32_t Saturated(std::uint64_t value);
+
+// Each text followed by CR LF, as many whole lines, in order, as fit a
+// buffer of capacity bytes with its terminator; count receives their number.
+std::string LinesWithin(const std::vector<std::string>& texts, std::size_t capacity,
+                        std::int32_t& count);
 
 // The caller's text as a view; a null pointer reads as an empty text.
 inline std::string_view TextArgument(const char* text) {

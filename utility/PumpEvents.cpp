@@ -1,7 +1,14 @@
 #include "PumpEvents.h"
 
-namespace velto::qzsub {
+#include "QzSub.h"
 
-PumpEventsFunction PumpEventsHook = nullptr;
+namespace velto::qzsub {
+namespace {
+
+void PumpThroughGoEvents(std::int32_t milliseconds) { GoEvents(milliseconds); }
+
+}  // namespace
+
+PumpEventsFunction PumpEventsHook = PumpThroughGoEvents;
 
 }  // namespace velto::qzsub

@@ -1,7 +1,7 @@
 #pragma once
 // Long routines let the main program's pending window messages run between
-// their steps, so its user interface stays alive. The library's message pump
-// is plugged in here; until one is, the routines simply carry on.
+// their steps, so its user interface stays alive. The pump is GoEvents;
+// tests put their own in its place to see when a routine pumps.
 
 #include <cstdint>
 

@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <vector>
+
+#include "utility/WindowHandles.h"
 
 namespace velto {
 namespace {
@@ -40,6 +44,27 @@ std::int32_t SearchInto(FileSearchEntry& entry, Search search) {
   entry.shortName = shortName.data();
   return result;
 }
+
+// A text written into a buffer of a fixed size.
+template <std::size_t Size, class Fill>
+std::string TextOf(Fill fill, std::int32_t* result = nullptr) {
+  std::vector<char> buffer(Size, '\0');
+  const std::int32_t value = fill(buffer.data());
+  if (result) *result = value;
+  return std::string(buffer.data(), strnlen(buffer.data(), Size));
+}
+
+// The text in a buffer of a fixed size that holds the caller's text first.
+template <std::size_t Size, class Fill>
+std::int32_t FillText(std::string& text, Fill fill) {
+  std::vector<char> buffer(Size, '\0');
+  std::memcpy(buffer.data(), text.data(), std::min(text.size(), Size - 1));
+  const std::int32_t result = fill(buffer.data());
+  text.assign(buffer.data(), strnlen(buffer.data(), Size));
+  return result;
+}
+
+std::int32_t Handle(QWidget* widget) { return qzsub::WindowHandle(widget); }
 
 }  // namespace
 
@@ -137,6 +162,133 @@ std::optional<FileVersion> UtilityLibrary::ReadFileInfo(const std::string& path)
                                        &version.revision) != 1)
     return std::nullopt;
   return version;
+}
+
+std::string UtilityLibrary::OSTypeText() {
+  return TextOf<QZSUB_OS_TEXT_SIZE>([&](char* text) { return Call<QzSubRoutine::OSType>(text); });
+}
+
+std::int32_t UtilityLibrary::EnableZPW(std::int32_t operation, std::int32_t drive,
+                                       std::string* text) {
+  std::string answer = text ? *text : std::string();
+  const std::int32_t result = FillText<QZSUB_ZPW_TEXT_SIZE>(answer, [&](char* buffer) {
+    return Call<QzSubRoutine::EnableZPW>(operation, drive, buffer);
+  });
+  if (text) *text = answer;
+  return result;
+}
+
+std::int32_t UtilityLibrary::ReadRegBlock(const std::string& key, const std::string& name,
+                                          std::string& block, std::int32_t expectedLength) {
+  std::vector<char> buffer(static_cast<std::size_t>(std::max(expectedLength, 0)));
+  const std::int32_t result =
+      Call<QzSubRoutine::ReadRegBlock>(key.c_str(), name.c_str(), buffer.data(), expectedLength);
+  if (result == 1) block.assign(buffer.data(), buffer.size());
+  return result;
+}
+
+QWidget* UtilityLibrary::FindThisMDIWindow(const std::string& prefix) {
+  return qzsub::WindowFromHandle(Call<QzSubRoutine::FindThisMDIWindow>(prefix.c_str()));
+}
+
+std::int32_t UtilityLibrary::AllineaConExplorer(QWidget* mainWindow, std::int32_t operation) {
+  return Call<QzSubRoutine::AllineaConExplorer>(Handle(mainWindow), operation);
+}
+
+std::vector<std::string> UtilityLibrary::GetQzDrives(const std::string& path) {
+  const std::string text = TextOf<QZSUB_DRIVE_LIST_SIZE>(
+      [&](char* buffer) { return Call<QzSubRoutine::GetQzDrives>(buffer, path.c_str()); });
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+std::int32_t UtilityLibrary::PrinterSetup(QWidget* owner, std::int32_t mode,
+                                          std::string& deviceNames, std::string& deviceMode,
+                                          std::int32_t* deviceContext) {
+  // Each buffer has room for the block that comes back: the library gives
+  // at most the larger of QZSUB_PRINTER_BLOCK_SIZE and what went in.
+  std::vector<char> names(std::max<std::size_t>(QZSUB_PRINTER_BLOCK_SIZE, deviceNames.size()));
+  std::vector<char> settings(std::max<std::size_t>(QZSUB_PRINTER_BLOCK_SIZE, deviceMode.size()));
+  std::memcpy(names.data(), deviceNames.data(), deviceNames.size());
+  std::memcpy(settings.data(), deviceMode.data(), deviceMode.size());
+  auto namesLength = static_cast<std::int32_t>(deviceNames.size());
+  auto settingsLength = static_cast<std::int32_t>(deviceMode.size());
+  const std::int32_t result =
+      Call<QzSubRoutine::PrinterSetup>(Handle(owner), mode, deviceContext, names.data(),
+                                       &namesLength, settings.data(), &settingsLength);
+  deviceNames.assign(names.data(), static_cast<std::size_t>(std::max(namesLength, 0)));
+  deviceMode.assign(settings.data(), static_cast<std::size_t>(std::max(settingsLength, 0)));
+  return result;
+}
+
+std::int32_t UtilityLibrary::GetFilenameForOpenOrSave(QWidget* owner, std::int32_t kind,
+                                                      const std::string& title,
+                                                      const std::string& filter,
+                                                      std::string& file) {
+  return FillText<QZSUB_FILE_LIST_SIZE>(file, [&](char* buffer) {
+    return Call<QzSubRoutine::GetFilenameForOpenOrSave>(
+        Handle(owner), kind, title.empty() ? nullptr : title.c_str(), filter.c_str(), buffer);
+  });
+}
+
+std::int32_t UtilityLibrary::GetFileAndFolder(QWidget* owner, const std::string& title,
+                                              const std::string& okCaption, std::string& text) {
+  return FillText<QZSUB_FILE_AND_FOLDER_SIZE>(text, [&](char* buffer) {
+    return Call<QzSubRoutine::GetFileAndFolder>(
+        Handle(owner), 0, title.empty() ? nullptr : title.c_str(), okCaption.c_str(), buffer);
+  });
+}
+
+std::int32_t UtilityLibrary::ShellGetFolder(QWidget* owner, const std::string& title,
+                                            std::string& folder) {
+  return FillText<QZSUB_FOLDER_SIZE>(folder, [&](char* buffer) {
+    return Call<QzSubRoutine::ShellGetFolder>(Handle(owner), title.c_str(), buffer);
+  });
+}
+
+bool UtilityLibrary::GetAFont(QWidget* owner, FontChoice& font) {
+  std::int32_t italic = font.italic ? 1 : 0;
+  std::int32_t underline = font.underline ? 1 : 0;
+  FontChoice chosen = font;
+  const std::int32_t result = FillText<QZSUB_FACE_NAME_SIZE>(chosen.faceName, [&](char* face) {
+    return Call<QzSubRoutine::GetAFont>(Handle(owner), face, &chosen.size, &chosen.weight, &italic,
+                                        &underline, &chosen.color);
+  });
+  if (result != 1) return false;
+  chosen.italic = italic != 0;
+  chosen.underline = underline != 0;
+  font = chosen;
+  return true;
+}
+
+std::int32_t UtilityLibrary::GetAColor(QWidget* owner, std::int32_t initialColor) {
+  return Call<QzSubRoutine::GetAColor>(Handle(owner), initialColor);
+}
+
+std::string UtilityLibrary::GetLVItemText(QWidget* listView, std::int32_t item,
+                                          std::int32_t subItem) {
+  return TextOf<QZSUB_LV_TEXT_SIZE>([&](char* text) {
+    return Call<QzSubRoutine::GetLVItemText>(Handle(listView), item, subItem, text);
+  });
+}
+
+std::int32_t UtilityLibrary::SetLVItemText(QWidget* listView, std::int32_t item,
+                                           std::int32_t subItem, const std::string& text) {
+  return Call<QzSubRoutine::SetLVItemText>(Handle(listView), item, subItem, text.c_str());
+}
+
+std::int32_t UtilityLibrary::RemoveLVFocus(QWidget* listView) {
+  return Call<QzSubRoutine::RemoveLVFocus>(Handle(listView));
+}
+
+std::int32_t UtilityLibrary::GetHDrop(QWidget* owner, std::string& text) {
+  std::int32_t count = 0;
+  text = TextOf<QZSUB_HDROP_SIZE>(
+      [&](char* buffer) { return Call<QzSubRoutine::GetHDrop>(Handle(owner), buffer); }, &count);
+  return count;
 }
 
 }  // namespace velto

@@ -8,6 +8,8 @@
 // A routine is added in two lines: its name in VELTO_QZSUB_ROUTINES (its
 // signature comes from utility/QzSub.h, and Call<QzSubRoutine::Name> then
 // calls it as exported) and, where the C form is awkward, a typed wrapper.
+// Windows cross as window handles (utility/WindowHandles.h): the wrappers
+// take and give QWidget pointers and turn them into handles and back.
 
 #include <array>
 #include <atomic>
@@ -16,8 +18,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "utility/QzSub.h"
+
+class QWidget;
 
 #define VELTO_QZSUB_ROUTINES(X) \
   X(VolumeFreeKB)               \
@@ -38,7 +44,37 @@
   X(CheckFileName)              \
   X(InStrBackS)                 \
   X(IsLastBackS)                \
-  X(InStrDot)
+  X(InStrDot)                   \
+  X(OSType)                     \
+  X(ItsNT)                      \
+  X(GoEvents)                   \
+  X(MySleep)                    \
+  X(SoundATune)                 \
+  X(SoundAFile)                 \
+  X(ExtensionReg)               \
+  X(ReadRegBlock)               \
+  X(WriteRegBlock)              \
+  X(DriveSetting9598)           \
+  X(DriveSettingNT)             \
+  X(NTRestart)                  \
+  X(EnableezPW)                 \
+  X(EnableZPW)                  \
+  X(FindMeridask)               \
+  X(FindThisMDIWindow)          \
+  X(AllineaConExplorer)         \
+  X(GetQzDrives)                \
+  X(PrinterSetup)               \
+  X(DumpFileToPrinter)          \
+  X(GetFilenameForOpenOrSave)   \
+  X(GetFileAndFolder)           \
+  X(ShellGetFolder)             \
+  X(GetAFont)                   \
+  X(GetAColor)                  \
+  X(GetLVItemText)              \
+  X(SetLVItemText)              \
+  X(RemoveLVFocus)              \
+  X(GetHDrop)                   \
+  X(InvokeShellProperties)
 
 namespace velto {
 
@@ -82,6 +118,23 @@ struct FileVersion {
   std::int32_t minor = 0;
   std::int32_t build = 0;
   std::int32_t revision = 0;
+};
+
+// The three settings of a CD drive on Windows 9x, with their defaults.
+struct DriveSettings9x {
+  std::int32_t disconnect = 1;
+  std::int32_t syncDataTransfer = 0;
+  std::int32_t autoInsertNotification = 0;
+};
+
+// A font as the font dialog takes and gives it.
+struct FontChoice {
+  std::string faceName;
+  std::int32_t size = 0;  // twips
+  std::int32_t weight = 400;
+  bool italic = false;
+  bool underline = false;
+  std::int32_t color = 0;  // 0x00BBGGRR
 };
 
 class UtilityLibrary {
@@ -160,6 +213,83 @@ public:
   }
   std::int32_t InStrDot(const std::string& text) {
     return Call<QzSubRoutine::InStrDot>(text.c_str());
+  }
+
+  // System.
+  std::int32_t OSType() { return Call<QzSubRoutine::OSType>(nullptr); }
+  // The running system's description that OSType writes.
+  std::string OSTypeText();
+  std::int32_t ItsNT() { return Call<QzSubRoutine::ItsNT>(); }
+  std::int32_t GoEvents(std::int32_t milliseconds) {
+    return Call<QzSubRoutine::GoEvents>(milliseconds);
+  }
+  void MySleep(std::int32_t milliseconds) { Call<QzSubRoutine::MySleep>(milliseconds); }
+  bool SoundATune(std::int32_t id) { return Call<QzSubRoutine::SoundATune>(id) == 1; }
+  bool SoundAFile(const std::string& path) {
+    return Call<QzSubRoutine::SoundAFile>(path.c_str()) == 1;
+  }
+  std::int32_t NTRestart() { return Call<QzSubRoutine::NTRestart>(); }
+  std::int32_t EnableezPW(std::int32_t code) { return Call<QzSubRoutine::EnableezPW>(code); }
+  // Operation 2 gives the component's answer text in *text.
+  std::int32_t EnableZPW(std::int32_t operation, std::int32_t drive, std::string* text = nullptr);
+
+  // Registry.
+  std::int32_t ExtensionReg(const std::string& extension, const std::string& progId,
+                            const std::string& description, const std::string& command,
+                            const std::string& icon) {
+    return Call<QzSubRoutine::ExtensionReg>(extension.c_str(), progId.c_str(), description.c_str(),
+                                            command.c_str(), icon.c_str());
+  }
+  // 1 with the value in block, 0 when its length is not expectedLength, -1 failure.
+  std::int32_t ReadRegBlock(const std::string& key, const std::string& name, std::string& block,
+                            std::int32_t expectedLength);
+  bool WriteRegBlock(const std::string& key, const std::string& name, std::string_view data) {
+    return Call<QzSubRoutine::WriteRegBlock>(key.c_str(), name.c_str(), data.data(),
+                                             static_cast<std::int32_t>(data.size())) == 1;
+  }
+  std::int32_t DriveSetting9598(const std::string& letter, bool write, DriveSettings9x& settings) {
+    return Call<QzSubRoutine::DriveSetting9598>(letter.c_str(), write ? 1 : 0, &settings.disconnect,
+                                                &settings.syncDataTransfer,
+                                                &settings.autoInsertNotification);
+  }
+  std::int32_t DriveSettingNT(bool write, std::int32_t& autorun) {
+    return Call<QzSubRoutine::DriveSettingNT>(write ? 1 : 0, &autorun);
+  }
+
+  // Windows.
+  bool FindMeridask() { return Call<QzSubRoutine::FindMeridask>() == 1; }
+  QWidget* FindThisMDIWindow(const std::string& prefix);
+  std::int32_t AllineaConExplorer(QWidget* mainWindow, std::int32_t operation);
+
+  // The lines of the engine's supported-drive file, without their CR LF.
+  std::vector<std::string> GetQzDrives(const std::string& path);
+
+  // Dialogs. Each owner may be null.
+  std::int32_t PrinterSetup(QWidget* owner, std::int32_t mode, std::string& deviceNames,
+                            std::string& deviceMode, std::int32_t* deviceContext = nullptr);
+  bool DumpFileToPrinter(const std::string& path, std::int32_t port) {
+    return Call<QzSubRoutine::DumpFileToPrinter>(path.c_str(), port) == 1;
+  }
+  // file: the proposed name, then the chosen path (kinds 1, 5, 6) or the
+  // chosen paths, each followed by CR LF (kind 2). An empty title is none.
+  std::int32_t GetFilenameForOpenOrSave(QWidget* owner, std::int32_t kind, const std::string& title,
+                                        const std::string& filter, std::string& file);
+  std::int32_t GetFileAndFolder(QWidget* owner, const std::string& title,
+                                const std::string& okCaption, std::string& text);
+  std::int32_t ShellGetFolder(QWidget* owner, const std::string& title, std::string& folder);
+  bool GetAFont(QWidget* owner, FontChoice& font);
+  std::int32_t GetAColor(QWidget* owner, std::int32_t initialColor);
+
+  // List views.
+  std::string GetLVItemText(QWidget* listView, std::int32_t item, std::int32_t subItem);
+  std::int32_t SetLVItemText(QWidget* listView, std::int32_t item, std::int32_t subItem,
+                             const std::string& text);
+  std::int32_t RemoveLVFocus(QWidget* listView);
+
+  // Shell.
+  std::int32_t GetHDrop(QWidget* owner, std::string& text);
+  bool InvokeShellProperties(const std::string& path) {
+    return Call<QzSubRoutine::InvokeShellProperties>(path.c_str()) != 0;
   }
 
 private:

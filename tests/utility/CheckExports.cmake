@@ -11,8 +11,10 @@ endif()
 string(REGEX MATCHALL "[^\n]+" lines "${listing}")
 set(exported)
 foreach(line IN LISTS lines)
-  # "address type name"; the name may carry a "@version" suffix.
-  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
+  # "address type name"; the name may carry a "@version" suffix. A local
+  # symbol (a lower-case type other than "u", unique global) is listed when a
+  # library linked with this one refers to it, but no one can bind to it.
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Zu] ([^ @]+)")
     list(APPEND exported ${CMAKE_MATCH_1})
   endif()
 endforeach()

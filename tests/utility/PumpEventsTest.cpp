@@ -20,9 +20,11 @@ class MatchFilesPumpTest : public ::testing::Test {
 protected:
   void SetUp() override {
     pumped.clear();
+    previous = PumpEventsHook;
     PumpEventsHook = RecordPump;
   }
-  void TearDown() override { PumpEventsHook = nullptr; }
+  void TearDown() override { PumpEventsHook = previous; }
+  PumpEventsFunction previous = nullptr;
   std::int32_t Match(const std::string& a, const std::string& b) {
     return MatchFiles(folder.Write("a", a).c_str(), folder.Write("b", b).c_str());
   }
@@ -47,9 +49,13 @@ TEST_F(MatchFilesPumpTest, EmptyFilesNeedNoBlock) {
   EXPECT_TRUE(pumped.empty());
 }
 
-TEST(PumpEventsTest, WithoutAPumpTheWorkCarriesOn) {
-  ASSERT_EQ(PumpEventsHook, nullptr);
+TEST(PumpEventsTest, TheLibraryPumpsThroughGoEventsAndCarriesOnWithoutAPump) {
+  ASSERT_NE(PumpEventsHook, nullptr);
   PumpEvents(0);
+  const PumpEventsFunction pump = PumpEventsHook;
+  PumpEventsHook = nullptr;
+  PumpEvents(0);
+  PumpEventsHook = pump;
 }
 
 }  // namespace

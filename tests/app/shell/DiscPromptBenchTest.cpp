@@ -45,8 +45,13 @@ public:
       return std::nullopt;
     return serial;
   }
-  void OpenTray(int) override { engine_.Qz_MoveTray(handle_, kRecorder, QZ_TRAY_OPEN); }
+  void OpenTray(int) override {
+    ++trayOpenings;
+    engine_.Qz_MoveTray(handle_, kRecorder, QZ_TRAY_OPEN);
+  }
   std::vector<int> FreeDrives() override { return {0}; }
+
+  int trayOpenings = 0;
 
 private:
   qz::QzEngineClient& engine_;
@@ -70,7 +75,7 @@ protected:
     if (engine.Loaded()) engine.QzCloseHandle(handle);
     ::unsetenv("VELTODVD_BENCH");
     ::unsetenv("VELTODVD_TIME_SCALE");
-    SetTimeScaleForTesting(1);
+    SetTimeScaleForTesting(-1);
   }
 
   // Puts a written sample disc into the recorder; returns its id.
@@ -102,6 +107,7 @@ TEST_F(DiscPromptOnTheBench, EjectsAWrittenDiscAndAcceptsTheBlankTheOperatorPuts
   ASSERT_FALSE(written.empty());
   BenchDrives drives(engine, handle);
   EXPECT_EQ(ShowDiscPrompt(drives, 0, "Plaats een lege schijf in de recorder", kWatchBlank), IdOk);
+  EXPECT_EQ(drives.trayOpenings, 1) << "the written disc alone went out";
 
   const bench::Unit recorder = Recorder();
   ASSERT_EQ(recorder.pile.size(), 1u);
@@ -114,6 +120,7 @@ TEST_F(DiscPromptOnTheBench, AcceptsTheWrittenDiscWhenOneIsWanted) {
   InsertWrittenDisc();
   BenchDrives drives(engine, handle);
   EXPECT_EQ(ShowDiscPrompt(drives, 0, "Plaats de te verifiëren schijf", kWatchWritten), IdOk);
+  EXPECT_EQ(drives.trayOpenings, 0);
   EXPECT_TRUE(Recorder().pile.empty());
 }
 

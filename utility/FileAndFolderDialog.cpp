@@ -1,0 +1,124 @@
+// A dialog that chooses files and folders together: Qt's file dialog whose
+// OK button takes whatever is selected in its list, folders included, and
+// ends the dialog at once. It opens on the folder it showed last and where
+// it was last placed, for as long as the library is loaded.
+
+#include <sys/stat.h>
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QRect>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DialogSupport.h"
+#include "Outputs.h"
+#include "QzSub.h"
+#include "common/Questions.h"
+
+namespace {
+
+using velto::Answer;
+using velto::qzsub::ToQString;
+using velto::qzsub::ToStdString;
+
+struct Remembered {
+  std::string folder;
+  QRect rect;
+};
+
+Remembered& Last() {
+  static Remembered last;
+  return last;
+}
+
+class FileAndFolderDialog : public QFileDialog {
+public:
+  FileAndFolderDialog(QWidget* owner, const QString& title, const QString& okCaption)
+      : QFileDialog(owner, title) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setFileMode(QFileDialog::ExistingFiles);
+    setLabelText(QFileDialog::Accept, okCaption);
+    for (const char* name : {"fileTypeCombo", "fileTypeLabel"})
+      if (QWidget* part = findChild<QWidget*>(name)) part->hide();
+  }
+
+  const QStringList& Chosen() const { return chosen_; }
+
+  void accept() override {
+    chosen_ = SelectedInList();
+    if (chosen_.isEmpty()) chosen_ = selectedFiles();
+    QDialog::accept();
+  }
+
+private:
+  // The selected rows of the list or detail view that is showing, in order.
+  QStringList SelectedInList() const {
+    QStringList paths;
+    for (const char* name : {"listView", "treeView"}) {
+      const auto* view = findChild<QAbstractItemView*>(name);
+      if (!view || !view->isVisible() || !view->selectionModel()) continue;
+      for (const QModelIndex& row : view->selectionModel()->selectedRows())
+        paths << row.data(QFileSystemModel::FilePathRole).toString();
+    }
+    return paths;
+  }
+
+  QStringList chosen_;
+};
+
+Answer ShowFileAndFolderDialog(std::int32_t owner, const velto::Question& question) {
+  if (!velto::qzsub::CanShowWindows()) return Answer::Cancel();
+  FileAndFolderDialog dialog(velto::qzsub::DialogOwner(owner), ToQString(question.title),
+                             ToQString(question.buttons.front()));
+  Remembered& last = Last();
+  if (!last.folder.empty()) dialog.setDirectory(ToQString(last.folder));
+  if (!question.text.empty()) dialog.selectFile(ToQString(question.text));
+  if (last.rect.isValid()) dialog.move(last.rect.topLeft());
+  const int result = dialog.exec();
+  last.rect = dialog.geometry();
+  last.folder = ToStdString(dialog.directory().absolutePath());
+  if (result != QDialog::Accepted) return Answer::Cancel();
+  Answer answer;
+  for (const QString& path : dialog.Chosen()) answer.paths.push_back(ToStdString(path));
+  return answer;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string()
+                                    : path.substr(0, std::max<std::size_t>(slash, 1));
+}
+
+}  // namespace
+
+int32_t GetFileAndFolder(int32_t owner, int32_t unused, const char* title, const char* okCaption,
+                         char* text) {
+  velto::Question question;
+  question.kind = velto::QuestionKind::OpenFile;
+  question.title = std::string(velto::qzsub::TextArgument(title));
+  question.text = text ? std::string(text, strnlen(text, QZSUB_FILE_AND_FOLDER_SIZE)) : "";
+  question.buttons = {std::string(velto::qzsub::TextArgument(okCaption))};
+  question.initialPath = Last().folder;
+  question.multiSelect = true;
+  const Answer answer =
+      velto::Ask(question, [&] { return ShowFileAndFolderDialog(owner, question); });
+  if (answer.cancelled) return 0;
+  std::vector<std::string> existing;
+  for (const std::string& path : answer.paths)
+    if (Exists(path)) existing.push_back(path);
+  if (!existing.empty()) Last().folder = FolderOf(existing.front());
+  std::int32_t count = 0;
+  velto::qzsub::WriteText(text, QZSUB_FILE_AND_FOLDER_SIZE,
+                          velto::qzsub::LinesWithin(existing, QZSUB_FILE_AND_FOLDER_SIZE, count));
+  return count;
+}
