@@ -101,13 +101,19 @@ void InstanceServer::Answer(QLocalSocket* socket) {
     } else if (line.rfind("OPEN ", 0) == 0) {
       socket->write("OK\n");
       socket->flush();
-      const std::string command = line.substr(5);
-      if (handler_)
-        handler_(command);
-      else
-        waiting_.push_back(command);
+      // The command runs after this answer, outside the socket's signal: it
+      // may wait and let events run, during which this socket can go away.
+      QMetaObject::invokeMethod(
+          this, [this, command = line.substr(5)] { Deliver(command); }, Qt::QueuedConnection);
     }
   }
+}
+
+void InstanceServer::Deliver(const std::string& command) {
+  if (handler_)
+    handler_(command);
+  else
+    waiting_.push_back(command);
 }
 
 std::vector<RunningInstance> FindRunningInstances(int maxCount, int timeoutMs) {

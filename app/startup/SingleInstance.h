@@ -43,6 +43,7 @@ public:
 private:
   void Accept();
   void Answer(QLocalSocket* socket);
+  void Deliver(const std::string& command);
   std::unique_ptr<QLocalServer> server_;
   std::string name_;
   std::function<std::string()> caption_;

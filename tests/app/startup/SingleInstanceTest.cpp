@@ -20,6 +20,7 @@ protected:
     auto future = std::async(std::launch::async, std::move(request));
     while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
       QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // what the answer left queued
     return future.get();
   }
 

@@ -1,0 +1,24 @@
+// VeltoDVD: the disc mastering and replication program.
+
+#include <QApplication>
+
+#include "app/engine/NewJob.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/Program.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  velto::Program program;
+  program.Commands().newJob = [](int index) { velto::NewJob(index); };
+  switch (program.Start(velto::JoinArguments(argc, argv))) {
+    case velto::Program::StartResult::HandedOver:
+      return 0;
+    case velto::Program::StartResult::Ended:
+      return 1;
+    case velto::Program::StartResult::Running:
+      break;
+  }
+  const int result = application.exec();
+  program.Unload();
+  return result;
+}
