@@ -1,9 +1,10 @@
 #include "LogWindow.h"
 
+#include "UtilityLibrary.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,27 +38,13 @@ constexpr char kNoteTitle[] = "Gebruikersnotitie naar activiteitenlogboek";
 constexpr char kClearQuestion[] = "Weet u zeker dat u alle loggevens wilt verwijderen?";
 
 // "Name (*.x)|*.x|..." as a Qt filter: the names, which carry their patterns.
-QString QtFilterOf(const std::string& filter) {
-  const QStringList fields = QString::fromStdString(filter).split(QLatin1Char('|'));
-  QStringList names;
-  for (qsizetype index = 0; index + 1 < fields.size(); index += 2) names << fields[index];
-  return names.join(QStringLiteral(";;"));
-}
-
+// The utility library's save dialog (kind 5), which asks through the question seam.
 std::string AskSaveFileName(QWidget* owner) {
-  Question question;
-  question.kind = QuestionKind::SaveFile;
-  question.filter = kSaveFilter;
-  const Answer answer = Ask(question, [&] {
-    const QString name =
-        QFileDialog::getSaveFileName(owner, QString(), QString(), QtFilterOf(kSaveFilter));
-    if (name.isEmpty()) return Answer::Cancel();
-    Answer chosen;
-    chosen.paths = {name.toStdString()};
-    return chosen;
-  });
-  if (answer.cancelled || answer.paths.empty()) return {};
-  return StripAtNull(answer.paths.front());
+  std::string file;
+  if (UtilityLibrary::Instance().GetFilenameForOpenOrSave(owner, 5, std::string(), kSaveFilter,
+                                                          file) != 1)
+    return {};
+  return StripAtNull(file);
 }
 
 std::array<QIcon, 5> IconClassPictures(const QStyle* style) {
