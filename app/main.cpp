@@ -4,12 +4,14 @@
 
 #include "app/engine/NewJob.h"
 #include "app/startup/CommandLine.h"
+#include "app/startup/MainWindowCommands.h"
 #include "app/startup/Program.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   velto::Program program;
   program.Commands().newJob = [](int index) { velto::NewJob(index); };
+  velto::WireMainCommands(program);
   switch (program.Start(velto::JoinArguments(argc, argv))) {
     case velto::Program::StartResult::HandedOver:
       return 0;

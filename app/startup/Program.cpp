@@ -150,6 +150,7 @@ void Program::CreateMainWindow() {
   main_ = new frmMain();
   main_->setProperty(QZSUB_WINDOW_CLASS_PROPERTY, QStringLiteral(QZSUB_MAIN_WINDOW_CLASS));
   WireHooks();
+  if (commands_.mainWindowCreated) commands_.mainWindowCreated(*main_);
   main_->Load(debugMode_);
   log_ = std::make_unique<ActivityLog>();
   logWindow_ = new frmLog(*log_, main_);

@@ -31,6 +31,9 @@ struct ProgramCommands {
   std::function<void(int kind)> newJob;
   std::function<void(const std::string& path)> openDiscFace;
   std::function<void()> showStarter;
+  // The main window has been made and is about to load: its commands are
+  // connected here.
+  std::function<void(frmMain& main)> mainWindowCreated;
 };
 
 class Program : public QObject {

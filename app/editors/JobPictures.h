@@ -1,0 +1,22 @@
+#pragma once
+// The pictures of the job windows, drawn rather than loaded: the job icon of
+// each kind (also the job list's row picture), the run toolbar's Start,
+// Pause and Stop, and the edit toolbar's buttons. A QGuiApplication must
+// exist.
+
+#include <QIcon>
+#include <QPixmap>
+
+#include <cstdint>
+#include <string>
+
+#include "app/engine/JobWindow.h"
+
+namespace velto {
+
+// A disc in the kind's colour with the kind's number on it.
+QPixmap JobKindPicture(std::int32_t kind, int size);
+QIcon RunButtonPicture(RunButton button);
+QIcon EditButtonPicture(const std::string& key);
+
+}  // namespace velto

@@ -1,0 +1,23 @@
+#include "JobWindowRegistry.h"
+
+#include "AudioJobWindow.h"
+#include "CopyJobWindow.h"
+#include "DataJobWindow.h"
+#include "ImageJobWindow.h"
+#include "StreamJobWindow.h"
+#include "VideoJobWindow.h"
+#include "app/engine/NewJob.h"
+#include "app/shell/JobRecord.h"
+
+namespace velto {
+
+void RegisterJobWindows() {
+  RegisterJobWindowFactory(JobKindCopy, &OpenJobWindow<frmJobCopy>);
+  RegisterJobWindowFactory(JobKindStream, &OpenJobWindow<frmJobStream>);
+  RegisterJobWindowFactory(JobKindImage, &OpenJobWindow<frmJobImage>);
+  RegisterJobWindowFactory(JobKindData, &OpenJobWindow<frmJobData>);
+  RegisterJobWindowFactory(JobKindAudio, &OpenJobWindow<frmJobAudio>);
+  RegisterJobWindowFactory(JobKindVideoCd, &OpenJobWindow<frmJobVideo>);
+}
+
+}  // namespace velto

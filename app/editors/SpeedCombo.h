@@ -1,0 +1,47 @@
+#pragma once
+// The speed lists of the job windows: "Max", for drives whose speed is set
+// only by class "Medium" and "Min", then every speed the drive writes, from
+// the highest down. Each entry carries its engine speed code as item data,
+// which is what the job record stores. The entries are worked out from the
+// drive and its speed lists without a window (SpeedEntries).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QComboBox;
+
+namespace velto {
+
+struct DriveInfo;
+
+constexpr std::int32_t kSpeedMedium = 0x20000000;
+constexpr std::int32_t kSpeedMin = 0x10000000;
+// Drives of this model class set their speed only as Max, Medium or Min.
+constexpr std::int32_t kModelSpeedClassesOnly = 8000;
+
+struct SpeedEntry {
+  std::string text;
+  std::int32_t code = 0;
+};
+
+// A drive's write-speed lists, each ascending, as the engine gives them.
+struct DriveSpeedLists {
+  std::vector<std::int32_t> cdR, cdRw, dvdR, dvdRw;
+};
+
+// The entries for a drive (nullptr for none) with its lists: only speeds
+// from 1 to 96 are shown, each once.
+std::vector<SpeedEntry> SpeedEntries(const DriveInfo* drive, const DriveSpeedLists& lists);
+
+// FillSpeedCombo: the entries of the drive-table index (-1 or unknown: "Max"
+// alone), the lists read from the program's engine.
+void FillSpeedCombo(QComboBox* combo, int drive);
+// Fills a combo with entries, replacing what it held.
+void FillSpeedEntries(QComboBox* combo, const std::vector<SpeedEntry>& entries);
+// Selects the first entry from index 1 on whose code is the code, else entry 0.
+void SelectComboSpeed(QComboBox* combo, std::int32_t code);
+// The selected entry's code; Max for an empty list.
+std::int32_t GetComboSpeed(const QComboBox* combo);
+
+}  // namespace velto
