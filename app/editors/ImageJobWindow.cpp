@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ComboLists.h"
+#include "app/shell/ComboLists.h"
 #include "DiscInfo.h"
 #include "ImageJobRules.h"
 #include "ImageOptionsDialog.h"
@@ -84,7 +84,7 @@ frmJobImage::frmJobImage(int slot, QWidget* parent) : JobWindowBase(slot, ImageT
 QLineEdit* frmJobImage::txtFileName() { return cmbFileName_->lineEdit(); }
 
 void frmJobImage::LoadKindControls() {
-  FillComboFromList(cmbFileName_, Settings().RecentImages);
+  FillComboFromList(Settings().RecentImages, cmbFileName_);
   SetFileName(Record().ImagePath);
 }
 

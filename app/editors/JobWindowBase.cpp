@@ -17,7 +17,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "ComboLists.h"
+#include "app/shell/ComboLists.h"
 #include "JobFrame.h"
 #include "JobFrameRules.h"
 #include "JobPictures.h"
@@ -459,7 +459,7 @@ void JobWindowBase::LoadDiscFaceControls() {
     chkDiscFace_->setChecked(Record().PrintEnabled != 0);
   }
   chkDiscFace_Click();
-  FillComboFromList(cmbDiscFace_, Settings().RecentDiscFaces);
+  FillComboFromList(Settings().RecentDiscFaces, cmbDiscFace_);
   const QString path = Text(Record().DiscFacePath);
   if (cmbDiscFace_->currentText() == path)
     CheckDiscFace();

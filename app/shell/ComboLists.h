@@ -8,7 +8,8 @@ class QComboBox;
 namespace velto {
 
 // Keeps the combo's current text, replaces its items by the non-empty
-// entries of the list in order, and puts the kept text back.
+// entries of the list in order, and puts the kept text back, without
+// running the combo's change handlers.
 void FillComboFromList(const RecentList& list, QComboBox* combo);
 
 }  // namespace velto
