@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,9 +27,20 @@ double ReadScaleFromEnvironment() {
   return value;
 }
 
+// The time a test stopped the clock at, when it did (see Clock.h).
+std::optional<std::int64_t> StoppedNowMs() {
+  const char* path = std::getenv("VELTODVD_FAKE_NOW_FILE");
+  if (!path || !*path) return std::nullopt;
+  std::ifstream file(path);
+  std::int64_t now = 0;
+  if (!(file >> now)) return std::nullopt;
+  return now;
+}
+
 }  // namespace
 
 std::int64_t Clock::NowMs() const {
+  if (const std::optional<std::int64_t> stopped = StoppedNowMs()) return *stopped;
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }

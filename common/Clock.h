@@ -3,6 +3,14 @@
 // duration passes through TimeScale(), read once from $VELTODVD_TIME_SCALE
 // (default 1), so a test can run a job of many rounds in seconds. A scale of 0
 // makes every simulated duration instant.
+//
+// Tests that must see a simulated state at an exact moment stop the clock:
+// while $VELTODVD_FAKE_NOW_FILE names an existing file, the system clock's
+// now is the number of milliseconds written in it, in every process that
+// inherits the variable (the engine library with its own copy of this clock,
+// benchctl run from a shell). The test moves time on by rewriting the file
+// (atomically); once the file is gone the wall clock runs again. Sleeps
+// still take real time.
 
 #include <cstdint>
 
@@ -13,7 +21,7 @@ public:
   virtual ~Clock() = default;
 
   // Milliseconds since the Unix epoch. Wall time, so that several processes
-  // sharing the bench agree on "now".
+  // sharing the bench agree on "now" (or a test's stopped time, see above).
   virtual std::int64_t NowMs() const;
 
   // Sleeps for a duration already scaled to real time.

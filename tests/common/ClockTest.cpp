@@ -32,6 +32,21 @@ TEST(Clock, ReadsTheScaleFromTheEnvironment) {
   SetTimeScaleForTesting(-1);
 }
 
+TEST(Clock, StandsStillWhileTheFakeNowFileExists) {
+  testing::TempFolder folder;
+  const std::string file = folder.File("now");
+  ::setenv("VELTODVD_FAKE_NOW_FILE", file.c_str(), 1);
+  const std::int64_t before = Clock::Instance().NowMs();
+  EXPECT_GT(before, 1600000000000) << "no file yet: the wall clock";
+  folder.Write("now", "1234567\n");
+  EXPECT_EQ(Clock::Instance().NowMs(), 1234567);
+  folder.Write("now", "1234600");
+  EXPECT_EQ(Clock::Instance().NowMs(), 1234600);
+  std::filesystem::remove(file);
+  EXPECT_GE(Clock::Instance().NowMs(), before);
+  ::unsetenv("VELTODVD_FAKE_NOW_FILE");
+}
+
 TEST(DataFolder, FollowsVeltodvdHomeElseXdg) {
   testing::TempFolder xdg;
   {

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <thread>
 
+#include "common/AtomicFile.h"
+#include "platform/bench/Advance.h"
+
 namespace velto::testing {
 
 std::string EngineTest::SectorBytes(int sector) {
@@ -22,6 +25,34 @@ std::string EngineTest::MakeImage(const std::string& name, int sectors,
   for (int sector = 0; sector < sectors; ++sector) out << SectorBytes(sector);
   out << std::string(trailingBytes, 'T');
   return path;
+}
+
+void EngineTest::StopClock() {
+  stoppedNowMs_ = Clock::Instance().NowMs();
+  StepClockMs(0);
+}
+
+void EngineTest::StepClockMs(std::int64_t ms) {
+  stoppedNowMs_ += ms;
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(folder_.File("now"), std::to_string(stoppedNowMs_), &error))
+      << error;
+  ASSERT_EQ(Clock::Instance().NowMs(), stoppedNowMs_);
+}
+
+bench::Activity EngineTest::WaitForData(int unit, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bench::Activity pass;
+  for (;;) {
+    Change([&](bench::BenchState& state) { pass = bench::FindUnit(state, unit)->activity; });
+    const int last = pass.failAt >= 0 ? pass.failAt : pass.total;
+    if (pass.status != bench::kRunning || pass.copied >= last) return pass;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the engine did not move the data of unit " << unit;
+      return pass;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 int EngineTest::WaitForEnd(int handle, int timeoutMs) {

@@ -1,8 +1,6 @@
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "EngineTestBench.h"
 #include "platform/bench/BenchCtl.h"
@@ -15,12 +13,20 @@ namespace {
 
 using DiscCallsTest = EngineTest;
 
-// Trays and settling are watched at a slower clock, so that a poll lands
-// inside the 3 s (nominal) a disc needs to settle.
+// Trays and settling are watched on a stopped clock that the test moves on,
+// so that every state a tray passes through is seen, however slow the machine.
 class TrayTest : public EngineTest {
 protected:
-  TrayTest() : EngineTest(0.1) {}
+  void SetUp() override {
+    EngineTest::SetUp();
+    StopClock();
+  }
+  int Ready(int unit) { return QzUnitReady(handle_, unit); }
+  static std::int64_t SettleMs() { return ScaledMs(bench::kSettleNominalMs); }
 };
+
+// How long the operator lets an emptied tray of a stand-alone recorder wait open.
+constexpr double kOperatorWaitNominalMs = 5000;
 
 struct DiscFacts {
   int format, type, tracks, used, free, serial, capacity, media;
@@ -42,8 +48,6 @@ TrackFacts Track(int handle, int index) {
   EXPECT_EQ(QzTrackInfo(handle, index, &t.session, &t.mode, &t.pregap, &t.start, &t.length), QZ_OK);
   return t;
 }
-
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int Benchctl(const std::vector<std::string>& args) {
   std::ostringstream out, err;
@@ -190,20 +194,30 @@ TEST_F(DiscCallsTest, MissingOrDamagedImagesAreRefused) {
 
 TEST_F(TrayTest, DiscPutInSettlesBeforeItReadsReady) {
   ASSERT_EQ(Benchctl({"blank", "F", "--media", "CD-R"}), 0);
-  EXPECT_EQ(QzUnitReady(handle_, 1003), QZ_ASK_AGAIN);
-  EXPECT_EQ(QzUnitReady(handle_, 1003), QZ_BECOMING_READY);
-  SleepMs(400);  // 3 s nominal at the test's time scale
-  EXPECT_EQ(QzUnitReady(handle_, 1003), QZ_READY);
+  EXPECT_EQ(Ready(1003), QZ_ASK_AGAIN) << "once, after the change of medium";
+  EXPECT_EQ(Ready(1003), QZ_BECOMING_READY);
+  int result = 0;
+  Facts(handle_, 1003, &result);
+  EXPECT_EQ(result, QZ_ERR_NOT_READY);
+  StepClockMs(SettleMs() - 1);
+  EXPECT_EQ(Ready(1003), QZ_BECOMING_READY);
+  StepClockMs(1);
+  EXPECT_EQ(Ready(1003), QZ_READY);
+  EXPECT_EQ(Facts(handle_, 1003, &result).type, bench::kCdR);
+  EXPECT_EQ(result, QZ_OK);
 }
 
 TEST_F(TrayTest, OperatorReplacesTheDiscOfAnOpenedTray) {
   std::string before;
   Change([&](bench::BenchState& state) { before = bench::FindUnit(state, 1002)->tray.disc; });
   ASSERT_EQ(Qz_MoveTray(handle_, 1002, QZ_TRAY_EJECT), QZ_OK);
-  EXPECT_EQ(QzUnitReady(handle_, 1002), QZ_ASK_AGAIN);
-  EXPECT_EQ(QzUnitReady(handle_, 1002), QZ_UNIT_TRAY_OPEN);
+  EXPECT_EQ(Ready(1002), QZ_ASK_AGAIN);
+  EXPECT_EQ(Ready(1002), QZ_UNIT_TRAY_OPEN);
   ASSERT_EQ(Qz_MoveTray(handle_, 1002, QZ_TRAY_CLOSE), QZ_OK);
-  WaitUntilReady(1002);
+  EXPECT_EQ(Ready(1002), QZ_ASK_AGAIN);
+  EXPECT_EQ(Ready(1002), QZ_BECOMING_READY) << "the new disc settles";
+  StepClockMs(SettleMs());
+  EXPECT_EQ(Ready(1002), QZ_READY);
   bench::Unit unit;
   Change([&](bench::BenchState& state) { unit = *bench::FindUnit(state, 1002); });
   EXPECT_NE(unit.tray.disc, before);
@@ -213,15 +227,28 @@ TEST_F(TrayTest, OperatorReplacesTheDiscOfAnOpenedTray) {
 
 TEST_F(TrayTest, OperatorClosesALoadedTrayByHimself) {
   ASSERT_EQ(Qz_MoveTray(handle_, 1002, QZ_TRAY_OPEN), QZ_OK);
-  WaitUntilReady(1002);  // 5 s nominal, then 3 s to settle
+  EXPECT_EQ(Ready(1002), QZ_ASK_AGAIN);
+  EXPECT_EQ(Ready(1002), QZ_UNIT_TRAY_OPEN);
+  StepClockMs(ScaledMs(kOperatorWaitNominalMs) - 1);
+  EXPECT_EQ(Ready(1002), QZ_UNIT_TRAY_OPEN) << "he waits before he closes it";
+  StepClockMs(1);
+  EXPECT_EQ(Ready(1002), QZ_ASK_AGAIN) << "he put a blank in and closed the tray";
+  EXPECT_EQ(Ready(1002), QZ_BECOMING_READY);
+  StepClockMs(SettleMs());
+  EXPECT_EQ(Ready(1002), QZ_READY);
   int result = 0;
   EXPECT_EQ(Facts(handle_, 1002, &result).format, 187);
 }
 
 TEST_F(TrayTest, ReaderKeepsItsDiscWhenTheTrayOpensAndCloses) {
   ASSERT_EQ(Qz_MoveTray(handle_, 1001, QZ_TRAY_EJECT), QZ_OK);
+  StepClockMs(ScaledMs(kOperatorWaitNominalMs) * 10);
+  EXPECT_EQ(Ready(1001), QZ_ASK_AGAIN);
+  EXPECT_EQ(Ready(1001), QZ_UNIT_TRAY_OPEN) << "nobody closes a reader's tray";
   ASSERT_EQ(Qz_MoveTray(handle_, 1001, QZ_TRAY_CLOSE), QZ_OK);
-  WaitUntilReady(1001);
+  StepClockMs(SettleMs());
+  EXPECT_EQ(Ready(1001), QZ_ASK_AGAIN);
+  EXPECT_EQ(Ready(1001), QZ_READY);
   int result = 0;
   EXPECT_EQ(Facts(handle_, 1001, &result).format, 209);
   EXPECT_EQ(result, QZ_OK);
@@ -241,9 +268,10 @@ TEST_F(DiscCallsTest, TrayThatRefusesGivesADriveError) {
 }
 
 TEST_F(DiscCallsTest, UnitThatNeverGetsReady) {
+  StopClock();
   ASSERT_EQ(Benchctl({"fault", "F", "not-ready"}), 0);
-  QzUnitReady(handle_, 1003);
-  SleepMs(60);
+  EXPECT_EQ(QzUnitReady(handle_, 1003), QZ_BECOMING_READY);
+  StepClockMs(ScaledMs(bench::kSettleNominalMs) * 1000);
   EXPECT_EQ(QzUnitReady(handle_, 1003), QZ_BECOMING_READY);
   int result = 0;
   Facts(handle_, 1003, &result);

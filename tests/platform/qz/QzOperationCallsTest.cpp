@@ -303,46 +303,61 @@ TEST_F(OperationTest, BusyHandlesAndLockedUnitsRefuseANewOperation) {
   EXPECT_EQ(QzRunningStatus(handle_, 0, nullptr, nullptr), QZ_OK) << "nothing was started";
 }
 
-// Recordings that take long enough to watch and stop.
-class SlowOperationTest : public OperationTest {
+// Recordings on a stopped clock: each runs until the test moves the clock on,
+// so it can be watched and stopped in the middle however slow the machine.
+class StoppedClockOperationTest : public OperationTest {
 protected:
-  SlowOperationTest() { timeScale_ = 0.2; }
+  void SetUp() override {
+    OperationTest::SetUp();
+    StopClock();
+  }
+
+  // Moves the clock well past the end of any pass of the tests.
+  void StepPastTheEnd() { StepClockMs(ScaledMs(3600 * 1000)); }
 };
 
-// A recording slow enough to be watched while it runs and stopped in the middle.
-class AbortTest : public OperationTest {
-protected:
-  AbortTest() { timeScale_ = 0.5; }
-};
+using AbortTest = StoppedClockOperationTest;
+using SlowOperationTest = StoppedClockOperationTest;
 
 TEST_F(AbortTest, ProgressFollowsTheClockAndAbortEndsEveryUnit) {
-  // 1x DVD: 3000 sectors take 4.4 s nominal after a 2 s lead-in; 3.2 s here.
+  // 1x DVD: 3000 sectors take 4.4 s nominal after a 2 s lead-in.
   ASSERT_GE(Record(QZ_FLAG_CLOSE, image_, 1), 0);
   EXPECT_EQ(QzRunningStatus(handle_, 0, nullptr, nullptr), QZ_RUNNING);
   EXPECT_EQ(Record(QZ_FLAG_CLOSE, image_, 1), QZ_ERR_HANDLE_BUSY);
   EXPECT_EQ(Qz_MoveTray(handle_, 1002, QZ_TRAY_EJECT), QZ_ERR_UNIT_BUSY);
   EXPECT_EQ(QzUnitReady(handle_, 1002), QZ_BUSY);
-  int previous = 0, advances = 0;
-  for (int i = 0; i < 100 && advances < 2; ++i) {
-    usleep(30000);
-    int done = 0, total = 0;
-    ASSERT_EQ(QzUnitStatus(handle_, 1002, &done, &total), QZ_RUNNING);
-    EXPECT_EQ(total, kImageSectors);
-    EXPECT_GE(done, previous);
-    if (done > previous) ++advances;
-    previous = done;
+  for (int unit : kBothRecorders) WaitForData(unit);
+
+  // From here on the clock alone moves the recording: first the lead-in,
+  // then 1x DVD on both units.
+  const double sectorsPerMs =
+      bench::SectorsPerSecondAt1x(bench::MediaFamily::kDvd) / 1000.0 / TimeScale();
+  StepClockMs(ScaledMs(2000));
+  std::int64_t writingMs = 0;
+  for (int step = 0; step < 3; ++step) {
+    for (int unit : kBothRecorders) {
+      int done = -1, total = 0;
+      ASSERT_EQ(QzUnitStatus(handle_, unit, &done, &total), QZ_RUNNING) << unit;
+      EXPECT_EQ(total, kImageSectors);
+      EXPECT_NEAR(done, static_cast<double>(writingMs) * sectorsPerMs, 1.0)
+          << "unit " << unit << " after " << writingMs << " ms of writing";
+    }
+    StepClockMs(ScaledMs(1000));
+    writingMs += ScaledMs(1000);
   }
-  EXPECT_EQ(advances, 2) << "the recording advances with the clock";
   std::ostringstream listing, errors;
   ASSERT_EQ(bench::RunBenchCtl({"list"}, listing, errors), 0);
   EXPECT_NE(listing.str().find("record"), std::string::npos) << listing.str();
 
   int done = 0, total = 0;
   EXPECT_EQ(QzRunningStatus(handle_, 1, &done, &total), QZ_ABORTED);
+  EXPECT_NEAR(done, static_cast<double>(writingMs) * sectorsPerMs, 1.0) << "stopped where it was";
   EXPECT_EQ(total, kImageSectors);
   EXPECT_EQ(QzRunningStatus(handle_, 0, nullptr, nullptr), QZ_ABORTED);
+  StepPastTheEnd();
   for (int unit : kBothRecorders) {
-    EXPECT_EQ(UnitStatus(unit), QZ_ABORTED);
+    EXPECT_EQ(UnitStatus(unit), QZ_ABORTED)
+        << "the time the recording would have ended changes nothing";
     EXPECT_EQ(Format(unit), QZ_ERR_UNREADABLE_DISC);
   }
 }
@@ -354,18 +369,20 @@ TEST_F(SlowOperationTest, OtherThreadsUseTheEngineWhileARecordingRuns) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&failures] {
       const int handle = QzOpenHandle();
-      for (int i = 0; i < 15; ++i) {
+      for (int i = 0; i < 5; ++i) {
         if (QzDiscInfo(handle, 1001, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                        nullptr, nullptr) != QZ_OK)
           ++failures;
-        if (QzUnitStatus(handle, 1002, nullptr, nullptr) < 0) ++failures;
+        if (QzUnitStatus(handle, 1002, nullptr, nullptr) != QZ_RUNNING) ++failures;
       }
       QzCloseHandle(handle);
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(failures, 0);
+  StepPastTheEnd();
   EXPECT_EQ(WaitForEnd(handle_), QZ_OK);
+  for (int unit : kBothRecorders) EXPECT_EQ(UnitStatus(unit), QZ_OK);
 }
 
 std::string ProgramFolder() {
@@ -387,19 +404,25 @@ std::string RunShell(const std::string& command) {
 }
 
 TEST_F(SlowOperationTest, BenchctlInAShellSeesAndChangesWhatTheEngineSees) {
+  // The shell's benchctl reads the same stopped clock ($VELTODVD_FAKE_NOW_FILE).
   const std::string benchctl = ProgramFolder() + "/benchctl --bench " + folder_.File("bench");
   ASSERT_GE(Record(QZ_FLAG_CLOSE, image_, 1), 0);
-  usleep(300000);
   const std::string listing = RunShell(benchctl + " list");
   EXPECT_NE(listing.find("record"), std::string::npos) << listing;
   EXPECT_NE(listing.find("running"), std::string::npos) << listing;
-  QzRunningStatus(handle_, 1, nullptr, nullptr);
+  EXPECT_EQ(QzRunningStatus(handle_, 1, nullptr, nullptr), QZ_ABORTED);
 
   RunShell(benchctl + " fault F write-error --sector 5 >/dev/null");
   RunShell(benchctl + " blank E --media DVD-R >/dev/null");
   RunShell(benchctl + " blank F --media DVD-R >/dev/null");
-  for (int unit : kBothRecorders) WaitUntilReady(unit);
+  for (int unit : kBothRecorders) {
+    EXPECT_EQ(QzUnitReady(handle_, unit), QZ_ASK_AGAIN) << "benchctl put in a new disc";
+    EXPECT_EQ(QzUnitReady(handle_, unit), QZ_BECOMING_READY);
+  }
+  StepClockMs(ScaledMs(bench::kSettleNominalMs));
+  for (int unit : kBothRecorders) EXPECT_EQ(QzUnitReady(handle_, unit), QZ_READY);
   ASSERT_GE(Record(QZ_FLAG_CLOSE, image_), 0);
+  StepPastTheEnd();
   ASSERT_EQ(WaitForEnd(handle_), QZ_OK);
   EXPECT_EQ(UnitStatus(1002), QZ_OK);
   int done = 0;
