@@ -8,10 +8,10 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "DiscInfo.h"
+#include "app/engine/DiscInfo.h"
 #include "JobFrame.h"
 #include "JobWindowHost.h"
-#include "SpeedCombo.h"
+#include "app/engine/SpeedCombo.h"
 #include "app/engine/DriveSelection.h"
 #include "app/engine/JobSlots.h"
 #include "app/shell/DriveTable.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "app/shell/ComboLists.h"
-#include "DiscInfo.h"
+#include "app/engine/DiscInfo.h"
 #include "ImageJobRules.h"
 #include "ImageOptionsDialog.h"
 #include "JobFrame.h"

@@ -23,6 +23,7 @@ public:
   explicit frmJobImage(int slot, QWidget* parent = nullptr);
 
   QLineEdit* txtFileName() override;
+  QComboBox* ImageFileList() override { return FileCombo(); }
   QLabel* lblReaderStatus() override { return lblReaderStatus_; }
 
   void Command_Add() override;

@@ -22,7 +22,7 @@
 #include "JobFrameRules.h"
 #include "JobPictures.h"
 #include "JobWindowHost.h"
-#include "SpeedCombo.h"
+#include "app/engine/SpeedCombo.h"
 #include "app/engine/DriveSelection.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobList.h"

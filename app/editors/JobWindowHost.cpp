@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-#include "app/shell/EngineStart.h"
+#include "app/engine/JobHooks.h"
+#include "platform/qz/QzEngineClient.h"
 
 namespace velto {
 
@@ -12,8 +13,8 @@ JobWindowHost& JobWindowServices() {
 }
 
 qz::QzEngineClient* JobEngine() {
-  qz::QzEngineClient* engine =
-      JobWindowServices().engine ? JobWindowServices().engine() : &ProgramEngine();
+  if (!JobWindowServices().engine) return RecordingEngine();
+  qz::QzEngineClient* engine = JobWindowServices().engine();
   return engine && engine->Loaded() ? engine : nullptr;
 }
 

@@ -1,5 +1,14 @@
 #include "JobHooks.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include "app/shell/EngineStart.h"
+#include "common/Clock.h"
+#include "platform/qz/QzEngineClient.h"
+
 namespace velto {
 
 JobHooks& JobExecutionHooks() {
@@ -7,8 +16,27 @@ JobHooks& JobExecutionHooks() {
   return hooks;
 }
 
+qz::QzEngineClient* RecordingEngine() {
+  qz::QzEngineClient* engine =
+      JobExecutionHooks().engine ? JobExecutionHooks().engine() : &ProgramEngine();
+  return engine && engine->Loaded() ? engine : nullptr;
+}
+
 void GoEventsHook(int milliseconds) {
-  if (JobExecutionHooks().goEvents) JobExecutionHooks().goEvents(milliseconds);
+  if (JobExecutionHooks().goEvents) {
+    JobExecutionHooks().goEvents(milliseconds);
+    return;
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  const std::int64_t realMs = milliseconds > 0 ? ScaledMs(milliseconds) : 0;
+  if (realMs <= 0) return;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < realMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                    static_cast<int>(realMs - elapsed.elapsed()));
+    QThread::msleep(1);
+  }
 }
 
 void RefreshJobCommandsHook(int slot, int mode) {
@@ -17,6 +45,10 @@ void RefreshJobCommandsHook(int slot, int mode) {
 
 bool WizardIsActive() {
   return JobExecutionHooks().wizardActive && JobExecutionHooks().wizardActive();
+}
+
+void LogJobEvent(int job, int code, const std::string& text) {
+  if (JobExecutionHooks().logAdd) JobExecutionHooks().logAdd(job, code, text);
 }
 
 }  // namespace velto

@@ -4,9 +4,15 @@
 // program's start-up fills these in; a hook left empty is skipped, so tests
 // set only the ones they watch.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace velto {
+
+namespace qz {
+class QzEngineClient;
+}
 
 // RefreshJobCommands modes: 0 the window was activated, 1 idle, 2 running,
 // 3 queued or paused, 4 stopping.
@@ -39,14 +45,61 @@ struct JobHooks {
   std::function<void(int slot)> startNextQueuedJob;
   // Start on the job (checks it, then queues or starts it).
   std::function<void(int slot)> startJob;
+
+  // The engine the job routines call. Unset: the program's engine.
+  std::function<qz::QzEngineClient*()> engine;
+  // The activity log: LogAdd for a job (0: the program) and LogSave of the
+  // log file in the data folder.
+  std::function<void(int job, int code, const std::string& text)> logAdd;
+  std::function<void()> logSave;
+  // Status bar panels: panel 2's text and panel 1's LED ("btbRunning",
+  // "btbIdle").
+  std::function<void(const std::string& text, const std::string& ledKey)> showRunningJobs;
+  // The sound of a finished job (SoundATune's resource id) when sounds are
+  // on, and the system beep of an aborted one (the message box icon flag).
+  std::function<void(int soundId)> playSound;
+  std::function<void(std::uint32_t iconFlag)> beep;
+  // The options dialog opened on one of its pages ("Tijdelijk").
+  std::function<void(const std::string& page)> showOptionsPage;
+  // The print window of a separate disc printer, for the job's discs.
+  std::function<void(int slot)> showPrintJob;
+  // Whether the outside label program is running (it holds disc-face files
+  // of the .std kind open).
+  std::function<bool()> labelProgramRunning;
+  // The eraser window on one drive, quick erase, modal: 1 when erased.
+  std::function<int(int drive)> eraseDiscQuickly;
+  // The "Alles sluiten" command; true when no job is left open.
+  std::function<bool()> closeAllJobs;
+  // The "Bussen opnieuw scannen" command.
+  std::function<void()> rescanBuses;
+  // Restores a minimised main window before the result box.
+  std::function<void()> restoreMainWindow;
+  // The wizard's caption for the job's kind, in place of the job's path in
+  // the result box.
+  std::function<std::string(std::int32_t kind)> wizardJobCaption;
+  // Runs the name check of a data job's sources (pass 0 of the scanner):
+  // true when every name may be recorded. Unset: the names pass.
+  std::function<bool(int slot)> checkDataJobNames;
+  // An audio job's tracks taken from audio CDs, extracted before it starts:
+  // -1 when all are there. Unset: such a job cannot start.
+  std::function<int(int slot)> prefetchAudioTracks;
+  // A Video CD job's track files made from its MPEG files before it starts:
+  // true when made (the user has been told otherwise). Unset: cannot start.
+  std::function<bool(int slot)> prepareVideoCd;
 };
 
 // The hooks of the running program.
 JobHooks& JobExecutionHooks();
 
-// Calls of the hooks that skip an empty one.
+// The recording engine for the job routines; nullptr while none is loaded.
+qz::QzEngineClient* RecordingEngine();
+
+// Lets window messages run for the nominal milliseconds given (0: once);
+// without a hook the Qt event loop runs here, scaled by the clock.
 void GoEventsHook(int milliseconds);
+// Calls of the hooks that skip an empty one.
 void RefreshJobCommandsHook(int slot, int mode);
 bool WizardIsActive();
+void LogJobEvent(int job, int code, const std::string& text);
 
 }  // namespace velto

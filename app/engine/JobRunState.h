@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -92,7 +93,29 @@ struct JobRunState {
   // once that window is gone.
   QPointer<ProgressBox> ProgressBar;
   std::int32_t StartTick = 0;
+  // The outcome the job ends with when a step ends it without naming one:
+  // the engine's last running status of the phase, or what a set-up step
+  // set (kNoOutcome: none).
+  std::int32_t HeldOutcome = 0;
+  // The robotics interface asked for its 12-second wait before the next
+  // round starts. Kept per job, so one job's begin never delays another's.
+  bool RobotBeginWait = false;
+  // The job holds the engine reservation of its drives (queued or running).
+  // Only a job that took them gives them back.
+  bool DrivesReserved = false;
+  // Where a disposal of recorded discs stands while it waits for the
+  // printer: the position in RoundRecorders and the discs sent towards the
+  // printer in this round.
+  std::int32_t DisposalIndex = 0;
+  std::int32_t DisposalPrinterCount = 0;
 };
+
+// The job ends with no outcome set: judged "Afgebroken met fouten".
+constexpr std::int32_t kNoOutcome = INT32_MIN;
+// The job ran to an end; its counts decide the result.
+constexpr std::int32_t kOutcomeCompleted = 1;
+// The user stopped the job.
+constexpr std::int32_t kOutcomeAbortedByUser = 81;
 
 // Clears the fields a fresh slot starts without; the values a run works out
 // for itself are kept until the next run sets them.

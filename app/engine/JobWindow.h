@@ -146,6 +146,8 @@ public:
   virtual QLabel* lblReaderStatus() { return nullptr; }  // copy
   virtual QCheckBox* chkViaHD() { return nullptr; }      // copy
   virtual QLineEdit* txtFileName() { return nullptr; }   // image
+  // The image window's list of recent image files around txtFileName.
+  virtual QComboBox* ImageFileList() { return nullptr; }
   // lvwDList, lvwAList or lvwVList; the track lists end in a marker row.
   virtual QTreeView* EntryListView() { return nullptr; }
   virtual QAction* JobButton(RunButton button) = 0;

@@ -3,10 +3,12 @@
 #include "app/editors/JobFrame.h"
 #include "app/editors/JobWindowHost.h"
 #include "app/editors/JobWindowRegistry.h"
-#include "app/editors/SpeedCombo.h"
+#include "app/engine/SpeedCombo.h"
 #include "app/engine/DriveList.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -24,7 +26,9 @@
 #include "app/editors/JobSave.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/JobControl.h"
+#include "app/engine/JobEngine.h"
 #include "app/engine/JobHooks.h"
+#include "app/engine/JobStart.h"
 #include "app/engine/JobList.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/NewJob.h"
@@ -420,8 +424,28 @@ void JobListColumnClick(int column) {
   list->sortItems(column - 1, order);
 }
 
+// What the job engine asks of the main window and the program around it.
+void ConnectJobExecution(frmMain& main) {
+  InstallJobEngineHooks();
+  JobWindowServices().jobEngineTick = JobEngineTick;
+  JobHooks& hooks = JobExecutionHooks();
+  QPointer<frmMain> window(&main);
+  hooks.showRunningJobs = [window](const std::string& text, const std::string& led) {
+    if (!window) return;
+    if (QLabel* panel = window->StatusPanel(2)) panel->setText(QString::fromStdString(text));
+    window->ShowLed(led);
+  };
+  hooks.restoreMainWindow = [window] {
+    if (window && window->isMinimized()) window->showNormal();
+  };
+  hooks.playSound = [](int soundId) { UtilityLibrary::Instance().SoundATune(soundId); };
+  hooks.beep = [](std::uint32_t) { QApplication::beep(); };
+  hooks.closeAllJobs = [] { return CloseAllJobs(); };
+}
+
 void ConnectMainWindowCommands(frmMain& main) {
   InstallCommandRefreshHooks(main);
+  ConnectJobExecution(main);
   main.Hooks().updateWorkspaceMenus = UpdateWorkspaceMenus;
   main.Hooks().fillDriveList = FillDriveList;
   JobExecutionHooks().updateDriveIcons = UpdateDriveIcons;

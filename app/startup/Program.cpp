@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "SingleInstance.h"
+#include "app/engine/JobEngine.h"
+#include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/NewJob.h"
 #include "app/shell/ActivityLog.h"
@@ -162,6 +164,13 @@ void Program::CreateMainWindow() {
   logWindow_->LogLoad(LogFilePath());
   SetEngineErrorLog(
       [this](int job, int code, const std::string& text) { LogAdd(job, code, text); });
+  JobExecutionHooks().logAdd = [this](int job, int code, const std::string& text) {
+    LogAdd(job, code, text);
+  };
+  JobExecutionHooks().logSave = [this] {
+    if (logWindow_) logWindow_->LogSave(LogFilePath());
+  };
+  JobEngineState().debugMode = debugMode_;
 }
 
 void Program::WireHooks() {
@@ -313,6 +322,10 @@ Program::StartResult Program::Start(const std::string& commandLine) {
   rescan.engineStart = engineHost;
   rescan.engineStart.showSplashLine = nullptr;
   ConnectRescanCommand(*main_, rescan);
+  JobExecutionHooks().rescanBuses = [this] {
+    if (QAction* rescanCommand = main_ ? main_->Action("mnuToolsReScan") : nullptr)
+      rescanCommand->trigger();
+  };
   main_->show();
   // 17. The starter, then a breath for the interface.
   if (command.kind == StartCommand::Kind::None && Settings().ShowStarter != 0 &&

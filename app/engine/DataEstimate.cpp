@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/engine/JobSlots.h"
+#include "JobSlots.h"
 
 namespace velto {
 namespace {

@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "JobHooks.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/NumberFormat.h"
 #include "app/shell/SizeFormat.h"
+#include "app/shell/TextFields.h"
 #include "app/shell/TextTemplates.h"
 #include "platform/qz/QzEngineClient.h"
 
@@ -294,15 +296,60 @@ bool IsRewritableDiscType(std::int32_t discType) {
   return false;
 }
 
+std::string MediaCodeText(std::int32_t mediaCode) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%02d%02d%02d", (mediaCode >> 16) & 0xFF,
+                (mediaCode >> 8) & 0xFF, mediaCode & 0xFF);
+  return code;
+}
+
 std::string MediaMakerName(std::int32_t mediaCode) {
   if (mediaCode == 0) return {};
-  const int minute = (mediaCode >> 16) & 0xFF;
-  const int second = (mediaCode >> 8) & 0xFF;
-  const int frame = mediaCode & 0xFF;
-  char code[16];
-  std::snprintf(code, sizeof code, "%02d%02d%02d", minute, second, frame);
-  const char* maker = MakerOf(minute * 10000 + second * 100 + frame);
-  return (maker ? std::string(maker) + " " : std::string()) + "(OSJ " + code + ")";
+  const int key =
+      ((mediaCode >> 16) & 0xFF) * 10000 + ((mediaCode >> 8) & 0xFF) * 100 + (mediaCode & 0xFF);
+  const char* maker = MakerOf(key);
+  return (maker ? std::string(maker) + " " : std::string()) + "(OSJ " + MediaCodeText(mediaCode) +
+         ")";
+}
+
+bool IsMediaCodeRejected(std::int32_t mediaCode) {
+  std::string accepted = Settings().AcceptedOsjCodes;
+  if (accepted.empty() || mediaCode == 0) return false;
+  const std::string code = MediaCodeText(mediaCode);
+  while (!accepted.empty()) {
+    if (PopLine(accepted) == code) return false;
+  }
+  return true;
+}
+
+std::string ReadDvdMediaId(std::int32_t unit) {
+  qz::QzEngineClient* engine = RecordingEngine();
+  if (!engine) return {};
+  // READ DVD STRUCTURE, format 0x0E (the pre-pit data of a recordable DVD),
+  // 64 bytes back.
+  const std::uint8_t command[12] = {0xAD, 0, 0, 0, 0, 0, 0, 0x0E, 0, 0x40, 0, 0};
+  std::uint8_t data[64] = {};
+  if (engine->QzSendCommand(Drives().ProgramHandle, unit, sizeof command, command, sizeof data,
+                            data, 1, 10000) != QZ_OK)
+    return {};
+  // The twelve characters of the id come in two parts of six.
+  const std::string bytes = std::string(reinterpret_cast<const char*>(data) + 21, 6) +
+                            std::string(reinterpret_cast<const char*>(data) + 29, 6);
+  return BytesToText(bytes, 0, bytes.size());
+}
+
+std::string FormatDiscSerial(std::int32_t serial) {
+  const auto bits = static_cast<std::uint32_t>(serial);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(bits >> 16),
+                static_cast<unsigned>(bits & 0xFFFF));
+  return text;
+}
+
+std::string FormatThreeByteNumber(const ErrorBytes& sense) {
+  const std::uint32_t number = (static_cast<std::uint32_t>(sense[9]) << 16) |
+                               (static_cast<std::uint32_t>(sense[10]) << 8) | sense[11];
+  return std::to_string(number);
 }
 
 std::string DescribeDisc(const DiscInfo& info, bool imageFile, bool lineBreaks, bool showSectors) {

@@ -2,11 +2,14 @@
 // What a disc in a drive, or a whole-disc image file, holds, and the text
 // that describes it to the user: format, tracks, used and free space, the
 // blank's maker. The copy window shows it for its reader, the image window
-// for its image file. The engine answers through its client; the texts are
-// composed by plain functions that need no engine.
+// for its image file, and the job engine judges the discs of a round by it.
+// The engine answers through its client; the texts are composed by plain
+// functions that need no engine.
 
 #include <cstdint>
 #include <string>
+
+#include "EngineErrorText.h"
 
 namespace velto {
 
@@ -56,5 +59,25 @@ bool IsRewritableDiscType(std::int32_t discType);
 std::string MediaMakerName(std::int32_t mediaCode);
 // The description of what info holds, read from an image file or a drive.
 std::string DescribeDisc(const DiscInfo& info, bool imageFile, bool lineBreaks, bool showSectors);
+
+// --- Media codes, serial numbers and sense bytes ---
+
+// The ATIP code of a blank (minute, second and frame in its three low
+// bytes) as six digits MMSSFF ("972450").
+std::string MediaCodeText(std::int32_t mediaCode);
+// True when the options list the accepted codes (AcceptedOsjCodes, one per
+// line) and the blank's code is not among them. A blank without a code (0)
+// is never refused, nor is any blank while the list is empty.
+bool IsMediaCodeRejected(std::int32_t mediaCode);
+// The manufacturer id of the DVD in the unit (READ DVD STRUCTURE, format
+// 0x0E) through the program's engine handle: 12 characters, "" when the
+// drive did not answer. One attempt; the caller retries.
+std::string ReadDvdMediaId(std::int32_t unit);
+// The disc's serial number as XXXX-XXXX: its upper and lower 16 bits in
+// upper-case hexadecimal.
+std::string FormatDiscSerial(std::int32_t serial);
+// The sector number a drive reports in sense bytes 9 to 11 (big-endian), in
+// decimal: the sector of a verify error.
+std::string FormatThreeByteNumber(const ErrorBytes& sense);
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "app/editors/DataEstimate.h"
+#include "app/engine/DataEstimate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,30 @@
+#pragma once
+// While a phase of a job runs in the engine, each tick asks how the phase
+// goes and how each recorder fares, reports recorders that fail and draws
+// the job's progress. Where a step ends a job, the job end judges the
+// outcome, logs it, cleans up, tells the user and the robot, and starts the
+// next queued job.
+
+#include <cstdint>
+#include <string>
+
+namespace velto {
+
+// QzRunningStatus while the phase runs.
+constexpr std::int32_t kEngineRunning = 80;
+
+// One look at the running phase (run states 31 to 33); gives the engine's
+// running status, kEngineRunning while the phase goes on.
+std::int32_t WatchPhase(int slot);
+
+// The result of a job's run by its outcome and counts.
+struct JobResult {
+  std::string text;  // "Met succes voltooid", ...
+  int event = 0;     // 109, 202, 311, 201, 312
+  int runState = 0;  // 1 to 4
+};
+JobResult JudgeOutcome(std::int32_t outcome, std::int32_t good, std::int32_t damaged);
+// "  <<<<<<< 3 goede schijf/schijven, ... >>>>>>>"
+std::string RunSummary(std::int32_t good, std::int32_t damaged, std::int32_t copiesLeft);
+
+}  // namespace velto

@@ -1,0 +1,333 @@
+// Jobs run end to end on a bench of simulated drives: the real job windows,
+// Start, the job engine on the windows' timers, the engine stand-in and the
+// simulated operator who swaps the discs of the manual recorders.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JobWindowTestSupport.h"
+#include "ScriptedAnswers.h"
+#include "app/editors/CopyJobWindow.h"
+#include "app/editors/ImageJobWindow.h"
+#include "app/engine/JobControl.h"
+#include "app/engine/JobEngine.h"
+#include "app/engine/JobStart.h"
+#include "app/shell/EngineStart.h"
+#include "app/shell/JobFile.h"
+#include "common/AtomicFile.h"
+#include "common/Clock.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/DefaultBench.h"
+#include "platform/bench/Media.h"
+#include "platform/bench/SampleDiscs.h"
+#include "platform/bench/Trays.h"
+#include "platform/qz/QzEngineClient.h"
+
+namespace velto {
+namespace {
+
+[[maybe_unused]] const auto* app = testing::RegisterEditorsTestApp();
+
+constexpr double kTimeScale = 0.01;
+constexpr int kRunLimitMs = 120000;
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+struct LoggedEvent {
+  int job = 0;
+  int code = 0;
+  std::string text;
+};
+
+class JobsRunOnTheBench : public testing::JobWindowTest {
+protected:
+  void SetUp() override {
+    JobWindowTest::SetUp();
+    benchFolder_ = dataFolder_.Folder().File("bench");
+    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
+    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
+    SetTimeScaleForTesting(kTimeScale);
+    std::string error;
+    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
+    EngineStartHost host;
+    host.debugMode = true;
+    host.letEventsRun = [](int) {};
+    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
+    JobWindowServices().engine = [this] { return &engine_; };
+    JobExecutionHooks().engine = [this] { return &engine_; };
+    JobWindowServices().jobEngineTick = JobEngineTick;
+    InstallJobEngineHooks();
+    JobExecutionHooks().logAdd = [this](int job, int code, const std::string& text) {
+      events_.push_back({job, code, text});
+    };
+    tempFolder_ = dataFolder_.Folder().File("temp");
+    std::filesystem::create_directories(tempFolder_);
+    AppSettings& settings = Settings();
+    settings.TempFolder = tempFolder_;
+    settings.ShowConfirmation = 0;
+    settings.ShowResultBox = 0;
+    settings.PauseAfterRound = 0;
+    settings.RoundEndTrays = 1;
+    settings.TrayCloseSeconds = 0;
+    settings.CheckReadSpeed = 0;
+    settings.CountOnlyGoodDiscs = 0;
+    recorder1_ = Drives().IndexOfUnit(bench::kDefaultRecorder1);
+    recorder2_ = Drives().IndexOfUnit(bench::kDefaultRecorder2);
+    reader_ = Drives().IndexOfUnit(bench::kDefaultReader);
+    ASSERT_GE(recorder1_, 0);
+    ASSERT_GE(recorder2_, 0);
+    ASSERT_GE(reader_, 0);
+  }
+
+  void TearDown() override {
+    JobWindowTest::TearDown();
+    EndEngine(engine_, Drives());
+    ::unsetenv("VELTODVD_BENCH");
+    ::unsetenv("VELTODVD_TIME_SCALE");
+    SetTimeScaleForTesting(-1);
+  }
+
+  // Lets the job windows' timers run until the job has ended.
+  JobRunStateCode RunUntilEnded(int slot, int limitMs = kRunLimitMs) {
+    const std::int64_t until = Clock::Instance().NowMs() + limitMs;
+    while (Clock::Instance().NowMs() < until) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      const JobRunStateCode code = Jobs().RunState(slot).RunState;
+      if (code >= JobRunStateCode::Succeeded && code <= JobRunStateCode::AbortedByUser) return code;
+      QThread::msleep(1);
+    }
+    return Jobs().RunState(slot).RunState;
+  }
+
+  void SetRecorders(JobRecord& record, std::vector<int> drives, int copies, int action) {
+    record.RecorderCount = static_cast<std::int32_t>(drives.size());
+    for (std::size_t i = 0; i < drives.size(); ++i) record.Recorders[i] = drives[i];
+    record.Copies = copies;
+    record.Action = action;
+    record.VerifyEvery = 0;
+  }
+
+  std::string WriteImage(const std::string& name, int sectors) {
+    std::string data(static_cast<std::size_t>(sectors) * 2048, '\0');
+    std::mt19937 random(static_cast<unsigned>(sectors));
+    for (char& byte : data) byte = static_cast<char>(random() & 0xFF);
+    return dataFolder_.Folder().Write(name, data);
+  }
+
+  // The discs the bench holds anywhere whose data track is the given bytes.
+  int DiscsHolding(const std::string& data) {
+    int count = 0;
+    bench::Bench bench(benchFolder_);
+    bench.Update([&](bench::BenchState& state) {
+      for (const auto& [id, disc] : state.discs) {
+        if (disc.damaged || disc.tracks.empty()) continue;
+        std::string content;
+        for (const bench::Track& track : disc.tracks) content += FileBytes(bench.TrackPath(id, track));
+        if (content == data) ++count;
+      }
+    });
+    return count;
+  }
+
+  int DamagedDiscs() {
+    int count = 0;
+    bench::Bench(benchFolder_).Update([&](bench::BenchState& state) {
+      for (const auto& [id, disc] : state.discs) count += disc.damaged ? 1 : 0;
+    });
+    return count;
+  }
+
+  void ChangeBench(const std::function<void(bench::BenchState&)>& change) {
+    std::string error;
+    ASSERT_TRUE(bench::Bench(benchFolder_).Update(change, &error)) << error;
+  }
+
+  std::vector<int> Codes(int slot) const {
+    std::vector<int> codes;
+    for (const LoggedEvent& event : events_)
+      if (event.job == slot) codes.push_back(event.code);
+    return codes;
+  }
+  bool Logged(int slot, int code) const {
+    const std::vector<int> codes = Codes(slot);
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  }
+  std::string ResultText(JobWindowBase& window) {
+    return window.lblStatus()->text().toStdString();
+  }
+
+  qz::QzEngineClient engine_;
+  std::string benchFolder_;
+  std::string tempFolder_;
+  std::vector<LoggedEvent> events_;
+  int recorder1_ = -1;
+  int recorder2_ = -1;
+  int reader_ = -1;
+};
+
+TEST_F(JobsRunOnTheBench, AnImageJobTestsRecordsAndVerifiesThreeCopiesOnTwoRecorders) {
+  const std::string image = WriteImage("master.iso", 600);
+  auto& window = OpenJob<frmJobImage>(JobKindImage, [&](JobRecord& record) {
+    record.ImagePath = image;
+    record.IsTrackImage = FlagOn;
+    SetRecorders(record, {recorder1_, recorder2_}, 3, 3);
+  });
+  const std::string savedJob = dataFolder_.Folder().File("saved.vjb");
+  ASSERT_TRUE(WriteJobFile(savedJob, Jobs().Record(window.Slot())));
+  const std::string before = FileBytes(savedJob);
+
+  StartJob(window.Slot());
+  EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded);
+  EXPECT_NE(ResultText(window).find("Met succes voltooid"), std::string::npos);
+  const JobRunState& state = Jobs().RunState(window.Slot());
+  EXPECT_EQ(state.GoodCount, 3);
+  EXPECT_EQ(state.DamagedCount, 0);
+  EXPECT_EQ(state.CopiesLeft, 0);
+  EXPECT_EQ(DiscsHolding(FileBytes(image)), 3);
+  for (int code : {105, 106, 107, 109}) EXPECT_TRUE(Logged(window.Slot(), code)) << code;
+  EXPECT_FALSE(Logged(window.Slot(), 207));
+  // Two rounds (2 + 1 recorders), each tested, recorded and verified.
+  const std::vector<int> codes = Codes(window.Slot());
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 107), 2);
+
+  // The run changed nothing of the job: saved again, it is the same file.
+  const std::string after = dataFolder_.Folder().File("after.vjb");
+  ASSERT_TRUE(WriteJobFile(after, Jobs().Record(window.Slot())));
+  EXPECT_EQ(FileBytes(after), before);
+  JobRecord reopened;
+  EXPECT_TRUE(ReadJobFile(savedJob, reopened));
+  // Drives are free again and nothing of the job is left in the temporary folder.
+  EXPECT_EQ(Drives()[recorder1_].UseState, kDriveFree);
+  EXPECT_TRUE(std::filesystem::is_empty(tempFolder_));
+}
+
+TEST_F(JobsRunOnTheBench, CopyJobsCopyTheReadersDiscDirectlyAndThroughTheHardDisk) {
+  std::string source;
+  ChangeBench([&](bench::BenchState& state) {
+    const bench::Unit* reader = bench::FindUnit(state, bench::kDefaultReader);
+    const bench::Disc& disc = state.discs.at(reader->tray.disc);
+    bench::Bench bench(benchFolder_);
+    for (const bench::Track& track : disc.tracks)
+      source += FileBytes(bench.TrackPath(reader->tray.disc, track));
+  });
+  ASSERT_FALSE(source.empty());
+  for (const std::int16_t viaHardDisk : {FlagOn, FlagOff}) {
+    SCOPED_TRACE(viaHardDisk ? "via the hard disk" : "direct");
+    events_.clear();
+    const int before = DiscsHolding(source);
+    auto& window = OpenJob<frmJobCopy>(JobKindCopy, [&](JobRecord& record) {
+      record.Reader = reader_;
+      record.CopyViaHardDisk = viaHardDisk;
+      SetRecorders(record, {recorder1_, recorder2_}, 2, 2);
+    });
+    StartJob(window.Slot());
+    EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded)
+        << ResultText(window);
+    EXPECT_EQ(DiscsHolding(source), before + 2);
+    EXPECT_TRUE(Logged(window.Slot(), 109));
+    EXPECT_EQ(Drives()[reader_].UseState, kDriveFree);
+    EXPECT_TRUE(std::filesystem::is_empty(tempFolder_)) << "the source image is deleted";
+    window.Unload();
+  }
+}
+
+TEST_F(JobsRunOnTheBench, AWriteErrorOnOneRecorderDamagesOneDiscAndEndsWithErrors) {
+  ChangeBench([](bench::BenchState& state) {
+    bench::Fault fault;
+    fault.kind = "write-error";
+    fault.sector = 100;
+    bench::FindUnit(state, bench::kDefaultRecorder2)->faults.push_back(fault);
+  });
+  const std::string image = WriteImage("master.iso", 400);
+  auto& window = OpenJob<frmJobImage>(JobKindImage, [&](JobRecord& record) {
+    record.ImagePath = image;
+    record.IsTrackImage = FlagOn;
+    SetRecorders(record, {recorder1_, recorder2_}, 2, 2);
+  });
+  StartJob(window.Slot());
+  EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::DoneWithErrors);
+  EXPECT_NE(ResultText(window).find("Voltooid, maar met fouten"), std::string::npos);
+  EXPECT_TRUE(Logged(window.Slot(), 202));
+  EXPECT_TRUE(Logged(window.Slot(), 305)) << "the recorder's failure is logged";
+  EXPECT_EQ(Jobs().RunState(window.Slot()).GoodCount, 1);
+  EXPECT_EQ(Jobs().RunState(window.Slot()).DamagedCount, 1);
+  EXPECT_EQ(DamagedDiscs(), 1);
+  EXPECT_NE(Jobs().RunState(window.Slot()).ErrorText.find("Fout -10 in sector"), std::string::npos);
+}
+
+TEST_F(JobsRunOnTheBench, StopEndsTheJobAsAbortedByTheUser) {
+  const std::string image = WriteImage("master.iso", 200);
+  auto& window = OpenJob<frmJobImage>(JobKindImage, [&](JobRecord& record) {
+    record.ImagePath = image;
+    record.IsTrackImage = FlagOn;
+    SetRecorders(record, {recorder1_}, 1, 2);
+  });
+  StartJob(window.Slot());
+  StopJob(window.Slot());
+  EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::AbortedByUser);
+  EXPECT_NE(ResultText(window).find("Afgebroken door gebruiker"), std::string::npos);
+  EXPECT_TRUE(Logged(window.Slot(), 201));
+  EXPECT_EQ(Drives()[recorder1_].UseState, kDriveFree);
+}
+
+TEST_F(JobsRunOnTheBench, ASecondJobWaitsInTheQueueAndStartsAfterTheFirst) {
+  const std::string image = WriteImage("master.iso", 300);
+  auto& first = OpenJob<frmJobImage>(JobKindImage, [&](JobRecord& record) {
+    record.ImagePath = image;
+    record.IsTrackImage = FlagOn;
+    SetRecorders(record, {recorder1_}, 1, 2);
+  });
+  auto& second = OpenJob<frmJobImage>(JobKindImage, [&](JobRecord& record) {
+    record.ImagePath = image;
+    record.IsTrackImage = FlagOn;
+    SetRecorders(record, {recorder2_}, 1, 2);
+  });
+  StartJob(first.Slot());
+  StartJob(second.Slot());
+  EXPECT_EQ(Jobs().RunState(second.Slot()).RunState, JobRunStateCode::Queued);
+  EXPECT_EQ(RunningJobsText(), "1 taak/taken actief, 1 taak/taken in wachtrij");
+  EXPECT_EQ(RunUntilEnded(first.Slot()), JobRunStateCode::Succeeded);
+  EXPECT_EQ(RunUntilEnded(second.Slot()), JobRunStateCode::Succeeded);
+  EXPECT_EQ(RunningJobsText(), "");
+  EXPECT_EQ(DiscsHolding(FileBytes(image)), 2);
+}
+
+TEST_F(JobsRunOnTheBench, AWrittenDiscIsRefusedAndTheOperatorsBlankTakenInstead) {
+  ChangeBench([](bench::BenchState& state) {
+    bench::Unit* recorder = bench::FindUnit(state, bench::kDefaultRecorder1);
+    bench::Disc& disc = state.discs.at(recorder->tray.disc);
+    bench::Track track;
+    track.length = 1000;
+    track.file = "written.bin";
+    disc.tracks.push_back(track);
+  });
+  const std::string image = WriteImage("master.iso", 300);
+  auto& window = OpenJob<frmJobImage>(JobKindImage, [&](JobRecord& record) {
+    record.ImagePath = image;
+    record.IsTrackImage = FlagOn;
+    SetRecorders(record, {recorder1_}, 1, 2);
+  });
+  StartJob(window.Slot());
+  EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded) << ResultText(window);
+  EXPECT_EQ(DiscsHolding(FileBytes(image)), 1);
+}
+
+}  // namespace
+}  // namespace velto
