@@ -77,9 +77,11 @@ struct JobHooks {
   // The wizard's caption for the job's kind, in place of the job's path in
   // the result box.
   std::function<std::string(std::int32_t kind)> wizardJobCaption;
-  // Runs the name check of a data job's sources (pass 0 of the scanner):
-  // true when every name may be recorded. Unset: the names pass.
-  std::function<bool(int slot)> checkDataJobNames;
+  // The data-job scanner over the job's entries: pass 0 checks the names,
+  // 1 adds every folder and file to the job's data image, 2 verifies a
+  // recorded disc against the sources. False when the walk was refused or
+  // cancelled. Unset: nothing is scanned and the walk fails.
+  std::function<bool(int slot, int pass)> scanJobFiles;
   // An audio job's tracks taken from audio CDs, extracted before it starts:
   // -1 when all are there. Unset: such a job cannot start.
   std::function<int(int slot)> prefetchAudioTracks;

@@ -486,9 +486,12 @@ Check CheckCopiesAndRecorders(int slot) {
   return Check::GoOn;
 }
 
+// A data job's names must all be recordable before it queues or starts;
+// the check has shown the user the names it refused.
 bool DataNamesPass(int slot) {
   if (RecordOf(slot).Kind != JobKindData) return true;
-  return !JobExecutionHooks().checkDataJobNames || JobExecutionHooks().checkDataJobNames(slot);
+  if (!JobExecutionHooks().scanJobFiles || !JobExecutionHooks().scanJobFiles(slot, 0)) return false;
+  return Jobs().IsOpen(slot) && StateOf(slot).BadNames.empty();
 }
 
 void EnableWizard(bool enable) {

@@ -197,6 +197,43 @@ QZ_API int32_t QzReadBlocks(int32_t handle, int32_t unit, int32_t track, int32_t
                             int32_t count, uint8_t* buffer);
 QZ_API int32_t QzReadClose(int32_t handle, int32_t unit, int32_t track, int32_t speed);
 
+/* Data images: an ISO 9660 file system with Joliet names, built from the
+ * folders and files added to it, then recorded (QzWriteDataImage) or saved
+ * to an image file. Disc paths use "/" and begin with it. Attributes are
+ * the file-attribute bits (1 read-only, 2 hidden, 4 system, 16 folder, 32
+ * archive); times are the 64-bit seconds since 1970 split into their low
+ * and high 32 bits (0 and 0: the mastering time). The texts of the save
+ * calls are in/out buffers of textSize bytes; the paths of QzNewDataImage
+ * are in/out buffers of QZ_PATH_SIZE bytes. */
+#define QZ_PATH_SIZE 4096
+#define QZ_ERR_NAME_LENGTH (-1010)    /* QzCheckIsoName: the name is too long */
+#define QZ_ERR_NAME_CHARACTER (-1011) /* QzCheckIsoName: a character is not allowed */
+QZ_API int32_t QzNewDataImage(int32_t handle, int32_t writeMode, int32_t cacheThreshold,
+                              char* treePath, char* catalogPath); /* image >= 0 */
+QZ_API int32_t QzAddFolder(int32_t image, const char* discPath, int32_t attributes,
+                           int32_t timeLow, int32_t timeHigh);
+QZ_API int32_t QzAddFile(int32_t image, const char* discPath, const char* sourcePath,
+                         int32_t attributes, int32_t size, int32_t timeLow, int32_t timeHigh);
+QZ_API int32_t QzAddFile64(int32_t image, const char* discPath, const char* sourcePath,
+                           int32_t attributes, int32_t sizeLow, int32_t sizeHigh, int32_t timeLow,
+                           int32_t timeHigh, int32_t reserved);
+QZ_API int32_t QzImportSession(int32_t handle, int32_t image, int32_t unit, int32_t writeMode,
+                               int32_t track);
+QZ_API int32_t QzWriteDataImage(int32_t handle, int32_t count, const int32_t* units,
+                                int32_t speed, int32_t flags, int32_t cache, int32_t image,
+                                int32_t writeMode, const char* label, const char* publisher,
+                                const char* preparer, const char* applicationId);
+QZ_API int32_t QzSaveDataImageTrack(int32_t handle, int32_t image, char* file, int32_t writeMode,
+                                    char* label, char* publisher, char* preparer,
+                                    char* applicationId, int32_t textSize);
+QZ_API int32_t QzSaveDataImageDisc(int32_t handle, int32_t image, char* file, int32_t writeMode,
+                                   char* label, char* publisher, char* preparer,
+                                   char* applicationId, int32_t textSize);
+/* level 1: ISO level 1 names (8.3); 1024: ISO level 2 names (31 characters). */
+QZ_API int32_t QzCheckIsoName(const char* name, int32_t level, int32_t reserved1,
+                              int32_t reserved2);
+QZ_API int32_t QzCloseImage(int32_t image);
+
 #ifdef __cplusplus
 }
 #endif
