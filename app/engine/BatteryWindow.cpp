@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/shell/InterfaceFont.h"
+#include "app/shell/MainLayout.h"
 #include "app/shell/MessageBoxLayout.h"
 #include "app/shell/Progress.h"
 #include "app/shell/TextTemplates.h"
@@ -45,12 +46,6 @@ constexpr int kNoteTextTop = 240;
 
 constexpr int kTickMs = 3000;
 constexpr int kChargePictures = 5;
-
-int Pixels(int twips) { return twips / kTwipsPerPixel; }
-
-void Place(QWidget* control, int left, int top, int width, int height) {
-  control->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
-}
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text = "") {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -148,7 +143,7 @@ frmShowBatteryStatus::frmShowBatteryStatus(int drive, const std::string& caption
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       drive_(drive) {
   setObjectName(QStringLiteral("frmShowBatteryStatus"));
-  setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
+  setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   CreateControls();
   ApplyUiFont(this);
   setWindowTitle(QString::fromStdString(caption));
@@ -158,35 +153,36 @@ frmShowBatteryStatus::frmShowBatteryStatus(int drive, const std::string& caption
 
 void frmShowBatteryStatus::CreateControls() {
   imgBattery = NewLabel(this, "imgBattery");
-  Place(imgBattery, kPictureLeft, kBatteryTop, kPictureSize, kPictureSize);
+  PlaceInTwips(imgBattery, kPictureLeft, kBatteryTop, kPictureSize, kPictureSize);
   imgCharging = NewLabel(this, "imgCharging");
-  Place(imgCharging, kPictureLeft, kMainsTop, kPictureSize, kPictureSize);
+  PlaceInTwips(imgCharging, kPictureLeft, kMainsTop, kPictureSize, kPictureSize);
   imgCharging->setPixmap(DrawMainsPicture(imgCharging->size()));
   lblEstimRemaining = NewLabel(this, "lblEstimRemaining");
-  Place(lblEstimRemaining, kTextLeft, kRemainingTop, kTextWidth, kLineHeight);
+  PlaceInTwips(lblEstimRemaining, kTextLeft, kRemainingTop, kTextWidth, kLineHeight);
   pgrPlus = new ProgressBox(this);
   pgrPlus->setObjectName(QStringLiteral("pgrPlus"));
-  Place(pgrPlus, kTextLeft, kBarTop, kTextWidth, kBarHeight);
+  PlaceInTwips(pgrPlus, kTextLeft, kBarTop, kTextWidth, kBarHeight);
   lblSource = NewLabel(this, "lblSource");
-  Place(lblSource, kTextLeft, kSourceTop, kSourceWidth, kLineHeight);
+  PlaceInTwips(lblSource, kTextLeft, kSourceTop, kSourceWidth, kLineHeight);
   lblCharging = NewLabel(this, "lblCharging", "Bezig met opladen");
-  Place(lblCharging, kTextLeft + kSourceWidth, kSourceTop, kTextWidth - kSourceWidth, kLineHeight);
+  PlaceInTwips(lblCharging, kTextLeft + kSourceWidth, kSourceTop, kTextWidth - kSourceWidth,
+               kLineHeight);
 
   fraNote = new QGroupBox(QStringLiteral("Opmerking"), this);
   fraNote->setObjectName(QStringLiteral("fraNote"));
   const int noteWidth = kClientWidth - 2 * kPictureLeft;
-  Place(fraNote, kPictureLeft, kNoteTop, noteWidth, kNoteHeight);
+  PlaceInTwips(fraNote, kPictureLeft, kNoteTop, noteWidth, kNoteHeight);
   lblNote = NewLabel(fraNote, "lblNote",
                      "Als de oplaadbalk rood is, kunt u geen opnamebewerking starten. De batterij "
                      "moet dan opnieuw worden opgeladen.");
   lblNote->setWordWrap(true);
-  Place(lblNote, kNoteInset, kNoteTextTop, noteWidth - 2 * kNoteInset,
-        kNoteHeight - kNoteTextTop - kNoteInset / 2);
+  PlaceInTwips(lblNote, kNoteInset, kNoteTextTop, noteWidth - 2 * kNoteInset,
+               kNoteHeight - kNoteTextTop - kNoteInset / 2);
 
   btnOK = new QPushButton(QStringLiteral("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setDefault(true);
-  Place(btnOK, kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  PlaceInTwips(btnOK, kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
   trmTimer = new QTimer(this);

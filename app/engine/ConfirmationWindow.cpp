@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "DiscPicture.h"
+#include "DriveNames.h"
 #include "JobSlots.h"
 #include "SpeedCombo.h"
 #include "WriteSpeed.h"
@@ -20,6 +21,7 @@
 #include "app/shell/DriveTable.h"
 #include "app/shell/EditionPictures.h"
 #include "app/shell/InterfaceFont.h"
+#include "app/shell/MainLayout.h"
 #include "app/shell/MessageBoxLayout.h"
 #include "app/shell/NumberFormat.h"
 #include "app/shell/SizeFormat.h"
@@ -50,12 +52,6 @@ constexpr int kCancelLeft = 4770;
 
 constexpr int kTickMs = 1000;
 constexpr int kSectorsPerSecond = 75;
-
-int Pixels(int twips) { return twips / kTwipsPerPixel; }
-
-void Place(QWidget* control, int left, int top, int width, int height) {
-  control->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
-}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -130,7 +126,7 @@ frmShowSpeed::frmShowSpeed(const SpeedConfirmation& input, QWidget* owner)
       input_(input),
       countdown_(kStartCaption) {
   setObjectName(QStringLiteral("frmShowSpeed"));
-  setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
+  setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   setWindowIcon(ApplicationIcon());
   CreateControls();
   ApplyUiFont(this);
@@ -143,7 +139,7 @@ frmShowSpeed::frmShowSpeed(const SpeedConfirmation& input, QWidget* owner)
 
 void frmShowSpeed::CreateControls() {
   pctDisc = NewLabel(this, "pctDisc");
-  Place(pctDisc, kDiscLeft, kDiscTop, kDiscSize, kDiscSize);
+  PlaceInTwips(pctDisc, kDiscLeft, kDiscTop, kDiscSize, kDiscSize);
   struct Caption {
     QLabel** label;
     const char* name;
@@ -158,28 +154,28 @@ void frmShowSpeed::CreateControls() {
   int top = kRowTop;
   for (const Caption& caption : captions) {
     *caption.label = NewLabel(this, caption.name, caption.text);
-    Place(*caption.label, kCaptionLeft, top, kCaptionWidth, kRowHeight);
+    PlaceInTwips(*caption.label, kCaptionLeft, top, kCaptionWidth, kRowHeight);
     top += kRowStep;
   }
   lblSpeed = NewLabel(this, "lblSpeed");
-  Place(lblSpeed, kValueLeft, kRowTop, kValueWidth, kRowHeight);
+  PlaceInTwips(lblSpeed, kValueLeft, kRowTop, kValueWidth, kRowHeight);
   lblSelSpeed = NewLabel(this, "lblSelSpeed");
-  Place(lblSelSpeed, kValueLeft, kRowTop + kRowStep, kUsedSpeedWidth, kRowHeight);
+  PlaceInTwips(lblSelSpeed, kValueLeft, kRowTop + kRowStep, kUsedSpeedWidth, kRowHeight);
   lblBurnProof = NewLabel(this, "lblBurnProof");
-  Place(lblBurnProof, kValueLeft + kUsedSpeedWidth, kRowTop + kRowStep,
-        kClientWidth - kValueLeft - kUsedSpeedWidth, kRowHeight);
+  PlaceInTwips(lblBurnProof, kValueLeft + kUsedSpeedWidth, kRowTop + kRowStep,
+               kClientWidth - kValueLeft - kUsedSpeedWidth, kRowHeight);
   lblAction = NewLabel(this, "lblAction");
-  Place(lblAction, kValueLeft, kRowTop + 2 * kRowStep, kValueWidth, kRowHeight);
+  PlaceInTwips(lblAction, kValueLeft, kRowTop + 2 * kRowStep, kValueWidth, kRowHeight);
   lblTimeToComplete = NewLabel(this, "lblTimeToComplete");
-  Place(lblTimeToComplete, kValueLeft, kRowTop + 3 * kRowStep, kValueWidth, kRowHeight);
+  PlaceInTwips(lblTimeToComplete, kValueLeft, kRowTop + 3 * kRowStep, kValueWidth, kRowHeight);
 
   btnOK = new QPushButton(QString::fromUtf8(kStartCaption), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setDefault(true);
-  Place(btnOK, kOkLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  PlaceInTwips(btnOK, kOkLeft, kButtonTop, kButtonWidth, kButtonHeight);
   btnCancel = new QPushButton(QStringLiteral("Annuleren"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  Place(btnCancel, kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  PlaceInTwips(btnCancel, kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight);
   connect(btnOK, &QPushButton::clicked, this, &frmShowSpeed::btnOK_Click);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -16,7 +16,20 @@ std::string LetterWithColon(const DriveInfo& drive) {
   return std::string(1, letter) + ":";
 }
 
-const char* LinkTechName(std::int32_t linkTech) {
+const char* CdTextNote(std::int32_t level) {
+  if (level == 0) return "";
+  return level == 1 ? "CD-tekst lezen" : "CD-tekst lezen/schrijven";
+}
+
+void AppendPart(std::string& text, const std::string& part) {
+  if (part.empty()) return;
+  if (!text.empty()) text += ", ";
+  text += part;
+}
+
+}  // namespace
+
+std::string LinkTechName(std::int32_t linkTech) {
   static constexpr std::array<std::pair<std::int32_t, const char*>, 9> kNames{{
       {8192, "BURN-Proof"},
       {16384, "JustLink"},
@@ -33,19 +46,6 @@ const char* LinkTechName(std::int32_t linkTech) {
   }
   return "";
 }
-
-const char* CdTextNote(std::int32_t level) {
-  if (level == 0) return "";
-  return level == 1 ? "CD-tekst lezen" : "CD-tekst lezen/schrijven";
-}
-
-void AppendPart(std::string& text, const std::string& part) {
-  if (part.empty()) return;
-  if (!text.empty()) text += ", ";
-  text += part;
-}
-
-}  // namespace
 
 std::string DriveAddressText(const DriveInfo& drive) {
   return FormatText3("Host:%1 ID:%2", drive.Host, drive.Target, std::string());

@@ -6,6 +6,7 @@
 // " - " and the name; the settings remember the last recorder and reader in
 // that form.
 
+#include <cstdint>
 #include <string>
 
 #include "app/shell/DriveTable.h"
@@ -21,5 +22,8 @@ std::string DriveLetterName(const DriveInfo& drive);
 // The link technology's name, then the CD-Text and battery notes, joined by
 // ", " ("BURN-Proof, CD-tekst lezen/schrijven, Batterij"); empty for none.
 std::string DriveCapabilitiesText(const DriveInfo& drive);
+// The name of a recorder's protection against buffer underruns
+// ("BURN-Proof", ...); "" for none or an unknown code.
+std::string LinkTechName(std::int32_t linkTech);
 
 }  // namespace velto

@@ -336,22 +336,4 @@ int CheckDriveBattery(int drive, std::int32_t neededSeconds) {
   return BatteryVerdict(ReadDriveBattery(drive), neededSeconds);
 }
 
-std::string LinkTechName(std::int32_t linkTech) {
-  static constexpr std::array<std::pair<std::int32_t, const char*>, 9> kNames{{
-      {8192, "BURN-Proof"},
-      {0x4000, "JustLink"},
-      {0x8000, "SuperLink"},
-      {0x10000, "ExactLink"},
-      {0x20000, "Safeburn"},
-      {0x40000, "SeamlessLink"},
-      {0x80000, "PowerBurn"},
-      {0x100000, "SafeLink"},
-      {0x200000, "BUR Protection"},
-  }};
-  for (const auto& [code, name] : kNames) {
-    if (code == linkTech) return name;
-  }
-  return "";
-}
-
 }  // namespace velto

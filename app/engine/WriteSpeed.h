@@ -107,8 +107,4 @@ int BatteryVerdict(const std::optional<BatteryReading>& reading, std::int32_t ne
 // CheckDriveBattery: the verdict for the drive (drive-table index).
 int CheckDriveBattery(int drive, std::int32_t neededSeconds);
 
-// The name of a recorder's protection against buffer underruns
-// ("BURN-Proof", ...); "" for none or an unknown code.
-std::string LinkTechName(std::int32_t linkTech);
-
 }  // namespace velto

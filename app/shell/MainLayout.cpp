@@ -1,5 +1,7 @@
 #include "MainLayout.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,11 @@ int TwipsToPixels(int twips) {
 }
 
 int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+
+void PlaceInTwips(QWidget* control, int left, int top, int width, int height) {
+  control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                       TwipsToPixels(height));
+}
 
 DrivePaneLayout LayOutDrivePane(int paneWidth, int paneHeight, int jobListHeight,
                                 bool jobListShown) {

@@ -5,6 +5,8 @@
 
 #include "MessageBoxLayout.h"  // TwipsRect, kTwipsPerPixel
 
+class QWidget;
+
 namespace velto {
 
 // Thickness of the drive pane's splitters.
@@ -22,6 +24,8 @@ constexpr int kMinimumExplorerTreeTwips = 1910;
 // Twips to whole pixels (rounded) and back.
 int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
+// Gives a control its place, designed in twips.
+void PlaceInTwips(QWidget* control, int left, int top, int width, int height);
 
 // The drive pane's controls after the pane was resized or the job list shown
 // or hidden. The drive list and its no-drive label share one place.

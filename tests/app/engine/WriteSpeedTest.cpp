@@ -1,6 +1,7 @@
 // The write speed for a blank, the reader's speed arithmetic and the
 // battery verdict, without an engine.
 
+#include "app/engine/DriveNames.h"
 #include "app/engine/WriteSpeed.h"
 
 #include <gtest/gtest.h>
