@@ -3,9 +3,12 @@
 #include "AudioJobWindow.h"
 #include "CopyJobWindow.h"
 #include "DataJobWindow.h"
+#include "DataScanner.h"
+#include "FileVerifyWindow.h"
 #include "ImageJobWindow.h"
 #include "StreamJobWindow.h"
 #include "VideoJobWindow.h"
+#include "app/engine/JobHooks.h"
 #include "app/engine/NewJob.h"
 #include "app/shell/JobRecord.h"
 
@@ -18,6 +21,8 @@ void RegisterJobWindows() {
   RegisterJobWindowFactory(JobKindData, &OpenJobWindow<frmJobData>);
   RegisterJobWindowFactory(JobKindAudio, &OpenJobWindow<frmJobAudio>);
   RegisterJobWindowFactory(JobKindVideoCd, &OpenJobWindow<frmJobVideo>);
+  JobExecutionHooks().scanJobFiles = ScanJobFiles;
+  DataJobServices().showFileVerify = [](int slot) { ShowFileVerify(slot, nullptr); };
 }
 
 }  // namespace velto

@@ -72,8 +72,10 @@ public:
       if (printed < recorders_.size()) SetDriveStatus(recorders_[printed], "");
       next = printed + 1;
     } else {
-      // The print window still prints the previous round's discs.
-      if (PrintingJob() == slot_) return WaitForPrinter(JobRunStateCode::Unloading);
+      // The print window still prints the previous round's discs, or
+      // another job's: a disc sent in meanwhile would take their place.
+      if (PrintingJob() == slot_ || (PrintingJob() != 0 && UsesSeparatePrinter()))
+        return WaitForPrinter(JobRunStateCode::Unloading);
       state.DisposalPrinterCount = 0;
     }
     for (std::size_t index = next; index < recorders_.size(); ++index) {
@@ -125,6 +127,16 @@ private:
     }
     if (waitEach_ && WaitMove(drive) == kRobotWaitStopped) return Step::Failed;
     return Step::Next;
+  }
+
+  // Good discs of this round go to the robot's separate printer.
+  bool UsesSeparatePrinter() const {
+    if (!RoboticsConnected() || Job().PrintEnabled == 0) return false;
+    for (int drive : recorders_) {
+      if (IsDrive(drive) && Drive(drive).UseState == kDriveInUseGood)
+        return Drive(drive).PrinterBits < kMoveAndPrintBits;
+    }
+    return false;
   }
 
   Step ToSeparatePrinter(std::size_t index) {

@@ -183,7 +183,7 @@ void LogStart(int slot, const std::string& detail) {
   if (const int first = FirstRecorder(record); IsDrive(first))
     recorder = Drives()[first].Name + " " + Drives()[first].Firmware;
   LogJobEvent(slot, 105,
-              FormatText("Taak %1", slot) + " Gestart  <<<<<<< " + kind + " - " +
+              FormatText("Taak %1", slot) + " Gestart   <<<<<<< " + kind + " - " +
                   FormatText("%1 schijf/schijven", record.Copies) + " " +
                   FormatText("%1 recorder(s)", record.RecorderCount) + " - " + recorder + " - " +
                   ActionText(slot) + " >>>>>>>");
@@ -516,7 +516,9 @@ void SetUpPhase(int slot) {
   }
   if (Gone(slot)) return;
   SetJobListStatus(slot, "", RoundText(slot));
-  if (IsDirectCopy(record)) SetReaderStatus(slot, "Bezig met lezen");
+  // The engine call and the log let messages run: the job's record is
+  // looked up afresh.
+  if (IsDirectCopy(RecordOf(slot))) SetReaderStatus(slot, "Bezig met lezen");
   for (int drive : RoundDrives(slot)) SetDriveStatus(drive, StateOf(slot).PhaseText);
   StateOf(slot).RunState = static_cast<Code>(choice.phase);
   JobEngineState().progressLastDone = 0;

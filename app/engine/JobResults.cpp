@@ -6,6 +6,7 @@
 
 #include "BlankDiscs.h"
 #include "CommandRefresh.h"
+#include "DataImage.h"
 #include "DiscDisposal.h"
 #include "DiscInfo.h"
 #include "DriveList.h"
@@ -193,8 +194,10 @@ std::int32_t WatchPhase(int slot) {
   return running;
 }
 
-JobResult JudgeOutcome(std::int32_t outcome, std::int32_t good, std::int32_t damaged) {
+JobResult JudgeOutcome(std::int32_t outcome, std::int32_t good, std::int32_t damaged,
+                       std::int32_t copiesLeft) {
   if (outcome == kOutcomeCompleted) {
+    if (copiesLeft > 0) return {"Afgebroken met fouten", 311, 3};
     if (good >= 1 && damaged == 0) return {"Met succes voltooid", 109, 1};
     if (good >= 1) return {"Voltooid, maar met fouten", 202, 2};
     return {"Afgebroken met fouten", 311, 3};
@@ -291,8 +294,11 @@ void ShowResultBox(int slot, const JobResult& result) {
 
 std::string DebugTimes(int slot) {
   const JobRunState& state = StateOf(slot);
-  const std::int64_t realSeconds =
-      (static_cast<std::int32_t>(Clock::Instance().NowMs()) - state.StartTick) / 1000;
+  // The tick count is kept in 32 bits: the difference is taken the same way,
+  // so it stays right when the count wraps during the run.
+  const std::uint32_t elapsedMs = static_cast<std::uint32_t>(Clock::Instance().NowMs()) -
+                                  static_cast<std::uint32_t>(state.StartTick);
+  const std::int64_t realSeconds = elapsedMs / 1000;
   return "\r\n\r\nEstimated: " + FormatSectorsAsMinSec(state.EstimateSeconds * 75) +
          "   Real: " + FormatSectorsAsMinSec(static_cast<std::int32_t>(realSeconds * 75));
 }
@@ -302,13 +308,13 @@ std::string DebugTimes(int slot) {
 void EndJob(int slot, std::int32_t outcome) {
   if (!Jobs().IsOpen(slot)) return;
   StopJobTimer(slot);
-  // The data image's tree is closed here once the engine can build one.
+  CloseJobDataImage(slot);
   WaitForOwnPrinting(slot);
   if (!Jobs().IsOpen(slot)) return;
 
   JobRunState& state = StateOf(slot);
   const JobRecord& record = RecordOf(slot);
-  JobResult result = JudgeOutcome(outcome, state.GoodCount, state.DamagedCount);
+  JobResult result = JudgeOutcome(outcome, state.GoodCount, state.DamagedCount, state.CopiesLeft);
   const int first = record.RecorderCount > 0 ? record.Recorders[0] : -1;
   if (result.runState == 1 && JobEngineState().debugMode && IsDrive(first) &&
       Drives()[first].Model != kModelSpeedClasses)
@@ -340,14 +346,15 @@ void EndJob(int slot, std::int32_t outcome) {
     }
     return units;
   }();
-  const int finalState = result.runState;
+  // The robot hears of the end before the next job of the queue can begin
+  // on it (the queue's wait and the result box let other jobs step).
+  if (!robotUnits.empty() && Robotics()) {
+    Robotics()->Robo_JobBeginsOrEnds(robotUnits, static_cast<int>(robotUnits.size()),
+                                     result.runState == 4 ? kRobotJobAbortedByUser : kRobotJobEnds);
+  }
   StartNextQueuedJob(slot);
   if (!server && Jobs().IsOpen(slot) && (Settings().ShowResultBox != 0 || WizardIsActive()))
     ShowResultBox(slot, result);
-  if (!robotUnits.empty() && Robotics()) {
-    Robotics()->Robo_JobBeginsOrEnds(robotUnits, static_cast<int>(robotUnits.size()),
-                                     finalState == 4 ? kRobotJobAbortedByUser : kRobotJobEnds);
-  }
 }
 
 }  // namespace velto

@@ -23,7 +23,10 @@ struct JobResult {
   int event = 0;     // 109, 202, 311, 201, 312
   int runState = 0;  // 1 to 4
 };
-JobResult JudgeOutcome(std::int32_t outcome, std::int32_t good, std::int32_t damaged);
+// A run that ended (outcome 1) with copies still to make did not succeed,
+// whatever its earlier rounds made: it was cut short.
+JobResult JudgeOutcome(std::int32_t outcome, std::int32_t good, std::int32_t damaged,
+                       std::int32_t copiesLeft);
 // "  <<<<<<< 3 goede schijf/schijven, ... >>>>>>>"
 std::string RunSummary(std::int32_t good, std::int32_t damaged, std::int32_t copiesLeft);
 

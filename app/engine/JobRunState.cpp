@@ -33,6 +33,8 @@ void ClearJobRunState(JobRunState& state) {
   state.FolderCount = 0;
   state.FileCount = 0;
   state.DataKB = 0;
+  state.DrivesReserved = false;
+  state.RobotBeginWait = false;
 }
 
 }  // namespace velto

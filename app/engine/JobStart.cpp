@@ -172,6 +172,7 @@ Check CheckCopyJob(int slot) {
                          ""),
               MbYesNo) != IdYes)
         return Check::Stop;
+      if (!Jobs().IsOpen(slot)) return Check::Stop;
       TickViaHardDisk(slot);
     }
     if (IsDrive(first) && !IsFlagSet(RecordOf(slot).CopyViaHardDisk)) {
@@ -185,7 +186,7 @@ Check CheckCopyJob(int slot) {
             "beeldbestand maken?",
             MbYesNoCancel);
         GoEventsHook(0);
-        if (answer == IdCancel) return Check::Stop;
+        if (answer == IdCancel || !Jobs().IsOpen(slot)) return Check::Stop;
         if (answer == IdYes) TickViaHardDisk(slot);
       }
     }
@@ -196,7 +197,7 @@ Check CheckCopyJob(int slot) {
           "liever gebruik maken van een tijdelijk beeldbestand?",
           MbYesNoCancel);
       GoEventsHook(0);
-      if (answer == IdCancel) return Check::Stop;
+      if (answer == IdCancel || !Jobs().IsOpen(slot)) return Check::Stop;
       if (answer == IdYes) TickViaHardDisk(slot);
     }
     if (!IsFlagSet(RecordOf(slot).CopyViaHardDisk)) return Check::GoOn;
@@ -655,7 +656,8 @@ void StartJob(int slot) {
   if (!PassesFirstChecks(slot)) return;
   if (!SuspendPacketWriting()) return;
 
-  if (JobWindow* window = WindowOf(slot)) state.Speed = GetComboSpeedOrFirst(window->cmbSpeed());
+  if (JobWindow* window = WindowOf(slot); window && window->cmbSpeed())
+    state.Speed = GetComboSpeedOrFirst(window->cmbSpeed());
   Check check = CheckByKind(slot);
   if (check == Check::GoOn && FirstDiscCheckApplies(slot)) check = CheckFirstRecorderDisc(slot);
   if (check == Check::GoOn) check = CheckCopiesAndRecorders(slot);

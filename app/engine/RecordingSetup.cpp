@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "DataImage.h"
 #include "DiscInfo.h"
 #include "DriveList.h"
 #include "EngineErrorText.h"
@@ -144,6 +145,123 @@ bool StartImageWrite(int slot, qz::QzEngineClient& engine, const std::vector<std
   return CheckEngineResult(
       engine.QzWriteImage(handle, UnitCount(units), units.data(), speed,
                           Jobs().RunState(slot).PhaseFlags, cache, record.ImagePath.c_str()),
+      slot);
+}
+
+// --- Data jobs ---
+
+// Whether a phase of this round has run already, or an earlier round.
+bool ImageTreeBuilt(const JobRunState& state) {
+  switch (state.RunState) {
+    case JobRunStateCode::Testing:
+    case JobRunStateCode::Recording:
+    case JobRunStateCode::Verifying:
+      return true;
+    default:
+      return state.Round > 1;
+  }
+}
+
+// After a wait: false when the job has gone meanwhile; the image made for
+// it is then closed, since nobody else knows of it.
+bool StillOpen(int slot, DataImageEngine& images, std::int32_t image) {
+  if (Jobs().IsOpen(slot)) return true;
+  images.CloseImage(image);
+  return false;
+}
+
+bool NewImageTree(int slot, DataImageEngine& images, std::int32_t discType) {
+  JobRunState& state = Jobs().RunState(slot);
+  state.TempDbPath = DataImageTreePath(slot);
+  state.TempCaPath = DataImageCatalogPath(slot);
+  const std::int32_t image =
+      images.NewDataImage(state.EngineHandle, GetWriteModeFlags(slot, discType),
+                          Jobs().Record(slot).CacheThreshold, state.TempDbPath, state.TempCaPath);
+  if (!CheckEngineResult(image, slot)) return false;
+  state.ImageHandle = image;
+  return true;
+}
+
+// A new session carries on the files of the disc's last data session (or
+// the track MultiSession names); an audio track has none to carry.
+bool ImportSession(int slot, qz::QzEngineClient& engine, DataImageEngine& images,
+                   const UnitDisc& disc, std::int32_t unit) {
+  const std::int32_t track =
+      SessionImportTrack(Jobs().Record(slot).MultiSession, disc.discType, disc.format, disc.tracks);
+  if (track == kNoImportTrack) return true;
+  const std::int32_t handle = Jobs().RunState(slot).EngineHandle;
+  std::int32_t session = 0, mode = 0, pregap = 0, start = 0, length = 0;
+  if (!CheckEngineResult(
+          engine.QzTrackInfo(handle, track, &session, &mode, &pregap, &start, &length), slot))
+    return false;
+  if (mode == 0) return true;
+  ShowJobProgressText(
+      slot, 0, std::string("Bezig met laden") + " " + FormatText("Track %1", track + 1) + "...");
+  const std::int32_t image = Jobs().RunState(slot).ImageHandle;
+  GoEventsHook(500);
+  if (!StillOpen(slot, images, image)) return false;
+  const std::int32_t imported =
+      images.ImportSession(handle, image, unit, GetWriteModeFlags(slot, disc.discType), track);
+  if (imported >= 0) return true;
+  JobRunState& state = Jobs().RunState(slot);
+  state.ErrorText = FormatText(
+      "Fout tijdens laden van track %1 (track kan onvolledig zijn, geen gegevens bevatten of van "
+      "een afwijkend type zijn)",
+      track + 1);
+  LogJobEvent(slot, LogSourceReadError, JobPrefix(slot) + ", " + state.ErrorText);
+  return false;
+}
+
+// The scanner adds the job's folders and files to the tree; a walk that
+// does not finish ends the job as stopped by the user.
+bool AddJobFiles(int slot, DataImageEngine& images) {
+  ShowJobProgressText(slot, 0, std::string("Er worden bestanden toegevoegd") + "...");
+  const std::int32_t image = Jobs().RunState(slot).ImageHandle;
+  GoEventsHook(500);
+  if (!StillOpen(slot, images, image)) return false;
+  const auto& scan = JobExecutionHooks().scanJobFiles;
+  const bool added = scan && scan(slot, 1);
+  if (!StillOpen(slot, images, image)) return false;
+  if (added) return true;
+  Jobs().RunState(slot).HeldOutcome = kOutcomeAbortedByUser;
+  return false;
+}
+
+bool BuildImageTree(int slot, qz::QzEngineClient& engine, DataImageEngine& images,
+                    const UnitDisc& disc, std::int32_t unit) {
+  if (!NewImageTree(slot, images, disc.discType)) return false;
+  if (!ImportSession(slot, engine, images, disc, unit)) return false;
+  if (!AddJobFiles(slot, images)) return false;
+  const std::string processing = "Bezig met verwerking";
+  ShowJobProgressText(slot, 0, processing + "...");
+  LogJobEvent(slot, LogJobProcessing, JobPrefix(slot) + " " + processing);
+  Jobs().RunState(slot).VolumeText = DataVolumeText(Jobs().Record(slot));
+  return true;
+}
+
+// The tree is made once, in the first phase of round 1; every later phase
+// and round records that same tree again.
+bool StartDataWrite(int slot, qz::QzEngineClient& engine, const std::vector<std::int32_t>& units,
+                    std::int32_t speed) {
+  DataImageEngine* images = JobDataImageEngine();
+  if (!images) return NoEngine(slot);
+  const std::int32_t unit = FirstUnit(units);
+  const UnitDisc disc = DiscInUnit(engine, Jobs().RunState(slot).EngineHandle, unit, 0);
+  if (!CheckEngineResult(disc.result, slot)) return false;
+  SetJobDiscFlags(slot, Jobs().RunState(slot).DiscType);
+  if (ImageTreeBuilt(Jobs().RunState(slot))) {
+    Jobs().RunState(slot).PhaseFlags |= QZ_FLAG_IMAGE_BUILT;
+  } else if (!BuildImageTree(slot, engine, *images, disc, unit)) {
+    return false;
+  }
+  const JobRecord& record = Jobs().Record(slot);
+  const JobRunState& state = Jobs().RunState(slot);
+  const DataImageTexts texts{state.VolumeText, record.Publisher, record.DataPreparer,
+                             DataApplicationId(record)};
+  return CheckEngineResult(
+      images->WriteDataImage(state.EngineHandle, units, speed, state.PhaseFlags,
+                             Settings().CacheBuffers, state.ImageHandle,
+                             GetWriteModeFlags(slot, disc.discType), texts),
       slot);
 }
 
@@ -339,8 +457,10 @@ bool StartKindPhase(int slot, const std::vector<std::int32_t>& units, std::int32
     case JobKindImage:
     case JobKindServer:
       return StartImageWrite(slot, *engine, units, speedCode);
+    case JobKindData:
+      return StartDataWrite(slot, *engine, units, speedCode);
     default:
-      // The data, audio and Video CD set-ups are not part of this program yet.
+      // The audio and Video CD set-ups are not part of this program yet.
       return CheckEngineResult(QZ_ERR_NOT_SUPPORTED, slot);
   }
 }

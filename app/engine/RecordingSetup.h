@@ -15,9 +15,15 @@ namespace velto {
 // state's PhaseFlags. True when the engine took the phase. False when it
 // did not: the failure has been shown and logged, and the run state's
 // HeldOutcome holds the outcome the job ends with (kNoOutcome unless a step
-// set one). Copy (direct or via the hard disk), image and server jobs are
-// handed over here; the kinds whose set-up is not available refuse the
+// set one). Copy (direct or via the hard disk), image, server and data jobs
+// are handed over here; the kinds whose set-up is not available refuse the
 // phase as an engine error "not supported".
+//
+// A data job's image tree (DataImage.h) is made in the first phase of round
+// 1: the previous session carried on when MultiSession asks for it, the
+// job's files added by the scanner, the volume label fixed in the run
+// state's VolumeText. Every later phase and round records the same tree
+// again (phase flag 0x100). A scan that does not finish holds outcome 81.
 bool StartKindPhase(int slot, const std::vector<std::int32_t>& units, std::int32_t speedCode);
 
 // The source read of a copy via the hard disk, started in run state 11:

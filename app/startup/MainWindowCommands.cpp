@@ -1,5 +1,6 @@
 #include "MainWindowCommands.h"
 
+#include "app/editors/BuildImageWindow.h"
 #include "app/editors/JobFrame.h"
 #include "app/editors/JobWindowHost.h"
 #include "app/editors/JobWindowRegistry.h"
@@ -169,6 +170,13 @@ void ConnectEditMenu(frmMain& main) {
     Connect(main, entry.control, [command] { ForwardEditCommand(command); });
   }
   Connect(main, "mnuEditPrintImage", SelectDiscFace);
+  // The image builder works on the data job the Edit commands reach.
+  for (const int index : {1, 2}) {
+    Connect(main, "mnuEditBuildImage", index, [index] {
+      if (const int slot = CommandTargetSlot(CommandTarget::JobOrWizard))
+        BuildDataImage(slot, index);
+    });
+  }
 }
 
 void ConnectWindowMenu(frmMain& main) {

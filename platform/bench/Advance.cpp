@@ -90,6 +90,8 @@ void EndPass(BenchState& state, Unit& unit, int status, int done) {
   if (!disc) return;
   if (status == 1) {
     ApplyRecording(*disc, a);
+  } else if (status == kRefused && done == 0) {
+    return;  // nothing was written
   } else {
     disc->damaged = true;
     if (disc->state == DiscState::kBlank) disc->state = DiscState::kAppendable;

@@ -11,6 +11,8 @@ namespace velto::bench {
 // The running status of a unit in a pass.
 constexpr int kRunning = 80;
 constexpr int kAborted = 81;
+// A pass the unit refused before writing anything (the disc cannot take it).
+constexpr int kRefused = -12;
 
 struct PassProgress {
   int done = 0;
@@ -22,7 +24,8 @@ struct PassProgress {
 PassProgress ProgressAt(const Activity& activity, std::int64_t nowMs);
 
 // Ends the unit's running pass with a status: a record pass that does not end
-// well leaves its disc unreadable; one that ends well gives it its new tracks.
+// well leaves its disc unreadable (unless it was refused before its first
+// sector); one that ends well gives it its new tracks.
 void EndPass(BenchState& state, Unit& unit, int status, int done);
 
 // Brings the whole bench to the given time.

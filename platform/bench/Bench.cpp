@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "Advance.h"
 #include "BenchJson.h"
 #include "DefaultBench.h"
+#include "MountFolders.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/DataFolder.h"
@@ -15,6 +18,16 @@ namespace {
 
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
+}
+
+// True the first time this process changes or looks at the bench in that
+// folder: its mount folders are checked then even when nothing changed, in
+// case they were made before the discs they should show.
+bool FirstUpdateOf(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> seen;
+  std::lock_guard lock(mutex);
+  return seen.insert(folder).second;
 }
 
 }  // namespace
@@ -37,7 +50,7 @@ std::string Bench::TrackPath(const std::string& disc, const Track& track) const 
   return DiscFolder(disc) + "/" + track.file;
 }
 
-bool Bench::Load(BenchState& state, std::string& text, std::string* error) {
+bool Bench::Load(BenchState& state, std::string& text, std::string* error) const {
   if (!std::filesystem::exists(StatePath())) {
     text.clear();
     state = MakeDefaultBench(*this);
@@ -55,39 +68,68 @@ bool Bench::Load(BenchState& state, std::string& text, std::string* error) {
   return true;
 }
 
-bool Bench::Save(const BenchState& state, const std::string& before, std::string* error) {
+bool Bench::Save(const BenchState& state, const std::string& before, bool& changed,
+                 std::string* error) {
   const std::string after = StateToJson(state);
-  if (after == before) return true;
+  changed = after != before;
+  if (!changed) return true;
   return WriteFileAtomically(StatePath(), after, error);
+}
+
+bool Bench::Read(const std::function<void(const BenchState&)>& look) const {
+  if (!std::filesystem::exists(StatePath())) return false;
+  ScopedFileLock lock(StatePath());
+  BenchState state;
+  std::string text;
+  if (!lock.Locked() || !Load(state, text, nullptr)) return false;
+  look(state);
+  return true;
 }
 
 bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* error) {
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
-  ScopedFileLock lock(StatePath());
-  if (!lock.Locked()) {
-    SetError(error, "cannot lock " + StatePath());
-    return false;
+  std::vector<MountWish> wishes;
+  {
+    ScopedFileLock lock(StatePath());
+    if (!lock.Locked()) {
+      SetError(error, "cannot lock " + StatePath());
+      return false;
+    }
+    BenchState state;
+    std::string before;
+    if (!Load(state, before, error)) return false;
+    AdvanceToNow(state, Clock::Instance().NowMs());
+    change(state);
+    bool changed = false;
+    if (!Save(state, before, changed, error)) return false;
+    if (changed || FirstUpdateOf(folder_)) wishes = MountWishes(state);
   }
-  BenchState state;
-  std::string before;
-  if (!Load(state, before, error)) return false;
-  AdvanceToNow(state, Clock::Instance().NowMs());
-  change(state);
-  return Save(state, before, error);
+  // Outside the state's lock: copying a disc's files out may take a while.
+  KeepMountFolders(*this, wishes);
+  return true;
 }
 
 bool Bench::Reset(std::string* error) {
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
-  ScopedFileLock lock(StatePath());
-  if (!lock.Locked()) {
-    SetError(error, "cannot lock " + StatePath());
-    return false;
+  std::vector<MountWish> wishes;
+  {
+    ScopedFileLock lock(StatePath());
+    if (!lock.Locked()) {
+      SetError(error, "cannot lock " + StatePath());
+      return false;
+    }
+    std::filesystem::remove_all(folder_ + "/discs", ignored);
+    // The new discs may reuse old ids and file names: no marker may survive.
+    std::filesystem::remove_all(folder_ + "/mount", ignored);
+    const BenchState state = MakeDefaultBench(*this);
+    bool changed = false;
+    if (!Save(state, std::string(), changed, error)) return false;
+    wishes = MountWishes(state);
   }
-  std::filesystem::remove_all(folder_ + "/discs", ignored);
-  const BenchState state = MakeDefaultBench(*this);
-  return Save(state, std::string(), error);
+  KeepMountFolders(*this, wishes);
+  return true;
 }
 
 }  // namespace velto::bench

@@ -40,6 +40,9 @@ Commands:
   sample KIND [UNIT] [--sectors N] [--tracks A,B,..] [--media M] [--volume ID] [--title T]
                                 make a written sample disc; KIND is data-cd, data-dvd,
                                 audio-cd, appendable-cd or appendable-dvd
+  iso PATH [UNIT] [--media M] [--appendable 1]
+                                make a data disc whose one track holds an ISO 9660 image
+                                file (closed, or appendable to take more sessions)
   pack DISC PATH                write a disc out as a whole-disc image (.dcp)
   stack UNIT [--media M|none] [--count N|endless] [--add DISC]...
                                 what the operator puts into the unit's emptied tray
@@ -348,6 +351,17 @@ void Sample(const Bench& bench, BenchState& state, const CommandLine& line, std:
   PlaceNewDisc(state, line, 2, disc, out);
 }
 
+void IsoDisc(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 2, "iso PATH [UNIT]");
+  const int media = line.Has("media") ? MediaOf(line.Option("media")) : 0;
+  const bool appendable = line.Option("appendable", "0") != "0";
+  if (line.words.size() > 2) UnitOf(state, line.words[2]);
+  std::string error;
+  const std::string disc = AddIsoDisc(bench, state, line.words[1], media, appendable, &error);
+  if (disc.empty()) throw Refusal(error);
+  PlaceNewDisc(state, line, 2, disc, out);
+}
+
 bool CopyTrackData(const std::string& from, int to, std::int64_t bytes) {
   const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return false;
@@ -507,6 +521,8 @@ void Dispatch(const Bench& bench, BenchState& state, const CommandLine& line, st
     Blank(state, line, out);
   } else if (command == "sample") {
     Sample(bench, state, line, out);
+  } else if (command == "iso") {
+    IsoDisc(bench, state, line, out);
   } else if (command == "pack") {
     Pack(bench, state, line, out);
   } else if (command == "stack") {

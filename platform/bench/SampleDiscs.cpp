@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "Bench.h"
 #include "DiscLayout.h"
@@ -257,6 +258,57 @@ std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& s
     start = track.start + track.length;
     disc.tracks.push_back(track);
   }
+  const std::string id = disc.id;
+  state.discs[id] = std::move(disc);
+  state.shelf.push_back(id);
+  return id;
+}
+
+std::string AddIsoDisc(const Bench& bench, BenchState& state, const std::string& isoPath, int media,
+                       bool appendable, std::string* error) {
+  std::error_code failure;
+  const auto bytes = std::filesystem::file_size(isoPath, failure);
+  if (failure || bytes == 0) {
+    SetError(error, "cannot read the image " + isoPath);
+    return std::string();
+  }
+  const auto sectors = static_cast<int>((bytes + 2047) / 2048);
+  if (media == 0) {
+    const bool cd = sectors <= FindMedia(kCdR)->capacity;
+    const bool dvd = sectors <= FindMedia(kDvdPlusR)->capacity;
+    media = appendable ? (cd    ? kCdR
+                          : dvd ? kDvdPlusR
+                                : kBdR)
+                       : (cd    ? kPressedCd
+                          : dvd ? kPressedDvd
+                                : kBdR);
+  }
+  const MediaInfo* info = FindMedia(media);
+  if (!info || sectors > info->capacity || (appendable && !info->recordable)) {
+    SetError(error, std::string("the image does not fit ") +
+                        (appendable ? "an appendable " : "a ") + MediaName(media));
+    return std::string();
+  }
+  Disc disc;
+  disc.id = NewDiscId(state);
+  disc.mediaType = media;
+  disc.capacity = info->capacity;
+  disc.mediaCode = DefaultMediaCode(media);
+  disc.state = appendable ? DiscState::kAppendable : DiscState::kClosed;
+  disc.serial = NewDiscSerial(state);
+  disc.title = std::filesystem::path(isoPath).filename().string();
+  Track track;
+  track.length = sectors;
+  track.file = "t01.dat";
+  std::filesystem::create_directories(bench.DiscFolder(disc.id), failure);
+  // A short last sector reads as zeros.
+  std::filesystem::copy_file(isoPath, bench.TrackPath(disc.id, track),
+                             std::filesystem::copy_options::overwrite_existing, failure);
+  if (failure) {
+    SetError(error, "cannot copy " + isoPath + " onto disc " + disc.id);
+    return std::string();
+  }
+  disc.tracks.push_back(track);
   const std::string id = disc.id;
   state.discs[id] = std::move(disc);
   state.shelf.push_back(id);

@@ -37,6 +37,14 @@ const std::vector<std::string>& SampleKinds();
 std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& spec,
                       std::string* error = nullptr);
 
+// A written data disc on the shelf whose one data track holds the bytes of
+// an ISO 9660 image file (its last sector padded with zeros): a closed
+// pressed disc, or with `appendable` a recordable one that takes more
+// sessions. Media 0 = the smallest that holds the image. Returns its id, or
+// "" with the reason when the file cannot be read or copied.
+std::string AddIsoDisc(const Bench& bench, BenchState& state, const std::string& isoPath, int media,
+                       bool appendable, std::string* error = nullptr);
+
 // The content of sector `sector` (counted from 0) of a sample data track of
 // `total` sectors: an ISO 9660 volume whose one file fills the track.
 void SampleDataSector(int sector, int total, const std::string& volumeId, std::uint8_t* out2048);

@@ -90,7 +90,7 @@ void Operation::PlanOperationFailure(int sector, int error, int readerCode,
     if (stop >= 0 && stop <= sector) continue;
     const bool reader = static_cast<int>(i) == readerIndex;
     work.stopAt = sector;
-    work.failCode = reader ? readerCode : 0;
+    work.failCode = reader ? readerCode : (unitsShareFailure ? error : 0);
     work.failSense = reader ? sense : bench::SenseData{};
   }
 }
@@ -149,6 +149,12 @@ void Operation::AbortUnits(bench::BenchState& state) {
 
 Operation::Status Operation::StatusIn(const bench::BenchState& state) {
   Status status;
+  if (units.empty()) {
+    // A data image saved to a file: no unit follows it, the worker alone.
+    status.running = Moving();
+    status.done = imageDone_;
+    return status;
+  }
   const std::int64_t now = Clock::Instance().NowMs();
   for (std::size_t i = 0; i < units.size(); ++i) {
     const bench::Unit* unit = bench::FindUnit(state, units[i]->unit);
@@ -165,6 +171,18 @@ Operation::Status Operation::StatusIn(const bench::BenchState& state) {
 void Operation::Persist() {
   bench::Bench bench(benchFolder);
   bench.Update([this](bench::BenchState& state) { SyncInto(state, true); });
+}
+
+bool Operation::ReadSource(const SourceTrack& track, int input, std::uint8_t* data,
+                           std::size_t bytes, std::int64_t from) {
+  if (track.stream) return track.stream->Read(data, bytes) && !track.stream->SourceFailed();
+  std::int64_t readable =
+      track.available < 0
+          ? static_cast<std::int64_t>(bytes)
+          : std::clamp<std::int64_t>(track.available - from, 0, static_cast<std::int64_t>(bytes));
+  std::memset(data + readable, 0, bytes - static_cast<std::size_t>(readable));
+  return input >= 0 &&
+         ReadFully(input, data, static_cast<std::size_t>(readable), track.offset + from);
 }
 
 void Operation::Work() {
@@ -194,12 +212,7 @@ void Operation::Work() {
       const int count = std::min(perBlock, track.track.length - position);
       const std::size_t bytes = static_cast<std::size_t>(count) * size;
       const std::int64_t from = static_cast<std::int64_t>(position) * size;
-      std::int64_t readable = track.available < 0
-                                  ? static_cast<std::int64_t>(bytes)
-                                  : std::clamp<std::int64_t>(track.available - from, 0, bytes);
-      std::memset(data.data() + readable, 0, bytes - static_cast<std::size_t>(readable));
-      if (!input.Open() || !ReadFully(input.Fd(), data.data(), static_cast<std::size_t>(readable),
-                                      track.offset + from)) {
+      if (!ReadSource(track, input.Fd(), data.data(), bytes, from)) {
         FailSource(sector, -1008);
         break;
       }
@@ -241,9 +254,17 @@ void Operation::Work() {
         }
         work.copied = sector + moved;
       }
+      if (units.empty() && image.Open()) {
+        if (!WriteFully(image.Fd(), data.data(), bytes, imageAt)) {
+          FailSource(sector, -22);
+          break;
+        }
+        imageDone_ = sector + count;
+      }
       imageAt += static_cast<std::int64_t>(bytes);
       sector += count;
       position += count;
+      if (units.empty()) continue;
       bool allStopped = true;
       for (const auto& work : units) allStopped = allStopped && Stopped(*work, sector);
       if (allStopped) break;
@@ -252,15 +273,18 @@ void Operation::Work() {
         lastPersist = std::chrono::steady_clock::now();
       }
     }
-    bool allStopped = true;
+    if (units.empty() && error_ != 0) break;
+    bool allStopped = !units.empty();
     for (const auto& work : units) allStopped = allStopped && Stopped(*work, sector);
     if (allStopped) break;
   }
+  // A stream still making data is stopped; its files are closed.
+  for (SourceTrack& track : source) track.stream.reset();
   image.Close();
   const bool readerFailed =
       readerIndex >= 0 && units[static_cast<std::size_t>(readerIndex)]->stopAt >= 0;
   if (!imagePath.empty() && (abort_ || error_ != 0 || readerFailed)) ::unlink(imagePath.c_str());
-  Persist();
+  if (!units.empty()) Persist();
   finished_ = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// One running engine operation (a recording, a verify pass, a disc copy or a
-// disc image being saved) and the worker thread that moves its data. The
+// One running engine operation (a recording, a verify pass, a disc copy, a
+// disc image or a data image being saved) and the worker thread that moves
+// its data. The
 // source is read once, in blocks, for every unit of the operation; each
 // unit's pass writes the blocks into its disc's track files, compares them
 // with what its disc holds, or only counts them. How far each unit has got
@@ -22,12 +23,24 @@ namespace velto::qz {
 
 enum class Pass { kTest, kRecord, kVerify, kRead };
 
-// A stretch of source data: one track's sectors in a file.
+// Source data made while it is read (a data image): read once, in order.
+class SourceStream {
+public:
+  virtual ~SourceStream() = default;
+  // Fills the buffer whole; false when the data ended early or could not be made.
+  virtual bool Read(std::uint8_t* buffer, std::size_t bytes) = 0;
+  // True once a file the data is made from could not be read; what was read
+  // after that may hold zeros in its place.
+  virtual bool SourceFailed() const = 0;
+};
+
+// A stretch of source data: one track's sectors in a file, or from a stream.
 struct SourceTrack {
   std::string path;
   std::int64_t offset = 0;      // of its first sector in the file
   std::int64_t available = -1;  // bytes the file holds from offset; sectors past them read as zeros
   bench::Track track;
+  std::shared_ptr<SourceStream> stream;  // when set, the data comes from it and not the file
 };
 
 struct UnitWork {
@@ -54,9 +67,13 @@ public:
   int total = 0;
   std::vector<std::unique_ptr<UnitWork>> units;
   int readerIndex = -1;   // the reader's work in a copy or an image save
-  std::string imagePath;  // an image save writes here
+  std::string imagePath;  // an image save writes here (with no units: a data image file)
   std::int64_t imageDataStart = 0;
   std::string benchFolder;
+  // When the whole operation fails, its units other than a reader end with
+  // status 0 (stopped with it), or with the operation's error when this is
+  // set (a data image whose source failed fails every unit).
+  bool unitsShareFailure = false;
 
   // Planned at the start: a fault that ends the whole operation at a sector.
   void PlanOperationFailure(int sector, int error, int readerCode, const bench::SenseData& sense);
@@ -86,6 +103,8 @@ public:
 private:
   void Work();
   void Persist();
+  bool ReadSource(const SourceTrack& track, int input, std::uint8_t* data, std::size_t bytes,
+                  std::int64_t from);
   void Fail(UnitWork& work, int sector, int code, const bench::SenseData& sense);
   void FailSource(int sector, int error);
 
@@ -96,6 +115,7 @@ private:
   std::atomic<bool> finished_{true};
   std::atomic<bool> runningInBench_{false};
   std::atomic<int> error_{0};
+  std::atomic<int> imageDone_{0};  // sectors of an image file written by an operation without units
   std::mutex failures_;
 };
 

@@ -57,6 +57,25 @@ const char* PassName(Pass pass) {
   return "record";
 }
 
+// Recordings that add a track after the disc's last one, rather than write a whole disc.
+bool AppendsTrack(OperationRequest::Kind kind) {
+  return kind == OperationRequest::kWriteTrackImage || kind == OperationRequest::kWriteDataImage;
+}
+
+bool SavesImage(OperationRequest::Kind kind) {
+  return kind == OperationRequest::kSaveDiscImage || kind == OperationRequest::kSaveDataImage;
+}
+
+// The disc a whole-disc image of one data track describes: the requested
+// media, else the smallest that holds the track.
+int DataImageMedia(int requested, int sectors) {
+  if (requested != 0) return requested;
+  for (const int media : {bench::kCdR, bench::kDvdR, bench::kBdR}) {
+    if (sectors <= bench::FindMedia(media)->capacity) return media;
+  }
+  return bench::kBdR;
+}
+
 bool LockedByOther(const Unit& unit, int handle) {
   return unit.lock.pid != 0 && bench::ProcessAlive(unit.lock.pid) &&
          !(unit.lock.pid == ProcessId() && unit.lock.handle == handle);
@@ -87,7 +106,9 @@ private:
   int DescribeImageSource();
   int DescribeTrackImageSource();
   int DescribeDiscSource();
+  int DescribeDataImageSource();
   int CheckUnits();
+  int StartImageFile(Operation& operation);
   void PlanRecorder(UnitPlan& plan);
   void PlanReader(UnitPlan& plan, int rate);
   bool CheckWritable(UnitPlan& plan);
@@ -110,6 +131,7 @@ private:
   Unit* reader_ = nullptr;
   std::vector<UnitPlan> plans_;
   UnitPlan readerPlan_;
+  int dataStart_ = 0;  // a data image: the sector its file system was made for
   int operationFailAt_ = -1;
   int operationError_ = 0;
   int readerCode_ = 0;
@@ -174,12 +196,42 @@ int Planner::DescribeDiscSource() {
   return 1;
 }
 
+int Planner::DescribeDataImageSource() {
+  // The file system is made for the sector where the first unit's disc takes
+  // its next track, or, for a verify pass, where its last track begins.
+  int start = 0;
+  const Unit* first = request_.units.empty() ? nullptr : bench::FindUnit(state_, request_.units[0]);
+  const Disc* disc = first ? bench::FindDisc(state_, first->tray.disc) : nullptr;
+  if (request_.kind == OperationRequest::kWriteDataImage && disc) {
+    start = PassOf(request_.flags) == Pass::kVerify && !disc->tracks.empty()
+                ? disc->tracks.back().start
+                : bench::UsedSectors(*disc);
+  }
+  SourceTrack track;
+  track.track.sectorSize = 2048;
+  track.track.kind = bench::kTrackMode1;
+  if (!request_.dataImage) return QZ_ERR_ARGUMENT;
+  const int result = request_.dataImage(start, track);
+  if (result < 0) return result;
+  dataStart_ = track.track.start;
+  track.track.start = 0;
+  source_.push_back(track);
+  sourceDisc_.mediaType = DataImageMedia(request_.media, track.track.length);
+  const bench::MediaInfo* media = bench::FindMedia(sourceDisc_.mediaType);
+  sourceDisc_.capacity = std::max(track.track.length, media ? media->capacity : 0);
+  sourceDisc_.state = bench::DiscState::kClosed;
+  return 1;
+}
+
 int Planner::DescribeSource() {
   switch (request_.kind) {
     case OperationRequest::kWriteImage:
       return DescribeImageSource();
     case OperationRequest::kWriteTrackImage:
       return DescribeTrackImageSource();
+    case OperationRequest::kWriteDataImage:
+    case OperationRequest::kSaveDataImage:
+      return DescribeDataImageSource();
     case OperationRequest::kCopyDisc:
     case OperationRequest::kSaveDiscImage:
       break;
@@ -188,7 +240,7 @@ int Planner::DescribeSource() {
 }
 
 int Planner::CheckUnits() {
-  if (request_.kind == OperationRequest::kSaveDiscImage) return 1;
+  if (SavesImage(request_.kind)) return 1;
   if (request_.units.empty() || request_.units.size() > kMaxUnits) return QZ_ERR_ARGUMENT;
   std::set<int> seen;
   for (int id : request_.units) {
@@ -226,12 +278,21 @@ bool Planner::CheckWritable(UnitPlan& plan) {
   const bench::MediaInfo* media = bench::FindMedia(plan.disc->mediaType);
   const bool unitWrites =
       media && media->recordable && (plan.unit->capabilities & media->writeCapability) != 0;
-  const bool wholeDisc = request_.kind != OperationRequest::kWriteTrackImage;
+  const bool wholeDisc = !AppendsTrack(request_.kind);
   const bool stateFits = plan.disc->state == bench::DiscState::kBlank ||
                          (!wholeDisc && plan.disc->state == bench::DiscState::kAppendable);
-  if (unitWrites && stateFits && !plan.disc->damaged) return true;
-  FailAt(plan, 0, QZ_ERR_NOT_WRITABLE, bench::MakeSense(0x2A, 0, 0x05, 0x30, 0x05));
-  return false;
+  if (!unitWrites || !stateFits || plan.disc->damaged) {
+    FailAt(plan, 0, QZ_ERR_NOT_WRITABLE, bench::MakeSense(0x2A, 0, 0x05, 0x30, 0x05));
+    return false;
+  }
+  // A data image's file system points at the sectors it was made for.
+  if (request_.kind == OperationRequest::kWriteDataImage &&
+      bench::UsedSectors(*plan.disc) != dataStart_) {
+    FailAt(plan, 0, QZ_ERR_NOT_WRITABLE,
+           bench::MakeSense(0x2A, bench::UsedSectors(*plan.disc), 0x05, 0x21, 0x02));
+    return false;
+  }
+  return true;
 }
 
 std::string Planner::NewTrackFile(int number) const {
@@ -242,7 +303,7 @@ std::string Planner::NewTrackFile(int number) const {
 
 void Planner::PlanRecordTargets(UnitPlan& plan) {
   bench::Activity& a = plan.activity;
-  const bool wholeDisc = request_.kind != OperationRequest::kWriteTrackImage;
+  const bool wholeDisc = !AppendsTrack(request_.kind);
   a.replaceTracks = wholeDisc;
   const int firstNumber = wholeDisc ? 1 : static_cast<int>(plan.disc->tracks.size()) + 1;
   const int session = wholeDisc ? 0 : bench::SessionCount(*plan.disc) + 1;
@@ -280,7 +341,7 @@ void Planner::PlanVerifyTargets(UnitPlan& plan) {
     FailAt(plan, 0, QZ_ERR_DRIVE, bench::MakeSense(0x28, 0, 0x03, 0x11, 0x00));
     return;
   }
-  const bool lastTrack = request_.kind == OperationRequest::kWriteTrackImage;
+  const bool lastTrack = AppendsTrack(request_.kind);
   for (std::size_t i = 0; i < source_.size(); ++i) {
     const std::size_t index = lastTrack ? disc.tracks.size() - 1 : i;
     if (index >= disc.tracks.size() ||
@@ -413,8 +474,38 @@ void Planner::PlanOperationFaults(Operation& operation) {
     operation.PlanOperationFailure(operationFailAt_, operationError_, readerCode_, readerSense_);
 }
 
+int Planner::StartImageFile(Operation& operation) {
+  const int file = ::open(request_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) return QZ_ERR_FILE;
+  std::string header;
+  if (request_.kind == OperationRequest::kSaveDiscImage || request_.packed) {
+    bench::Disc description = sourceDisc_;
+    description.tracks.clear();
+    for (const SourceTrack& track : source_) description.tracks.push_back(track.track);
+    header = bench::PackedDiscHeader(description);
+  }
+  const bool written =
+      ::write(file, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+  ::close(file);
+  if (!written) {
+    ::unlink(request_.path.c_str());
+    return QZ_ERR_FILE;
+  }
+  operation.imagePath = request_.path;
+  operation.imageDataStart = static_cast<std::int64_t>(header.size());
+  return 1;
+}
+
 int Planner::Plan(std::shared_ptr<Operation>& operation) {
   int result = DescribeSource();
+  if (result == QZ_ERR_DVD_LAYOUT) {
+    // Nothing is written: the operation ends with the error as it starts.
+    const int number = state_.nextOperation++;
+    operation = std::make_shared<Operation>(
+        std::to_string(ProcessId()) + "-" + std::to_string(number), number);
+    operation->PlanOperationFailure(0, result, 0, SenseData{});
+    return number;
+  }
   if (result < 0) return result;
   result = CheckUnits();
   if (result < 0) return result;
@@ -422,25 +513,11 @@ int Planner::Plan(std::shared_ptr<Operation>& operation) {
 
   const int number = state_.nextOperation;
   operationId_ = std::to_string(ProcessId()) + "-" + std::to_string(number);
-  if (request_.kind == OperationRequest::kSaveDiscImage) {
-    const int file = ::open(request_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) return QZ_ERR_FILE;
-    bench::Disc description = sourceDisc_;
-    description.tracks.clear();
-    for (const SourceTrack& track : source_) description.tracks.push_back(track.track);
-    const std::string header = bench::PackedDiscHeader(description);
-    const bool written =
-        ::write(file, header.data(), header.size()) == static_cast<ssize_t>(header.size());
-    ::close(file);
-    if (!written) {
-      ::unlink(request_.path.c_str());
-      return QZ_ERR_FILE;
-    }
-    operation = std::make_shared<Operation>(operationId_, number);
-    operation->imagePath = request_.path;
-    operation->imageDataStart = static_cast<std::int64_t>(header.size());
-  } else {
-    operation = std::make_shared<Operation>(operationId_, number);
+  operation = std::make_shared<Operation>(operationId_, number);
+  operation->unitsShareFailure = request_.dataImage != nullptr;
+  if (SavesImage(request_.kind)) {
+    result = StartImageFile(*operation);
+    if (result < 0) return result;
   }
   ++state_.nextOperation;
 

@@ -3,6 +3,7 @@
 // planning each unit's pass (what it writes or compares, at which rate, and
 // where a fault or a full disc ends it), and handing the work to a worker.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,30 @@
 
 namespace velto::qz {
 
+struct SourceTrack;
+
 struct OperationRequest {
-  enum Kind { kWriteImage, kWriteTrackImage, kCopyDisc, kSaveDiscImage } kind = kWriteImage;
+  enum Kind {
+    kWriteImage,
+    kWriteTrackImage,
+    kCopyDisc,
+    kSaveDiscImage,
+    kWriteDataImage,  // a data image recorded as a new track at the disc's next writable sector
+    kSaveDataImage,   // a data image saved to a file
+  } kind = kWriteImage;
   std::vector<int> units;
   int reader = 0;
   int speed = 0;
   int flags = 0;
   std::string path;
+  // Data images: makes the image's data for a file system that begins at the
+  // given sector (the disc's next writable sector, or the start of the track
+  // a verify pass compares). It fills the track (its stream, length, kind
+  // and, in `start`, the sector the file system was really made for) and
+  // returns 1, or the engine's error: -1012 fails the operation as it starts.
+  std::function<int(int startSector, SourceTrack& track)> dataImage;
+  bool packed = false;  // kSaveDataImage: a whole-disc image (".dcp") holding the one track
+  int media = 0;        // kSaveDataImage with `packed`: the disc's media type
 };
 
 // >= 0 started (the operation's number), else the engine's error code.

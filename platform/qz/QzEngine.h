@@ -197,41 +197,109 @@ QZ_API int32_t QzReadBlocks(int32_t handle, int32_t unit, int32_t track, int32_t
                             int32_t count, uint8_t* buffer);
 QZ_API int32_t QzReadClose(int32_t handle, int32_t unit, int32_t track, int32_t speed);
 
-/* Data images: an ISO 9660 file system with Joliet names, built from the
- * folders and files added to it, then recorded (QzWriteDataImage) or saved
- * to an image file. Disc paths use "/" and begin with it. Attributes are
- * the file-attribute bits (1 read-only, 2 hidden, 4 system, 16 folder, 32
- * archive); times are the 64-bit seconds since 1970 split into their low
- * and high 32 bits (0 and 0: the mastering time). The texts of the save
- * calls are in/out buffers of textSize bytes; the paths of QzNewDataImage
- * are in/out buffers of QZ_PATH_SIZE bytes. */
+/* Data images: an ISO 9660 file system with Joliet and Rock Ridge names,
+ * built from the folders and files added to it, then recorded
+ * (QzWriteDataImage) or saved to an image file. Disc paths use "/" and begin
+ * with it; a folder's path may end with "/". Attributes are the
+ * file-attribute bits (1 read-only, 2 hidden, 4 system, 16 folder, 32
+ * archive); a hidden item is left out of the Joliet names (the ones Windows
+ * shows) and kept in the ISO 9660 and Rock Ridge names. Times are the 64-bit
+ * seconds since 1970 split into their low and high 32 bits (0 and 0: the
+ * mastering time, when the image was made). A file's contents are read when
+ * the image is recorded or saved; a source that cannot be read then ends the
+ * operation with -1008. The texts of the save calls are in/out buffers of
+ * textSize bytes and the paths of QzNewDataImage in/out buffers of
+ * QZ_PATH_SIZE bytes; the engine leaves them as they are. Image handles are
+ * 1 or more and belong to the process; the calls on one image may come from
+ * any thread. */
 #define QZ_PATH_SIZE 4096
+#define QZ_ATTRIBUTE_READ_ONLY 1
+#define QZ_ATTRIBUTE_HIDDEN 2
+#define QZ_ATTRIBUTE_SYSTEM 4
+#define QZ_ATTRIBUTE_FOLDER 16
+#define QZ_ATTRIBUTE_ARCHIVE 32
 #define QZ_ERR_NAME_LENGTH (-1010)    /* QzCheckIsoName: the name is too long */
 #define QZ_ERR_NAME_CHARACTER (-1011) /* QzCheckIsoName: a character is not allowed */
+
+/* The write-mode word of a data image: its file systems and rules. */
+#define QZ_MODE_ISO_LEVEL1 0x1          /* ISO 9660 level 1 names (8.3) */
+#define QZ_MODE_LONG_NAMES 0x2          /* ISO level 2 and ISO 9660:1999 long names */
+#define QZ_MODE_JOLIET 0x4              /* Joliet names (always written) */
+#define QZ_MODE_UDF 0x8                 /* UDF: written as ISO 9660 with Joliet */
+#define QZ_MODE_XA 0x100                /* CD-ROM XA: the track is a mode 2 track */
+#define QZ_MODE_REPLACE_NEWER 0x200     /* a file added again replaces an older one */
+#define QZ_MODE_ISO_LEVEL2 0x400        /* ISO 9660 level 2 names (31 characters) */
+#define QZ_MODE_STOP_UNREADABLE 0x10000 /* a source that cannot be read ends it (always) */
+#define QZ_MODE_NO_VIDEO_TS 0x20000     /* a VIDEO_TS folder gets no DVD-Video layout */
+#define QZ_MODE_BLU_RAY 0x800000
+/* Without QZ_MODE_NO_VIDEO_TS a VIDEO_TS folder at the root gets the
+ * DVD-Video layout (its files first on the disc, in their order); one that
+ * holds a folder, a name that is no ISO level 1 name or no VIDEO_TS.IFO, or
+ * an AUDIO_TS folder that holds a folder, ends the operation with -1012. */
+
+/* A new, empty image (its root folder only); the two paths name scratch
+ * files the engine makes now and deletes at QzCloseImage (empty or NULL:
+ * none). The cache threshold is not used. -22 when a scratch file cannot be
+ * made. */
 QZ_API int32_t QzNewDataImage(int32_t handle, int32_t writeMode, int32_t cacheThreshold,
-                              char* treePath, char* catalogPath); /* image >= 0 */
-QZ_API int32_t QzAddFolder(int32_t image, const char* discPath, int32_t attributes,
-                           int32_t timeLow, int32_t timeHigh);
+                              char* treePath, char* catalogPath); /* image >= 1 */
+/* Adds a folder, with any missing parent folders; adding one that exists
+ * changes nothing (a folder made only as a parent takes the attributes and
+ * time of its own add). -6 for a path that does not begin with "/", holds
+ * "." or "..", a name of more than 255 bytes, or has a file in the way. */
+QZ_API int32_t QzAddFolder(int32_t image, const char* discPath, int32_t attributes, int32_t timeLow,
+                           int32_t timeHigh);
+/* Adds a file (with any missing parent folders); its size is the source's
+ * own now, whatever `size` says. A disc path that names a file already
+ * keeps that first file, unless the image's write mode has
+ * QZ_MODE_REPLACE_NEWER and the new source was written later than the first
+ * (or, for a file of an imported session, than the time on the disc); the
+ * call succeeds either way. -15 when the source does not exist, -6 when it
+ * is no regular file or the disc path is bad (see QzAddFolder). */
 QZ_API int32_t QzAddFile(int32_t image, const char* discPath, const char* sourcePath,
                          int32_t attributes, int32_t size, int32_t timeLow, int32_t timeHigh);
+/* The same for a file of any size; files of 4 GB and more are written in
+ * several extents (ISO 9660 level 3). */
 QZ_API int32_t QzAddFile64(int32_t image, const char* discPath, const char* sourcePath,
                            int32_t attributes, int32_t sizeLow, int32_t sizeHigh, int32_t timeLow,
                            int32_t timeHigh, int32_t reserved);
+/* Reads the file system of the session that begins with the disc's track
+ * (from 0) into the image, beneath what was added so far. A recording of
+ * the image then appends a session at the disc's next writable sector that
+ * holds the files of both; a unit whose disc ends elsewhere refuses it (-12
+ * in QzUnitStatus). -16 when the track holds no readable file system. */
 QZ_API int32_t QzImportSession(int32_t handle, int32_t image, int32_t unit, int32_t writeMode,
                                int32_t track);
-QZ_API int32_t QzWriteDataImage(int32_t handle, int32_t count, const int32_t* units,
-                                int32_t speed, int32_t flags, int32_t cache, int32_t image,
-                                int32_t writeMode, const char* label, const char* publisher,
-                                const char* preparer, const char* applicationId);
+/* Records the image as a new data track at the disc's next writable sector
+ * (a blank or appendable disc; QZ_FLAG_LEAVE_OPEN keeps it appendable), or
+ * tests or verifies it, like QzWriteImage. Every pass makes the image anew
+ * from the tree, byte for byte the same, so QZ_FLAG_IMAGE_BUILT needs
+ * nothing more. The track holds the ISO 9660 sectors as they are. */
+QZ_API int32_t QzWriteDataImage(int32_t handle, int32_t count, const int32_t* units, int32_t speed,
+                                int32_t flags, int32_t cache, int32_t image, int32_t writeMode,
+                                const char* label, const char* publisher, const char* preparer,
+                                const char* applicationId);
+/* Saves the image to a file, followed with QzRunningStatus (done and total
+ * in sectors): a plain track image (".iso"), or a whole-disc image (".dcp",
+ * the packed disc of platform/bench/ImageFile.h) holding the one data track
+ * on the medium the write mode names (QZ_MODE_BLU_RAY, QZ_MODE_XA for a CD)
+ * or else the smallest that holds it. A file of an imported session is
+ * copied in whole. An image that does not end well is deleted. */
 QZ_API int32_t QzSaveDataImageTrack(int32_t handle, int32_t image, char* file, int32_t writeMode,
                                     char* label, char* publisher, char* preparer,
                                     char* applicationId, int32_t textSize);
 QZ_API int32_t QzSaveDataImageDisc(int32_t handle, int32_t image, char* file, int32_t writeMode,
                                    char* label, char* publisher, char* preparer,
                                    char* applicationId, int32_t textSize);
-/* level 1: ISO level 1 names (8.3); 1024: ISO level 2 names (31 characters). */
+/* Whether one name (no "/") is valid in an ISO 9660 file system: level 1:
+ * level 1 names (at most 8 characters, a dot and 3 more); 1024: level 2
+ * names (at most 31 characters with the dot). Both take only the
+ * d-characters A-Z, 0-9 and "_" and one dot. 1 valid, -1010 too long, -1011
+ * a character not allowed (checked in that order). */
 QZ_API int32_t QzCheckIsoName(const char* name, int32_t level, int32_t reserved1,
                               int32_t reserved2);
+/* Forgets the image and deletes its scratch files; a recording or save
+ * still working from it goes on to its end. */
 QZ_API int32_t QzCloseImage(int32_t image);
 
 #ifdef __cplusplus

@@ -53,7 +53,17 @@
   X(QzErrorClass) \
   X(QzReadOpen) \
   X(QzReadBlocks) \
-  X(QzReadClose)
+  X(QzReadClose) \
+  X(QzNewDataImage) \
+  X(QzAddFolder) \
+  X(QzAddFile) \
+  X(QzAddFile64) \
+  X(QzImportSession) \
+  X(QzWriteDataImage) \
+  X(QzSaveDataImageTrack) \
+  X(QzSaveDataImageDisc) \
+  X(QzCheckIsoName) \
+  X(QzCloseImage)
 
 #define VELTO_QZ_SDK_CALLS(X) \
   X(VeltoSDK_Init) \

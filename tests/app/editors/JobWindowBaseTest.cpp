@@ -174,7 +174,7 @@ TEST_F(JobWindowFrame, WithoutRoboticsTheRobotRowStaysEmptyAndTheRestMovesUp) {
   }
   const int raised = TwipsToPixels(JobWindowBase::kKindAreaTop - JobWindowBase::kRobotRowTwips);
   EXPECT_EQ(image.lblFileNameString()->y(), raised);
-  EXPECT_EQ(data.EntryListView()->y(), raised);
+  EXPECT_EQ(data.txtVolume()->y(), raised);
 }
 
 class RobotJobWindow : public JobWindowFrame {

@@ -461,7 +461,7 @@ TEST_F(RecordingSetupOnTheBench, APhaseOnAnEmptyRecorderIsReportedAndNotStarted)
 }
 
 TEST_F(RecordingSetupOnTheBench, KindsWithoutASetUpRefuseThePhaseAsNotSupported) {
-  for (const std::int32_t kind : {JobKindData, JobKindAudio, JobKindVideoCd}) {
+  for (const std::int32_t kind : {JobKindAudio, JobKindVideoCd}) {
     const int slot = OpenEngineJob(kind);
     answers_.ExpectMessage("Fout -9 in Qz-engine.", 0);
     EXPECT_FALSE(StartKindPhase(slot, {kRecorder}, QZ_SPEED_MAX)) << "kind " << kind;
@@ -469,7 +469,7 @@ TEST_F(RecordingSetupOnTheBench, KindsWithoutASetUpRefuseThePhaseAsNotSupported)
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back().job, slot);
   }
-  EXPECT_EQ(EventsOf(LogEngineError).size(), 3u);
+  EXPECT_EQ(EventsOf(LogEngineError).size(), 2u);
   EXPECT_TRUE(EngineWatch::calls.empty()) << "nothing was asked of the engine";
 }
 

@@ -170,7 +170,11 @@ TEST_F(SpeedsOnTheBench, TheBatteryIsReadThroughTheProgramsHandle) {
 TEST_F(SpeedsOnTheBench, AFastReaderFeedsTheRecordersSpeedForItsRate) {
   // The bench reader reads a CD at 48x, in blocks paced to whole
   // milliseconds: a rate of about 42x, so 24x is the highest speed it feeds.
-  EXPECT_EQ(Measure(), 24);
+  // A loaded machine only slows the reading down, never speeds it up; the
+  // arithmetic itself is checked without a clock in WriteSpeedTest.
+  const int speed = Measure();
+  EXPECT_GT(speed, 0);
+  EXPECT_LE(speed, 24);
   EXPECT_EQ(script.closes, 1);
   EXPECT_GT(ZeroWaits(), 469) << "messages run after every block";
   EXPECT_EQ(waits.back(), 1500) << "the result stays in view";

@@ -26,6 +26,7 @@ TEST(QzEngineClientTest, BindsEveryCallOfBothLibrariesBesideTheProgram) {
                               nullptr, nullptr, nullptr, nullptr, nullptr),
             QZ_OK);
   EXPECT_EQ(format, 209);
+  EXPECT_EQ(engine.QzCheckIsoName("README.TXT", 1, 0, 0), QZ_OK);
   EXPECT_EQ(engine.QzCloseHandle(handle), QZ_OK);
 
   // The SDK addresses units by drive letter.

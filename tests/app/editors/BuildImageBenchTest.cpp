@@ -1,0 +1,123 @@
+// The image builder with the engine stand-in: a data job's folder and file
+// saved as an ISO track image that a reader of ISO 9660 recognises, with the
+// volume label and the publisher the job gave, and the engine's image
+// closed at the end.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../engine/EngineTestSupport.h"
+#include "ScriptedAnswers.h"
+#include "TempFolder.h"
+#include "app/editors/ImageBuild.h"
+#include "app/shell/EngineStart.h"
+#include "common/Clock.h"
+#include "platform/qz/QzEngineClient.h"
+
+namespace velto {
+namespace {
+
+[[maybe_unused]] const auto* app = testing::RegisterEngineTestApp();
+
+constexpr double kTimeScale = 0.01;
+constexpr int kSector = 2048;
+
+// The bytes of an image file at an offset.
+std::string ReadAt(const std::string& path, std::streamoff offset, std::size_t count) {
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(count, '\0');
+  file.seekg(offset);
+  file.read(bytes.data(), static_cast<std::streamsize>(count));
+  return file ? bytes : std::string();
+}
+
+class ImageBuildOnTheBench : public testing::JobTablesTest {
+protected:
+  void SetUp() override {
+    JobTablesTest::SetUp();
+    ::setenv("VELTODVD_BENCH", data_.Folder().File("bench").c_str(), 1);
+    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
+    SetTimeScaleForTesting(kTimeScale);
+    std::string error;
+    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
+    EngineStartHost host;
+    host.debugMode = true;
+    host.letEventsRun = [](int) {};
+    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
+    handle_ = engine_.QzOpenHandle();
+    ASSERT_GE(handle_, 0);
+    JobExecutionHooks().engine = [this] { return &engine_; };
+    JobExecutionHooks().goEvents = [](int) {};
+    const std::string source = data_.Folder().Write("bron/verslag.txt", "verslag van de dag");
+    JobExecutionHooks().scanJobFiles = [this, source](int slot, int) {
+      const std::int32_t image = Jobs().RunState(slot).ImageHandle;
+      return engine_.QzAddFolder(image, "/", 16, 0, 0) >= 0 &&
+             engine_.QzAddFolder(image, "/VERSLAG/", 16, 0, 0) >= 0 &&
+             engine_.QzAddFile(image, "/VERSLAG/verslag.txt", source.c_str(), 32, 18, 0, 0) >= 0;
+    };
+    Settings().TempFolder = data_.Folder().File("temp");
+    std::filesystem::create_directories(Settings().TempFolder);
+  }
+  void TearDown() override {
+    engine_.QzCloseHandle(handle_);
+    EndEngine(engine_, Drives());
+    JobTablesTest::TearDown();
+    ::unsetenv("VELTODVD_BENCH");
+    ::unsetenv("VELTODVD_TIME_SCALE");
+    SetTimeScaleForTesting(-1);
+  }
+
+  testing::ScopedDataFolder data_;
+  testing::ScriptedAnswers answers_;
+  qz::QzEngineClient engine_;
+  std::int32_t handle_ = -1;
+};
+
+TEST_F(ImageBuildOnTheBench, ADataJobBecomesAnIsoTrackImage) {
+  const int slot = OpenJob(JobKindData);
+  JobRecord& record = Jobs().Record(slot);
+  record.EntryCount = 1;
+  record.VolumeLabel = "VERSLAG";
+  // Longer than the engine's usual text buffers.
+  record.Publisher = "Uitgeverij van de dag en van de nacht te Amsterdam";
+  Jobs().RunState(slot).EngineHandle = handle_;
+
+  BuildImageArguments arguments;
+  arguments.mode = BuildTrackImage;
+  arguments.mediaKind = MediaCd;
+  arguments.slot = slot;
+  arguments.file = data_.Folder().File("verslag.iso");
+  ImageBuildView view;
+  view.volumeFreeKB = [](const std::string&) { return 1000000; };
+  ImageBuild build(arguments, view);
+  ASSERT_EQ(build.Build(), ImageBuild::Next::Progress);
+  const std::int32_t image = Jobs().RunState(slot).ImageHandle;
+  answers_.ExpectMessage("Bewerking met succes voltooid.", 0);
+  ImageBuild::Next next = ImageBuild::Next::Progress;
+  for (int tick = 0; tick < 4000 && next == ImageBuild::Next::Progress; ++tick) {
+    QThread::msleep(5);
+    next = build.Progress(false);
+  }
+  ASSERT_EQ(next, ImageBuild::Next::Close);
+  EXPECT_EQ(build.Result(), BuildTrackImage);
+
+  // The primary volume descriptor: its mark, label and publisher.
+  const std::streamoff descriptor = 16 * kSector;
+  EXPECT_EQ(ReadAt(arguments.file, descriptor, 6),
+            "\x01"
+            "CD001");
+  EXPECT_EQ(ReadAt(arguments.file, descriptor + 40, 7), "VERSLAG");
+  EXPECT_EQ(ReadAt(arguments.file, descriptor + 318, 51),
+            "UITGEVERIJ VAN DE DAG EN VAN DE NACHT TE AMSTERDAM ");
+  EXPECT_EQ(Jobs().RunState(slot).ImageHandle, 0);
+  EXPECT_LT(engine_.QzAddFolder(image, "/", 16, 0, 0), 0) << "the image is closed";
+}
+
+}  // namespace
+}  // namespace velto

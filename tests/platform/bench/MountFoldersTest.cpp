@@ -1,0 +1,101 @@
+#include "platform/bench/MountFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "TempFolder.h"
+#include "common/AtomicFile.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/BenchCtl.h"
+#include "platform/bench/DefaultBench.h"
+#include "platform/bench/SampleDiscs.h"
+#include "platform/bench/Trays.h"
+#include "platform/win/DriveRoots.h"
+
+namespace velto::bench {
+namespace {
+
+class MountFoldersTest : public ::testing::Test {
+protected:
+  std::string Folder(char letter) const { return MountFolder(bench_.Folder(), letter); }
+
+  std::vector<std::string> Names(char letter) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(letter)))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  void Change(const std::function<void(BenchState&, Unit& reader)>& change) {
+    ASSERT_TRUE(
+        bench_.Update([&](BenchState& state) { change(state, *FindUnit(state, kDefaultReader)); }));
+  }
+
+  velto::testing::TempFolder folder_;
+  Bench bench_{folder_.File("bench")};
+};
+
+TEST_F(MountFoldersTest, FolderFollowsTheDataDiscInTheTray) {
+  Change([](BenchState&, Unit&) {});
+  ASSERT_EQ(Names('D'), std::vector<std::string>{"SAMPLE.DAT"});
+  std::string file;
+  ASSERT_TRUE(ReadWholeFile(Folder('D') + "SAMPLE.DAT", file));
+  // The sample volume's one file fills its track from sector 21 on.
+  ASSERT_EQ(file.size() % 2048, 0u);
+  std::vector<std::uint8_t> sector(2048);
+  for (const int at : {21, 4000}) {
+    SampleDataSector(at, 9000, "VELTO_SAMPLE", sector.data());
+    EXPECT_EQ(file.compare((at - 21) * 2048, 2048, reinterpret_cast<char*>(sector.data()), 2048), 0)
+        << "sector " << at;
+  }
+  EXPECT_TRUE(Names('E').empty()) << "a blank shows no files";
+
+  std::string disc;
+  Change([&](BenchState& state, Unit& reader) { disc = RemoveDisc(state, reader); });
+  EXPECT_TRUE(Names('D').empty()) << "no disc, no files";
+
+  Change([&](BenchState& state, Unit& reader) { InsertDisc(state, reader, disc, 0); });
+  EXPECT_EQ(Names('D'), std::vector<std::string>{"SAMPLE.DAT"});
+
+  Change([&](BenchState& state, Unit& reader) { OpenTray(state, reader, 0); });
+  EXPECT_TRUE(Names('D').empty()) << "a disc in an open tray cannot be read";
+}
+
+TEST_F(MountFoldersTest, StaleWishShowsTheDiscOfTheSavedState) {
+  Change([](BenchState&, Unit&) {});
+  // Another process saw the tray empty earlier; the tray holds the disc now.
+  KeepMountFolders(bench_, {MountWish{'D', "-"}});
+  EXPECT_EQ(Names('D'), std::vector<std::string>{"SAMPLE.DAT"});
+}
+
+TEST_F(MountFoldersTest, DiscMadeFromAnIsoFileShowsItsFiles) {
+  std::string iso;
+  Change([&](BenchState& state, Unit& reader) {
+    const Disc& sample = *FindDisc(state, reader.tray.disc);
+    iso = bench_.TrackPath(sample.id, sample.tracks[0]);
+  });
+  std::ostringstream out, err;
+  ASSERT_EQ(
+      RunBenchCtl({"--bench", bench_.Folder(), "iso", iso, "E", "--appendable", "1"}, out, err), 0)
+      << err.str();
+  EXPECT_EQ(Names('E'), std::vector<std::string>{"SAMPLE.DAT"});
+  Change([](BenchState& state, Unit&) {
+    const Disc& disc = *FindDisc(state, FindUnit(state, kDefaultRecorder1)->tray.disc);
+    EXPECT_EQ(disc.state, DiscState::kAppendable);
+    EXPECT_EQ(disc.mediaType, kCdR) << "the smallest recordable disc that holds it";
+  });
+  EXPECT_NE(RunBenchCtl({"--bench", bench_.Folder(), "iso", "/no/such.iso"}, out, err), 0);
+}
+
+TEST_F(MountFoldersTest, DriveRootIsTheMountFolder) {
+  ::setenv("VELTODVD_BENCH", bench_.Folder().c_str(), 1);
+  EXPECT_EQ(DriveRootFolder('d'), Folder('D'));
+  ::unsetenv("VELTODVD_BENCH");
+}
+
+}  // namespace
+}  // namespace velto::bench
