@@ -267,11 +267,19 @@ void AddBadName(int slot, std::string_view name, int code) {
 
 int FileSystemOf(int slot) { return Jobs().Record(slot).CdFileSystem; }
 
+// An item the engine refused ends the walk as a failure of the job, not as
+// the user's stop: the recording that waits for the walk is told so.
+bool AcceptedByEngine(int slot, std::int32_t result) {
+  if (CheckEngineResult(result, slot)) return true;
+  if (Jobs().IsOpen(slot)) Jobs().RunState(slot).HeldOutcome = kNoOutcome;
+  return false;
+}
+
 bool AddFolderToImage(int slot, const std::string& discPath, std::int32_t attributes,
                       FileTime time) {
   const std::int32_t result =
       AddFolderCall(Jobs().RunState(slot).ImageHandle, discPath, attributes, time.low, time.high);
-  return CheckEngineResult(result, slot);
+  return AcceptedByEngine(slot, result);
 }
 
 bool AddFileToImage(int slot, const std::string& discPath, const std::string& source,
@@ -285,7 +293,7 @@ bool AddFileToImage(int slot, const std::string& discPath, const std::string& so
           ? AddFile64Call(image, discPath, source, match.attributes, sizeLow, sizeHigh, time.low,
                           time.high)
           : AddFileCall(image, discPath, source, match.attributes, sizeLow, time.low, time.high);
-  return CheckEngineResult(result, slot);
+  return AcceptedByEngine(slot, result);
 }
 
 bool IsReadable(const std::string& source) {

@@ -176,7 +176,11 @@ std::int32_t WatchPhase(int slot) {
     std::int32_t unitDone = 0, unitTotal = 0;
     const std::int32_t status =
         engine->QzUnitStatus(state.EngineHandle, Drives()[drive].UnitId, &unitDone, &unitTotal);
-    if (status < 0) {
+    if (status == kSourceUnreadable) {
+      // An unreadable source stops the units with the operation; the engine
+      // may tell it by the unit before it tells it by the operation.
+      ReportEngineFailure(slot, drive, status);
+    } else if (status < 0) {
       ReportUnitFailure(slot, drive, status, unitDone);
     } else if (status == kUnitAborted) {
       if (IsFlagSet(state.AbortRequested)) {

@@ -219,12 +219,16 @@ bool AddJobFiles(int slot, DataImageEngine& images) {
   const std::int32_t image = Jobs().RunState(slot).ImageHandle;
   GoEventsHook(500);
   if (!StillOpen(slot, images, image)) return false;
+  // A walk the user stopped or cancelled ends the job as the user's abort;
+  // a walk the engine refused sets its own outcome (none: a failure).
+  const std::int32_t held = Jobs().RunState(slot).HeldOutcome;
+  Jobs().RunState(slot).HeldOutcome = kOutcomeAbortedByUser;
   const auto& scan = JobExecutionHooks().scanJobFiles;
   const bool added = scan && scan(slot, 1);
   if (!StillOpen(slot, images, image)) return false;
-  if (added) return true;
-  Jobs().RunState(slot).HeldOutcome = kOutcomeAbortedByUser;
-  return false;
+  if (!added) return false;
+  Jobs().RunState(slot).HeldOutcome = held;
+  return true;
 }
 
 bool BuildImageTree(int slot, qz::QzEngineClient& engine, DataImageEngine& images,

@@ -204,8 +204,11 @@ TEST_F(DataScannerBench, ARefusalIsReportedAndEndsTheWalk) {
   ImageLog::refuseCall = 3;  // the first file
   testing::ScriptedAnswers answers;
   answers.ExpectMessage("Fout -22 in Qz-engine.", 0);
+  Jobs().RunState(slot_).HeldOutcome = kOutcomeAbortedByUser;
   EXPECT_FALSE(ScanJobFiles(slot_, ScanBuild));
   EXPECT_EQ(ImageLog::calls.size(), 3u);
+  EXPECT_EQ(Jobs().RunState(slot_).HeldOutcome, kNoOutcome)
+      << "the recording ends with errors, not as stopped by the user";
 
   ImageLog::Reset();
   ImageLog::refuseCall = 1;  // the root

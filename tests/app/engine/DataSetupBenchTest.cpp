@@ -85,6 +85,8 @@ protected:
       scans.push_back(pass);
       // The scanner fills the image the job holds.
       scannedImage = Jobs().RunState(slot).ImageHandle;
+      // A refusal of the engine is the scanner's to report, as a failure.
+      if (scanRefusedByEngine) Jobs().RunState(slot).HeldOutcome = kNoOutcome;
       return scanSucceeds;
     };
     Settings().TempFolder = temp_.Path();
@@ -143,6 +145,7 @@ protected:
   std::vector<int> scans;
   std::int32_t scannedImage = 0;
   bool scanSucceeds = true;
+  bool scanRefusedByEngine = false;
 };
 
 TEST_F(DataSetup, TheTreeIsMadeFilledAndRecordedWithTheJobsTexts) {
@@ -304,6 +307,18 @@ TEST_F(DataSetup, ACancelledScanEndsTheJobAsStoppedByTheUserAndItsEndClosesTheIm
   EXPECT_TRUE(images.openImages.empty()) << "the job end closes the image";
   EXPECT_EQ(Jobs().RunState(slot).ImageHandle, 0);
   EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::AbortedByUser);
+}
+
+TEST_F(DataSetup, AScanTheEngineRefusedEndsTheJobWithErrorsNotAsStoppedByTheUser) {
+  const int slot = OpenDataJob();
+  scanSucceeds = false;
+  scanRefusedByEngine = true;
+  EXPECT_FALSE(StartFirstPhase(slot));
+  EXPECT_EQ(Jobs().RunState(slot).HeldOutcome, kNoOutcome);
+  Settings().ShowResultBox = 0;
+  Settings().PlaySounds = 0;
+  EndJob(slot, Jobs().RunState(slot).HeldOutcome);
+  EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::AbortedWithErrors);
 }
 
 TEST_F(DataSetup, EngineRefusalsStopThePhaseWhereTheyHappen) {
