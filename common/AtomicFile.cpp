@@ -39,7 +39,8 @@ void SetError(std::string* error, const std::string& what) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                         bool durable) {
   std::string temp = path + ".~XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
@@ -52,7 +53,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   ::fchmod(fd, 0666 & ~mask);
 
   errno = 0;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
   if (!ok) SetError(error, "cannot write " + path);
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -12,9 +12,10 @@ namespace velto {
 
 // Writes bytes to path atomically. On failure returns false, leaves any
 // previous file untouched, removes the temporary file and describes the
-// failure in *error (when given).
+// failure in *error (when given). A save that need not outlive a crash of
+// the machine (durable false) skips flushing the data to the disk first.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, bool durable = true);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
@@ -33,6 +34,8 @@ public:
   ScopedFileLock(const ScopedFileLock&) = delete;
   ScopedFileLock& operator=(const ScopedFileLock&) = delete;
   bool Locked() const { return fd_ >= 0; }
+  // The lock file itself: holders may keep a few bytes of their own in it.
+  int Fd() const { return fd_; }
 
 private:
   int fd_ = -1;

@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -70,6 +71,11 @@ void SetTimeScaleForTesting(double scale) { gScale.store(scale < 0 ? -1.0 : scal
 std::int64_t ScaledMs(double nominalMs) {
   if (nominalMs <= 0) return 0;
   return static_cast<std::int64_t>(std::llround(nominalMs * TimeScale()));
+}
+
+std::int64_t ScaledTimerMs(std::int64_t nominalMs) {
+  const std::int64_t floor = std::clamp<std::int64_t>(nominalMs, 1, kShortestTimerMs);
+  return std::max(floor, ScaledMs(static_cast<double>(nominalMs)));
 }
 
 void SleepNominalMs(double nominalMs) { Clock::Instance().SleepRealMs(ScaledMs(nominalMs)); }

@@ -41,6 +41,13 @@ void SetTimeScaleForTesting(double scale);
 // A nominal duration in milliseconds converted to real milliseconds.
 std::int64_t ScaledMs(double nominalMs);
 
+// The real interval of a timer of a nominal interval: scaled, but never
+// below a few milliseconds unless the nominal interval itself is shorter, so
+// that a fast clock (scale 0) does not make a timer fire on every pass of
+// the event loop.
+constexpr std::int64_t kShortestTimerMs = 4;
+std::int64_t ScaledTimerMs(std::int64_t nominalMs);
+
 // Sleeps for a nominal duration (scaled).
 void SleepNominalMs(double nominalMs);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,6 @@
 #include "app/shell/AppSettings.h"
 #include "app/shell/EngineResult.h"
 #include "app/shell/TextFields.h"
-#include "app/shell/UtilityLibrary.h"
 #include "common/TextCodec.h"
 #include "platform/qz/QzEngineClient.h"
 
@@ -48,6 +48,14 @@ struct Match {
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // seconds since 1970
   std::int32_t attributes = 0;
+  bool readable = false;  // a file this process may open for reading
+};
+
+// A file of a folder that the build pass hands to the engine at the folder's end.
+struct PendingFile {
+  std::string discPath;
+  std::string source;
+  const Match* match = nullptr;
 };
 
 enum class SearchOutcome { Found, NotFound, Unreadable };
@@ -176,12 +184,38 @@ std::int32_t AttributesOf(const struct stat& status, const std::string& name, bo
   return attributes;
 }
 
+bool InOurGroups(gid_t group) {
+  if (group == ::getegid()) return true;
+  static const std::vector<gid_t> groups = [] {
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> ids(static_cast<std::size_t>(std::max(count, 0)));
+    if (count > 0 && ::getgroups(count, ids.data()) < 0) ids.clear();
+    return ids;
+  }();
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Whether this process may open a file of that status for reading, told by
+// its permission bits as the system applies them. No file is opened for it:
+// a file that still cannot be read when the engine opens it to record is
+// reported as a read error then.
+bool ReadableByUs(const struct stat& status) {
+  const uid_t user = ::geteuid();
+  if (user == 0) return true;
+  if (status.st_uid == user) return (status.st_mode & S_IRUSR) != 0;
+  if (InOurGroups(status.st_gid)) return (status.st_mode & S_IRGRP) != 0;
+  return (status.st_mode & S_IROTH) != 0;
+}
+
 Match DescribeAs(const std::string& name, const struct stat& status, MatchKind kind) {
   Match match;
   match.name = name;
   match.kind = kind;
   match.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec);
-  if (kind == MatchKind::File) match.size = static_cast<std::uint64_t>(status.st_size);
+  if (kind == MatchKind::File) {
+    match.size = static_cast<std::uint64_t>(status.st_size);
+    match.readable = ReadableByUs(status);
+  }
   match.attributes = AttributesOf(status, name, kind != MatchKind::File);
   return match;
 }
@@ -296,8 +330,15 @@ bool AddFileToImage(int slot, const std::string& discPath, const std::string& so
   return AcceptedByEngine(slot, result);
 }
 
-bool IsReadable(const std::string& source) {
-  return UtilityLibrary::Instance().IsFileReadable(source);
+// The image library keeps each folder's items in name order and looks for
+// a new item's place from the first one: a folder's files go to it at the
+// folder's end, last name first, so each finds its place at once and a
+// folder of many files costs no more per file than a small one.
+bool AddPendingFiles(int slot, const std::vector<PendingFile>& files) {
+  for (auto file = files.rbegin(); file != files.rend(); ++file) {
+    if (!AddFileToImage(slot, file->discPath, file->source, *file->match)) return false;
+  }
+  return true;
 }
 
 int ScanSubfolder(int slot, int pass, const Match& match, const std::string& source,
@@ -309,19 +350,22 @@ int ScanSubfolder(int slot, int pass, const Match& match, const std::string& sou
 }
 
 int ScanFile(int slot, int pass, const Match& match, const std::string& source,
-             const std::string& discPath) {
-  if (Settings().CheckReadable != 0 && !IsReadable(source)) {
+             const std::string& discPath, std::vector<PendingFile>& pending) {
+  if (Settings().CheckReadable != 0 && !match.readable) {
     AddBadName(slot, source, kSourceUnreadable);
     if (pass != ScanVerify) return 0;
   }
-  if (pass == ScanBuild) return AddFileToImage(slot, discPath, source, match) ? 0 : -1;
+  if (pass == ScanBuild) {
+    pending.push_back(PendingFile{discPath, source, &match});
+    return 0;
+  }
   if (pass == ScanVerify) return ActiveFileVerifier()->VerifyFile(discPath, source) < 0 ? -1 : 0;
   return 0;
 }
 
 int ScanMatch(int slot, int pass, const Match& match, const std::string& source,
               const std::string& discPath, const std::string& discBase, std::size_t cut,
-              bool folderPattern) {
+              bool folderPattern, std::vector<PendingFile>& pending) {
   // A file that never goes onto the disc has no name there to check.
   if (match.kind == MatchKind::FolderLink) return 0;
   if (match.kind == MatchKind::File && IsExcludedFile(source)) return 0;
@@ -335,7 +379,7 @@ int ScanMatch(int slot, int pass, const Match& match, const std::string& source,
     case MatchKind::Folder:
       return ScanSubfolder(slot, pass, match, source, discPath, discBase, cut);
     case MatchKind::File:
-      return ScanFile(slot, pass, match, source, discPath);
+      return ScanFile(slot, pass, match, source, discPath, pending);
     default:
       // Opening a pipe or a device could wait for ever; it is only listed.
       AddBadName(slot, source, kSourceUnreadable);
@@ -476,14 +520,16 @@ int ScanFolder(int slot, int pass, const std::string& pattern, const std::string
   }
   const bool folderPattern = IsFolderPattern(pattern);
   const std::string folder = pattern.substr(0, pattern.size() - kAllFilesLength);
+  std::vector<PendingFile> pending;
   for (const Match& match : search.matches) {
     const std::string source = folderPattern ? folder + match.name : pattern;
     const std::string discPath = discBase + (cut < source.size() ? source.substr(cut) : "");
-    if (ScanMatch(slot, pass, match, source, discPath, discBase, cut, folderPattern) < 0) return -1;
+    if (ScanMatch(slot, pass, match, source, discPath, discBase, cut, folderPattern, pending) < 0)
+      return -1;
     GoEventsHook(0);
     if (WalkStopped(slot)) return -1;
   }
-  return 0;
+  return AddPendingFiles(slot, pending) ? 0 : -1;
 }
 
 void BuildExcludedFiles(int slot) {

@@ -124,9 +124,7 @@ QTimer* TimerOf(int slot) {
 
 void SetJobTimer(int slot, int intervalMs) {
   if (QTimer* timer = TimerOf(slot)) {
-    // At least 1 ms, even when the clock runs without waits: a 0 ms timer
-    // would step the job on every pass of the event loop.
-    timer->setInterval(static_cast<int>(std::max<std::int64_t>(1, ScaledMs(intervalMs))));
+    timer->setInterval(static_cast<int>(ScaledTimerMs(intervalMs)));
     timer->start();
   }
 }

@@ -16,16 +16,20 @@ namespace {
 
 int ClockDone(const Activity& a, std::int64_t nowMs) {
   if (a.sectorsPerMs <= 0) return INT_MAX;
-  const std::int64_t elapsed = nowMs - a.startMs - a.leadMs;
+  const double elapsed = static_cast<double>(nowMs) - static_cast<double>(a.startMs) -
+                        static_cast<double>(a.leadMs);
   if (elapsed <= 0) return 0;
-  const double done = std::floor(static_cast<double>(elapsed) * a.sectorsPerMs);
+  const double done = std::floor(elapsed * a.sectorsPerMs);
   return done >= INT_MAX ? INT_MAX : static_cast<int>(done);
 }
 
+// A pass so slow that it would end past any clock never ends.
 std::int64_t EndTime(const Activity& a) {
   if (a.sectorsPerMs <= 0) return a.startMs;
-  const auto writing = static_cast<std::int64_t>(std::ceil(a.total / a.sectorsPerMs));
-  return a.startMs + a.leadMs + writing + a.closeMs;
+  const double end = static_cast<double>(a.startMs) + static_cast<double>(a.leadMs) +
+                     std::ceil(a.total / a.sectorsPerMs) + static_cast<double>(a.closeMs);
+  constexpr double kNever = 4e18;  // below the largest 64-bit count
+  return end >= kNever ? static_cast<std::int64_t>(kNever) : static_cast<std::int64_t>(end);
 }
 
 void ApplyRecording(Disc& disc, const Activity& a) {

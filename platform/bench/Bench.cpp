@@ -9,6 +9,7 @@
 #include "BenchJson.h"
 #include "DefaultBench.h"
 #include "MountFolders.h"
+#include "StateCache.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/DataFolder.h"
@@ -30,6 +31,68 @@ bool FirstUpdateOf(const std::string& folder) {
   return seen.insert(folder).second;
 }
 
+
+// Brings the cache to what the files hold: a file is read again only when
+// another process saved it (its count moved) or it was replaced by hand.
+// A missing state file makes the default bench, to be saved whole.
+bool Refresh(const Bench& bench, StateCache& cache, const SaveCounts& counts, bool create,
+             bool& whole, std::string* error) {
+  cache.catalogue.Begin(counts.catalogue);
+  const FileStamp stamp = StampOf(bench.StatePath());
+  if (!stamp.exists) {
+    if (!create) return false;
+    cache.Replace(MakeDefaultBench(bench));
+    whole = true;
+    return true;
+  }
+  if (cache.valid && cache.saves == counts.state && cache.stamp == stamp) return true;
+  cache.valid = false;
+  std::string text, reason;
+  if (!ReadWholeFile(bench.StatePath(), text)) {
+    SetError(error, "cannot read " + bench.StatePath());
+    return false;
+  }
+  BenchState state;
+  if (!StateFromJson(text, state, &reason)) {
+    SetError(error, bench.StatePath() + ": " + reason);
+    return false;
+  }
+  cache.Take(std::move(state), counts.state, stamp);
+  return true;
+}
+
+// Saves what changed since the cache's last save, each file once; `whole`
+// writes both. The save is flushed to the disk only when a disc changed.
+bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts counts, bool whole,
+            bool& changed, std::string* error) {
+  const bool catalogueChanged = Settle(cache.live, cache.catalogue) || whole;
+  const bool stateChanged = whole || !(cache.live == cache.saved);
+  changed = catalogueChanged || stateChanged;
+  if (!cache.catalogue.Problem().empty()) {
+    SetError(error, cache.catalogue.Problem());
+    return false;
+  }
+  if (!changed) return true;
+  const bool durable = catalogueChanged || cache.live.discs != cache.saved.discs;
+  if (catalogueChanged) {
+    if (!cache.catalogue.Save(durable, error)) return false;
+    ++counts.catalogue;
+  }
+  if (stateChanged) {
+    if (!WriteFileAtomically(bench.StatePath(), StateToJson(cache.live), error, durable))
+      return false;
+    ++counts.state;
+  }
+  // Another process that missed the count would still see the new file.
+  WriteSaveCounts(lockFile, counts);
+  if (catalogueChanged) cache.catalogue.Saved(counts.catalogue);
+  cache.saved = cache.live;
+  cache.valid = true;
+  cache.saves = counts.state;
+  cache.stamp = StampOf(bench.StatePath());
+  return true;
+}
+
 }  // namespace
 
 std::string BenchFolder() {
@@ -44,66 +107,62 @@ Bench::Bench(std::string folder) : folder_(std::move(folder)) {
 
 std::string Bench::StatePath() const { return folder_ + "/state.json"; }
 
+std::string Bench::CataloguePath() const { return folder_ + "/catalogue.json"; }
+
 std::string Bench::DiscFolder(const std::string& disc) const { return folder_ + "/discs/" + disc; }
 
 std::string Bench::TrackPath(const std::string& disc, const Track& track) const {
   return DiscFolder(disc) + "/" + track.file;
 }
 
-bool Bench::Load(BenchState& state, std::string& text, std::string* error) const {
-  if (!std::filesystem::exists(StatePath())) {
-    text.clear();
-    state = MakeDefaultBench(*this);
-    return true;
-  }
-  if (!ReadWholeFile(StatePath(), text)) {
-    SetError(error, "cannot read " + StatePath());
-    return false;
-  }
-  std::string reason;
-  if (!StateFromJson(text, state, &reason)) {
-    SetError(error, StatePath() + ": " + reason);
-    return false;
-  }
-  return true;
-}
-
-bool Bench::Save(const BenchState& state, const std::string& before, bool& changed,
-                 std::string* error) {
-  const std::string after = StateToJson(state);
-  changed = after != before;
-  if (!changed) return true;
-  return WriteFileAtomically(StatePath(), after, error);
-}
-
 bool Bench::Read(const std::function<void(const BenchState&)>& look) const {
   if (!std::filesystem::exists(StatePath())) return false;
+  StateCache& cache = CacheOf(folder_);
+  std::lock_guard inProcess(cache.mutex);
   ScopedFileLock lock(StatePath());
-  BenchState state;
-  std::string text;
-  if (!lock.Locked() || !Load(state, text, nullptr)) return false;
-  look(state);
-  return true;
+  bool whole = false;
+  if (!lock.Locked() || !Refresh(*this, cache, ReadSaveCounts(lock.Fd()), false, whole, nullptr))
+    return false;
+  look(cache.live);
+  // The look may have fetched discs from the catalogue; it changed nothing.
+  const bool readable = cache.catalogue.Problem().empty();
+  cache.live = cache.saved;
+  return readable;
 }
 
 bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* error) {
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
+  StateCache& cache = CacheOf(folder_);
   std::vector<MountWish> wishes;
   {
+    std::lock_guard inProcess(cache.mutex);
     ScopedFileLock lock(StatePath());
     if (!lock.Locked()) {
       SetError(error, "cannot lock " + StatePath());
       return false;
     }
-    BenchState state;
-    std::string before;
-    if (!Load(state, before, error)) return false;
-    AdvanceToNow(state, Clock::Instance().NowMs());
-    change(state);
+    const SaveCounts counts = ReadSaveCounts(lock.Fd());
+    bool whole = false;
+    if (!Refresh(*this, cache, counts, true, whole, error)) return false;
+    try {
+      AdvanceToNow(cache.live, Clock::Instance().NowMs());
+      change(cache.live);
+    } catch (...) {
+      cache.Discard();
+      throw;
+    }
+    // A change that put a state of its own in place replaces the whole bench.
+    if (cache.live.catalogue != &cache.catalogue) {
+      cache.Replace(std::move(cache.live));
+      whole = true;
+    }
     bool changed = false;
-    if (!Save(state, before, changed, error)) return false;
-    if (changed || FirstUpdateOf(folder_)) wishes = MountWishes(state);
+    if (!Commit(*this, cache, lock.Fd(), counts, whole, changed, error)) {
+      cache.Discard();
+      return false;
+    }
+    if (changed || FirstUpdateOf(folder_)) wishes = MountWishes(cache.live);
   }
   // Outside the state's lock: copying a disc's files out may take a while.
   KeepMountFolders(*this, wishes);
@@ -113,8 +172,10 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
 bool Bench::Reset(std::string* error) {
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
+  StateCache& cache = CacheOf(folder_);
   std::vector<MountWish> wishes;
   {
+    std::lock_guard inProcess(cache.mutex);
     ScopedFileLock lock(StatePath());
     if (!lock.Locked()) {
       SetError(error, "cannot lock " + StatePath());
@@ -123,10 +184,13 @@ bool Bench::Reset(std::string* error) {
     std::filesystem::remove_all(folder_ + "/discs", ignored);
     // The new discs may reuse old ids and file names: no marker may survive.
     std::filesystem::remove_all(folder_ + "/mount", ignored);
-    const BenchState state = MakeDefaultBench(*this);
+    cache.Replace(MakeDefaultBench(*this));
     bool changed = false;
-    if (!Save(state, std::string(), changed, error)) return false;
-    wishes = MountWishes(state);
+    if (!Commit(*this, cache, lock.Fd(), ReadSaveCounts(lock.Fd()), true, changed, error)) {
+      cache.Discard();
+      return false;
+    }
+    wishes = MountWishes(cache.live);
   }
   KeepMountFolders(*this, wishes);
   return true;

@@ -1,10 +1,17 @@
 #pragma once
-// The bench folder: one state file (state.json) with the units, their live
-// state and the discs, one folder per disc (discs/<id>/) holding the sector
-// data of its tracks, and the drive letters' mount folders (mount/, see
-// MountFolders.h). Any process may open it; every change locks the state
-// file, brings the state up to the clock's now, acts and saves the state
-// whole (temporary file, rename).
+// The bench folder: the hot state (state.json: the units, their live state,
+// the robots and the discs in trays), the catalogue of every other disc and
+// the shelf (catalogue.json), one folder per disc (discs/<id>/) holding the
+// sector data of its tracks, and the drive letters' mount folders (mount/,
+// see MountFolders.h). Any process may open it.
+//
+// Each process keeps the state in memory. Every call locks the state file
+// (state.json.lock, which also counts the saves of either file), rereads a
+// file only when another process saved it since (or it was replaced by
+// hand), brings the state up to the clock's now, acts, and saves what changed
+// once (temporary file, rename). A call that changes nothing reads and
+// writes nothing. The catalogue is read only when a disc that no unit holds,
+// or the shelf, is asked for.
 
 #include <functional>
 #include <string>
@@ -25,11 +32,16 @@ public:
   std::string DiscFolder(const std::string& disc) const;
   std::string TrackPath(const std::string& disc, const Track& track) const;
 
+  std::string CataloguePath() const;
+
   // Runs `change` under the lock on the state brought to the clock's now and
   // saves it when it differs from what was read. A missing state file is
   // first replaced by the default bench. False, with the reason, when the
   // state cannot be read or saved; a damaged state file is left as it is.
   // After a change the mount folders are brought to the discs in the trays.
+  // The save is flushed to the disk when a disc changed; a change of the
+  // units alone (a pass's progress) is not. An exception from `change`
+  // leaves the state as it was and passes on.
   bool Update(const std::function<void(BenchState&)>& change, std::string* error = nullptr);
 
   // Looks at the state as saved, under the lock, without bringing it to now
@@ -40,9 +52,6 @@ public:
   bool Reset(std::string* error = nullptr);
 
 private:
-  bool Load(BenchState& state, std::string& text, std::string* error) const;
-  bool Save(const BenchState& state, const std::string& before, bool& changed, std::string* error);
-
   std::string folder_;
 };
 

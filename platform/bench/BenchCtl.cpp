@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iomanip>
 #include <map>
 #include <ostream>
@@ -11,6 +12,7 @@
 
 #include "Advance.h"
 #include "Bench.h"
+#include "DiscIso.h"
 #include "DiscLayout.h"
 #include "Faults.h"
 #include "ImageFile.h"
@@ -44,6 +46,9 @@ Commands:
                                 make a data disc whose one track holds an ISO 9660 image
                                 file (closed, or appendable to take more sessions)
   pack DISC PATH                write a disc out as a whole-disc image (.dcp)
+  export-iso DISC PATH [--track N]
+                                write a data track's 2048-byte sectors out as an ISO image
+                                (.iso; the disc's first data track unless N, counted from 1)
   stack UNIT [--media M|none] [--count N|endless] [--add DISC]...
                                 what the operator puts into the unit's emptied tray
   fault UNIT KIND [--sector N] [--times N] [--sense KK/AA/QQ|HEX] [--command HEX]
@@ -188,7 +193,7 @@ void ListDiscs(const BenchState& state, bool all, std::ostream& out) {
       << std::setw(8) << "format" << std::setw(8) << "tracks" << std::setw(10) << "used"
       << std::setw(10) << "free" << std::setw(28) << "where"
       << "title\n";
-  for (const auto& [id, disc] : state.discs) {
+  for (const auto& [id, disc] : AllDiscs(state)) {
     if (!all && InBin(state, id)) continue;
     out << std::setw(7) << id << std::setw(9) << MediaName(disc.mediaType) << std::setw(12)
         << DiscStateName(disc) << std::setw(8) << FormatCode(disc) << std::setw(8)
@@ -382,24 +387,75 @@ bool CopyTrackData(const std::string& from, int to, std::int64_t bytes) {
   return ok;
 }
 
-void Pack(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
-  Need(line, 3, "pack DISC PATH");
-  const Disc* disc = FindDisc(state, line.words[1]);
-  if (!disc) throw Refusal("no disc " + line.words[1]);
+// Work done once the state is saved and its lock given back: writing a
+// disc's sectors out takes a while, and other processes must not wait.
+using AfterSave = std::function<void(std::ostream&)>;
+
+const Disc& DiscWithData(BenchState& state, const std::string& id) {
+  const Disc* disc = FindDisc(state, id);
+  if (!disc) throw Refusal("no disc " + id);
   if (disc->damaged || disc->state == DiscState::kBlank)
-    throw Refusal("disc " + disc->id + " holds nothing to pack");
-  const std::string& path = line.words[2];
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) throw Refusal("cannot create " + path);
-  const std::string header = PackedDiscHeader(*disc);
-  bool ok = ::write(file, header.data(), header.size()) == static_cast<ssize_t>(header.size());
-  for (const Track& track : disc->tracks) {
-    ok = ok && CopyTrackData(bench.TrackPath(disc->id, track), file,
-                             static_cast<std::int64_t>(track.length) * track.sectorSize);
+    throw Refusal("disc " + disc->id + " holds nothing to write out");
+  return *disc;
+}
+
+AfterSave Pack(const Bench& bench, BenchState& state, const CommandLine& line) {
+  Need(line, 3, "pack DISC PATH");
+  const Disc disc = DiscWithData(state, line.words[1]);
+  const std::string path = line.words[2];
+  return [&bench, disc, path](std::ostream& out) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) throw Refusal("cannot create " + path);
+    const std::string header = PackedDiscHeader(disc);
+    bool ok = ::write(file, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    for (const Track& track : disc.tracks) {
+      ok = ok && CopyTrackData(bench.TrackPath(disc.id, track), file,
+                               static_cast<std::int64_t>(track.length) * track.sectorSize);
+    }
+    ok = ::close(file) == 0 && ok;
+    if (!ok) throw Refusal("cannot write " + path);
+    out << disc.id << " packed into " << path << "\n";
+  };
+}
+
+// The track's sectors as a drive reads them, 2048 user bytes each.
+bool WriteUserData(const std::vector<TrackData>& tracks, const Track& track, int file) {
+  IsoDataSource* source = NewDiscDataSource(tracks);
+  std::vector<std::uint8_t> sector(2048);
+  bool ok = source->open(source) >= 0;
+  for (int lba = track.start; ok && lba < track.start + track.length; ++lba) {
+    ok = source->read_block(source, static_cast<std::uint32_t>(lba), sector.data()) >= 0 &&
+         ::write(file, sector.data(), sector.size()) == static_cast<ssize_t>(sector.size());
   }
-  ok = ::close(file) == 0 && ok;
-  if (!ok) throw Refusal("cannot write " + path);
-  out << disc->id << " packed into " << path << "\n";
+  source->close(source);
+  iso_data_source_unref(source);
+  return ok;
+}
+
+AfterSave ExportIso(const Bench& bench, BenchState& state, const CommandLine& line) {
+  Need(line, 3, "export-iso DISC PATH [--track N]");
+  const Disc disc = DiscWithData(state, line.words[1]);
+  const std::string path = line.words[2];
+  std::size_t index = disc.tracks.size();
+  if (line.Has("track")) {
+    const int number = ToInt(line.Option("track"), "--track");
+    if (number < 1 || number > static_cast<int>(disc.tracks.size()))
+      throw Refusal("disc " + disc.id + " has no track " + line.Option("track"));
+    index = static_cast<std::size_t>(number - 1);
+  } else {
+    for (std::size_t i = disc.tracks.size(); i-- > 0;)
+      if (HoldsUserData(disc.tracks[i])) index = i;
+  }
+  if (index >= disc.tracks.size() || !HoldsUserData(disc.tracks[index]))
+    throw Refusal("disc " + disc.id + " has no such data track");
+  return [&bench, disc, path, index](std::ostream& out) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) throw Refusal("cannot create " + path);
+    bool ok = WriteUserData(DiscTrackData(bench, disc), disc.tracks[index], file);
+    ok = ::close(file) == 0 && ok;
+    if (!ok) throw Refusal("cannot write " + path);
+    out << "track " << index + 1 << " of " << disc.id << " written to " << path << "\n";
+  };
 }
 
 void Stack(BenchState& state, const CommandLine& line, std::ostream& out) {
@@ -504,8 +560,11 @@ void Show(BenchState& state, const CommandLine& line, std::ostream& out) {
   ShowUnit(state, UnitOf(state, line.words[1]), out);
 }
 
-void Dispatch(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
+AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& line,
+                   std::ostream& out) {
   const std::string& command = line.words[0];
+  if (command == "pack") return Pack(bench, state, line);
+  if (command == "export-iso") return ExportIso(bench, state, line);
   if (command == "list") {
     ListUnits(state, out);
     ListDiscs(state, line.Has("all"), out);
@@ -523,8 +582,6 @@ void Dispatch(const Bench& bench, BenchState& state, const CommandLine& line, st
     Sample(bench, state, line, out);
   } else if (command == "iso") {
     IsoDisc(bench, state, line, out);
-  } else if (command == "pack") {
-    Pack(bench, state, line, out);
   } else if (command == "stack") {
     Stack(state, line, out);
   } else if (command == "fault") {
@@ -536,6 +593,7 @@ void Dispatch(const Bench& bench, BenchState& state, const CommandLine& line, st
   } else {
     throw UsageError("unknown command " + command + " (benchctl --help lists them)");
   }
+  return nullptr;
 }
 
 CommandLine Parse(const std::vector<std::string>& args, std::string& folder, bool& help) {
@@ -580,17 +638,24 @@ int RunBenchCtl(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     Bench bench(folder);
     std::string error;
+    // What a command says it did is told once its change is saved.
+    std::ostringstream said;
+    AfterSave after;
     bool ok = true;
     if (line.words[0] == "reset") {
       ok = bench.Reset(&error);
-      if (ok) out << "the bench in " << folder << " is the default bench again\n";
+      said << "the bench in " << folder << " is the default bench again\n";
     } else {
-      ok = bench.Update([&](BenchState& state) { Dispatch(bench, state, line, out); }, &error);
+      ok = bench.Update([&](BenchState& state) {
+        after = Dispatch(bench, state, line, said);
+      }, &error);
     }
     if (!ok) {
       err << "benchctl: " << error << "\n";
       return 1;
     }
+    out << said.str();
+    if (after) after(out);
     return 0;
   } catch (const UsageError& usage) {
     err << "benchctl: " << usage.what() << "\n";

@@ -5,13 +5,67 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <climits>
+#include <cmath>
+
 namespace velto::bench {
 namespace {
+
+// Times on the bench are milliseconds of the clock; a file claiming more
+// than JSON numbers hold exactly is damaged (and would overflow the sums of
+// Advance.cpp).
+constexpr double kLongestMs = 9007199254740992.0;  // 2^53
+constexpr double kFastestSectorsPerMs = 1e9;
+
+// The first thing found out of range while reading; later readers add nothing.
+thread_local std::string* gProblem = nullptr;
+
+void Refuse(const std::string& what) {
+  if (gProblem && gProblem->empty()) *gProblem = what;
+}
+
+// Collects the first problem of one reading.
+class Checked {
+public:
+  explicit Checked(std::string& problem) : previous_(gProblem) {
+    problem.clear();
+    gProblem = &problem;
+  }
+  ~Checked() { gProblem = previous_; }
+  Checked(const Checked&) = delete;
+  Checked& operator=(const Checked&) = delete;
+
+private:
+  std::string* previous_;
+};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QJsonValue& value) { return value.toString().toStdString(); }
 int I(const QJsonValue& value, int fallback = 0) { return value.toInt(fallback); }
-std::int64_t L(const QJsonValue& value) { return static_cast<std::int64_t>(value.toDouble()); }
+
+std::int64_t L(const QJsonValue& value, const char* what) {
+  const double number = value.toDouble();
+  if (!std::isfinite(number) || std::fabs(number) > kLongestMs) {
+    Refuse(std::string(what) + " out of range");
+    return 0;
+  }
+  return static_cast<std::int64_t>(number);
+}
+
+std::uint32_t U32(const QJsonValue& value, double fallback, const char* what) {
+  const double number = value.toDouble(fallback);
+  if (!(number >= 0 && number <= 4294967295.0)) {
+    Refuse(std::string(what) + " out of range");
+    return 0;
+  }
+  return static_cast<std::uint32_t>(number);
+}
+
+int Count(const QJsonValue& value, const char* what, int fallback = 0) {
+  const int number = I(value, fallback);
+  if (number < 0) Refuse(std::string(what) + " out of range");
+  return number;
+}
 
 QJsonArray IntList(const std::vector<int>& values) {
   QJsonArray array;
@@ -98,9 +152,14 @@ Track TrackOf(const QJsonValue& value) {
   track.session = I(o["session"], 1);
   track.kind = I(o["kind"], kTrackMode1);
   track.pregap = I(o["pregap"], 150);
-  track.start = I(o["start"]);
-  track.length = I(o["length"]);
+  track.start = Count(o["start"], "track start");
+  track.length = Count(o["length"], "track length");
   track.sectorSize = I(o["sectorSize"], 2048);
+  // The disc's used sectors are the last track's start plus length.
+  if (static_cast<std::int64_t>(track.start) + track.length > INT_MAX)
+    Refuse("track beyond the largest disc");
+  if (track.sectorSize != 2048 && track.sectorSize != 2336 && track.sectorSize != 2352)
+    Refuse("track sector size out of range");
   track.isrc = S(o["isrc"]);
   track.file = S(o["file"]);
   return track;
@@ -142,11 +201,11 @@ Disc DiscOf(const QJsonValue& value) {
   disc.mediaType = I(o["mediaType"], kCdR);
   disc.mediaCode = I(o["mediaCode"]);
   disc.dvdMediaId = S(o["dvdMediaId"]);
-  disc.capacity = I(o["capacity"]);
+  disc.capacity = Count(o["capacity"], "disc capacity");
   disc.state = StateOf(o["state"]);
   disc.tracks = TracksOf(o["tracks"]);
   disc.damaged = o["damaged"].toBool();
-  disc.serial = static_cast<std::uint32_t>(o["serial"].toDouble());
+  disc.serial = U32(o["serial"], 0, "disc serial");
   disc.speedLimit = I(o["speedLimit"]);
   disc.format = I(o["format"]);
   disc.upc = S(o["upc"]);
@@ -210,12 +269,14 @@ Activity ActivityOf(const QJsonValue& value) {
   a.pid = I(o["pid"]);
   a.pass = S(o["pass"]);
   a.disc = S(o["disc"]);
-  a.startMs = L(o["startMs"]);
-  a.leadMs = L(o["leadMs"]);
-  a.closeMs = L(o["closeMs"]);
+  a.startMs = L(o["startMs"], "pass start");
+  a.leadMs = L(o["leadMs"], "pass lead-in");
+  a.closeMs = L(o["closeMs"], "pass closing time");
   a.sectorsPerMs = o["sectorsPerMs"].toDouble();
-  a.total = I(o["total"]);
-  a.copied = I(o["copied"]);
+  if (!(a.sectorsPerMs >= 0 && a.sectorsPerMs <= kFastestSectorsPerMs))
+    Refuse("pass speed out of range");
+  a.total = Count(o["total"], "pass length");
+  a.copied = Count(o["copied"], "pass progress");
   a.failAt = I(o["failAt"], -1);
   a.failCode = I(o["failCode"]);
   a.failSense = SenseOf(o["failSense"]);
@@ -224,7 +285,7 @@ Activity ActivityOf(const QJsonValue& value) {
   a.newTracks = TracksOf(o["newTracks"]);
   a.replaceTracks = o["replaceTracks"].toBool();
   a.newState = StateOf(o["newState"]);
-  a.newSerial = static_cast<std::uint32_t>(o["newSerial"].toDouble());
+  a.newSerial = U32(o["newSerial"], 0, "new serial");
   return a;
 }
 
@@ -332,15 +393,15 @@ Unit UnitOf(const QJsonValue& value) {
   const QJsonObject tray = o["tray"].toObject();
   u.tray.open = tray["open"].toBool();
   u.tray.disc = S(tray["disc"]);
-  u.tray.readyAtMs = L(tray["readyAtMs"]);
-  u.tray.openedAtMs = L(tray["openedAtMs"]);
+  u.tray.readyAtMs = L(tray["readyAtMs"], "tray settling time");
+  u.tray.openedAtMs = L(tray["openedAtMs"], "tray opening time");
   u.tray.attention = tray["attention"].toBool();
   u.operatorMode = S(o["operator"]);
   const QJsonObject stack = o["stack"].toObject();
   u.stack.discs = TextsOf(stack["discs"]);
   u.stack.blankMedia = I(stack["blankMedia"]);
   u.stack.blankCount = I(stack["blankCount"], -1);
-  u.autoCloseMs = L(o["autoCloseMs"]);
+  u.autoCloseMs = L(o["autoCloseMs"], "operator's closing time");
   u.pile = TextsOf(o["pile"]);
   for (const QJsonValue& fault : o["faults"].toArray()) u.faults.push_back(FaultOf(fault));
   u.hasLastError = o["hasLastError"].toBool();
@@ -373,49 +434,106 @@ Robot RobotOf(const QJsonValue& value) {
   return robot;
 }
 
+QJsonArray DiscList(const std::map<std::string, Disc>& discs) {
+  QJsonArray array;
+  for (const auto& entry : discs) array.append(DiscObject(entry.second));
+  return array;
+}
+
+void ReadDiscs(const QJsonValue& value, std::map<std::string, Disc>& discs) {
+  for (const QJsonValue& item : value.toArray()) {
+    Disc disc = DiscOf(item);
+    discs[disc.id] = std::move(disc);
+  }
+}
+
+// The root object of a file of the given format and version 1.
+bool RootOf(const std::string& text, const char* format, QJsonObject& root, std::string* error) {
+  QJsonParseError parseError;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
+  root = document.object();
+  if (document.isNull() || root["format"].toString() != QLatin1String(format)) {
+    if (error) *error = std::string("not a ") + format + " file";
+    return false;
+  }
+  if (root["version"].toInt() != 1) {
+    if (error) *error = std::string("unknown ") + format + " version";
+    return false;
+  }
+  return true;
+}
+
+bool Refused(const std::string& problem, std::string* error) {
+  if (problem.empty()) return false;
+  if (error) *error = "damaged: " + problem;
+  return true;
+}
+
+constexpr const char* kStateFormat = "VeltoDVD bench";
+constexpr const char* kCatalogueFormat = "VeltoDVD disc catalogue";
+
 }  // namespace
 
 std::string StateToJson(const BenchState& state) {
-  QJsonArray units, discs, robots;
+  QJsonArray units, robots;
   for (const Unit& unit : state.units) units.append(UnitObject(unit));
-  for (const auto& entry : state.discs) discs.append(DiscObject(entry.second));
   for (const Robot& robot : state.robots) robots.append(RobotObject(robot));
-  const QJsonObject root{{"format", "VeltoDVD bench"},
-                         {"version", state.version},
-                         {"nextDiscNumber", state.nextDiscNumber},
-                         {"nextOperation", state.nextOperation},
-                         {"nextSerial", static_cast<double>(state.nextSerial)},
-                         {"units", units},
-                         {"discs", discs},
-                         {"shelf", TextList(state.shelf)},
-                         {"robots", robots}};
+  QJsonObject root{{"format", kStateFormat},
+                   {"version", state.version},
+                   {"nextDiscNumber", state.nextDiscNumber},
+                   {"nextOperation", state.nextOperation},
+                   {"nextSerial", static_cast<double>(state.nextSerial)},
+                   {"units", units},
+                   {"discs", DiscList(state.discs)},
+                   {"robots", robots}};
+  // A state with a catalogue keeps its shelf there.
+  if (!state.shelf.empty()) root["shelf"] = TextList(state.shelf);
   return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }
 
 bool StateFromJson(const std::string& text, BenchState& state, std::string* error) {
-  QJsonParseError parseError;
-  const QJsonDocument document =
-      QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
-  const QJsonObject root = document.object();
-  if (document.isNull() || root["format"].toString() != "VeltoDVD bench") {
-    if (error) *error = "not a bench state file";
-    return false;
+  QJsonObject root;
+  if (!RootOf(text, kStateFormat, root, error)) return false;
+  std::string problem;
+  BenchState read;
+  {
+    const Checked checked(problem);
+    read.nextDiscNumber = root["nextDiscNumber"].toInt(1);
+    read.nextOperation = root["nextOperation"].toInt(1);
+    read.nextSerial = U32(root["nextSerial"], 1, "next serial");
+    for (const QJsonValue& unit : root["units"].toArray()) read.units.push_back(UnitOf(unit));
+    ReadDiscs(root["discs"], read.discs);
+    read.shelf = TextsOf(root["shelf"]);
+    for (const QJsonValue& robot : root["robots"].toArray()) read.robots.push_back(RobotOf(robot));
   }
-  if (root["version"].toInt() != 1) {
-    if (error) *error = "unknown bench state version";
-    return false;
+  if (Refused(problem, error)) return false;
+  state = std::move(read);
+  return true;
+}
+
+std::string CatalogueToJson(const std::map<std::string, Disc>& discs,
+                            const std::vector<std::string>& shelf) {
+  const QJsonObject root{{"format", kCatalogueFormat},
+                         {"version", 1},
+                         {"discs", DiscList(discs)},
+                         {"shelf", TextList(shelf)}};
+  return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+}
+
+bool CatalogueFromJson(const std::string& text, std::map<std::string, Disc>& discs,
+                       std::vector<std::string>& shelf, std::string* error) {
+  QJsonObject root;
+  if (!RootOf(text, kCatalogueFormat, root, error)) return false;
+  std::string problem;
+  std::map<std::string, Disc> readDiscs;
+  {
+    const Checked checked(problem);
+    ReadDiscs(root["discs"], readDiscs);
   }
-  state = BenchState{};
-  state.nextDiscNumber = root["nextDiscNumber"].toInt(1);
-  state.nextOperation = root["nextOperation"].toInt(1);
-  state.nextSerial = static_cast<std::uint32_t>(root["nextSerial"].toDouble(1));
-  for (const QJsonValue& unit : root["units"].toArray()) state.units.push_back(UnitOf(unit));
-  for (const QJsonValue& value : root["discs"].toArray()) {
-    Disc disc = DiscOf(value);
-    state.discs[disc.id] = std::move(disc);
-  }
-  state.shelf = TextsOf(root["shelf"]);
-  for (const QJsonValue& robot : root["robots"].toArray()) state.robots.push_back(RobotOf(robot));
+  if (Refused(problem, error)) return false;
+  discs = std::move(readDiscs);
+  shelf = TextsOf(root["shelf"]);
   return true;
 }
 
@@ -423,10 +541,20 @@ std::string DiscToJson(const Disc& disc) {
   return QJsonDocument(DiscObject(disc)).toJson(QJsonDocument::Compact).toStdString();
 }
 
-bool DiscFromJson(const std::string& text, Disc& disc) {
+bool DiscFromJson(const std::string& text, Disc& disc, std::string* error) {
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
-  if (!document.isObject()) return false;
-  disc = DiscOf(document.object());
+  if (!document.isObject()) {
+    if (error) *error = "not a disc description";
+    return false;
+  }
+  std::string problem;
+  Disc read;
+  {
+    const Checked checked(problem);
+    read = DiscOf(document.object());
+  }
+  if (Refused(problem, error)) return false;
+  disc = std::move(read);
   return true;
 }
 

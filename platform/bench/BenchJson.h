@@ -1,5 +1,7 @@
 #pragma once
-// The bench's state file: BenchState as JSON text.
+// The bench's files as JSON text: the hot state (state.json) and the
+// catalogue of discs no unit holds (catalogue.json). Readers refuse numbers
+// out of range (a damaged or crafted file), naming the first one.
 
 #include <string>
 
@@ -11,8 +13,13 @@ std::string StateToJson(const BenchState& state);
 // False (with a reason) when the text is not a bench state of a known version.
 bool StateFromJson(const std::string& text, BenchState& state, std::string* error = nullptr);
 
+std::string CatalogueToJson(const std::map<std::string, Disc>& discs,
+                            const std::vector<std::string>& shelf);
+bool CatalogueFromJson(const std::string& text, std::map<std::string, Disc>& discs,
+                       std::vector<std::string>& shelf, std::string* error = nullptr);
+
 // Shared with the packed disc image, whose header is one disc.
 std::string DiscToJson(const Disc& disc);
-bool DiscFromJson(const std::string& text, Disc& disc);
+bool DiscFromJson(const std::string& text, Disc& disc, std::string* error = nullptr);
 
 }  // namespace velto::bench

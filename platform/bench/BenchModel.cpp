@@ -58,11 +58,46 @@ Unit* FindUnitByName(BenchState& state, const std::string& name) {
 
 Disc* FindDisc(BenchState& state, const std::string& id) {
   const auto it = state.discs.find(id);
-  return it == state.discs.end() ? nullptr : &it->second;
+  if (it != state.discs.end()) return &it->second;
+  Disc disc;
+  if (!state.catalogue || id.empty() || !state.catalogue->Fetch(id, disc)) return nullptr;
+  return &(state.discs[id] = std::move(disc));
 }
 
+// Fetching from the catalogue fills in what the state stands for without
+// changing it: a state looked at may still fetch.
 const Disc* FindDisc(const BenchState& state, const std::string& id) {
   return FindDisc(const_cast<BenchState&>(state), id);
+}
+
+std::map<std::string, Disc>& AllDiscs(BenchState& state) {
+  if (state.catalogue) {
+    for (const std::string& id : state.catalogue->Ids()) FindDisc(state, id);
+  }
+  return state.discs;
+}
+
+const std::map<std::string, Disc>& AllDiscs(const BenchState& state) {
+  return AllDiscs(const_cast<BenchState&>(state));
+}
+
+std::vector<std::string>& ShelfOf(BenchState& state) {
+  if (state.catalogue && !state.shelfFetched) {
+    state.shelf = state.catalogue->Shelf();
+    state.shelfFetched = true;
+  }
+  return state.shelf;
+}
+
+const std::vector<std::string>& ShelfOf(const BenchState& state) {
+  return ShelfOf(const_cast<BenchState&>(state));
+}
+
+bool InTray(const BenchState& state, const std::string& disc) {
+  for (const Unit& unit : state.units) {
+    if (!disc.empty() && unit.tray.disc == disc) return true;
+  }
+  return false;
 }
 
 Unit* UnitHolding(BenchState& state, const std::string& disc) {
@@ -83,12 +118,12 @@ std::string DiscLocation(const BenchState& state, const std::string& disc) {
       if (Contains(discs, disc)) return "bin " + robot.name + "/" + bin;
     }
   }
-  if (Contains(state.shelf, disc)) return "shelf";
+  if (Contains(ShelfOf(state), disc)) return "shelf";
   return "nowhere";
 }
 
 void DetachDisc(BenchState& state, const std::string& disc) {
-  RemoveFrom(state.shelf, disc);
+  RemoveFrom(ShelfOf(state), disc);
   for (Unit& unit : state.units) {
     if (unit.tray.disc == disc) {
       unit.tray.disc.clear();

@@ -30,6 +30,8 @@ struct Track {
   int sectorSize = 2048;  // bytes of each sector in the data file
   std::string isrc;
   std::string file;  // sector data, a file name inside the disc's folder
+
+  bool operator==(const Track&) const = default;
 };
 
 enum class DiscState { kBlank, kAppendable, kClosed };
@@ -49,12 +51,16 @@ struct Disc {
   std::string upc;
   std::string title;  // what benchctl shows
   std::string label;  // what a disc printer put on it
+
+  bool operator==(const Disc&) const = default;
 };
 
 // The 17 command bytes and 17 sense bytes of a failed drive command.
 struct SenseData {
   std::array<std::uint8_t, 17> command{};
   std::array<std::uint8_t, 17> sense{};
+
+  bool operator==(const SenseData&) const = default;
 };
 
 struct Fault {
@@ -63,6 +69,8 @@ struct Fault {
   int times = 1;     // how often it still strikes; 0 = until cleared
   bool customSense = false;
   SenseData data;  // command and sense bytes (defaults by kind unless customSense)
+
+  bool operator==(const Fault&) const = default;
 };
 
 struct Battery {
@@ -72,6 +80,8 @@ struct Battery {
   int remainingSeconds = 7200;
   int powerSource = 1;  // 1 mains, 2 NiCd, 4 dry cells, 8 bus power, -1 not known
   int charging = 0;
+
+  bool operator==(const Battery&) const = default;
 };
 
 struct Tray {
@@ -80,6 +90,8 @@ struct Tray {
   std::int64_t readyAtMs = 0;   // a disc put in settles until then
   std::int64_t openedAtMs = 0;  // when the tray last opened
   bool attention = false;       // the medium changed since the last readiness question
+
+  bool operator==(const Tray&) const = default;
 };
 
 // What the simulated operator puts into an emptied tray when it closes:
@@ -88,6 +100,8 @@ struct ManualStack {
   std::vector<std::string> discs;
   int blankMedia = 0;   // 0 = none
   int blankCount = -1;  // -1 = endless
+
+  bool operator==(const ManualStack&) const = default;
 };
 
 // Who holds a lock or reservation: a process, and for locks its engine handle.
@@ -95,6 +109,8 @@ struct Owner {
   int pid = 0;  // 0 = free
   int handle = 0;
   int count = 0;  // reservations nest
+
+  bool operator==(const Owner&) const = default;
 };
 
 // A pass of an engine operation on one unit. Progress follows the clock:
@@ -121,6 +137,8 @@ struct Activity {
   bool replaceTracks = false;
   DiscState newState = DiscState::kClosed;
   std::uint32_t newSerial = 0;
+
+  bool operator==(const Activity&) const = default;
 };
 
 struct Unit {
@@ -152,6 +170,8 @@ struct Unit {
   Owner lock, reservation;
   Activity activity;
   std::string robot;  // name of the robot it sits in; empty = stand-alone
+
+  bool operator==(const Unit&) const = default;
 };
 
 // A publishing robot: its recorders are ordinary units; bins, picker and
@@ -161,6 +181,20 @@ struct Robot {
   std::string family;
   std::vector<int> recorders;
   std::map<std::string, std::vector<std::string>> bins;  // bin name -> discs, top first
+
+  bool operator==(const Robot&) const = default;
+};
+
+// Where a bench keeps the discs that no unit holds, apart from its hot state
+// (see Bench.h): a state that has one fetches such a disc, and the shelf,
+// only when it is asked for.
+class DiscCatalogue {
+public:
+  virtual ~DiscCatalogue() = default;
+  // A copy of the disc as the catalogue keeps it; false when it has none.
+  virtual bool Fetch(const std::string& id, Disc& disc) = 0;
+  virtual std::vector<std::string> Shelf() = 0;
+  virtual std::vector<std::string> Ids() = 0;
 };
 
 struct BenchState {
@@ -169,17 +203,35 @@ struct BenchState {
   int nextOperation = 1;
   std::uint32_t nextSerial = 1;
   std::vector<Unit> units;
+  // Without a catalogue: every disc. With one: the discs in trays and those
+  // fetched from it (FindDisc, AllDiscs); what no unit holds goes back to it
+  // when the state is saved.
   std::map<std::string, Disc> discs;
-  std::vector<std::string> shelf;  // discs in no unit, stack, pile or bin
+  // Discs in no unit, stack, pile or bin. With a catalogue only valid once
+  // fetched: use ShelfOf.
+  std::vector<std::string> shelf;
+  bool shelfFetched = false;
   std::vector<Robot> robots;
+  DiscCatalogue* catalogue = nullptr;
+
+  bool operator==(const BenchState&) const = default;
 };
 
 Unit* FindUnit(BenchState& state, int id);
 const Unit* FindUnit(const BenchState& state, int id);
 // A unit by id, by drive letter ("E" or "E:") or by its position in the list ("#2").
 Unit* FindUnitByName(BenchState& state, const std::string& name);
+// A disc by id, fetched from the state's catalogue when it is not at hand.
 Disc* FindDisc(BenchState& state, const std::string& id);
 const Disc* FindDisc(const BenchState& state, const std::string& id);
+// Every disc of the bench (fetches the whole catalogue: for listings).
+std::map<std::string, Disc>& AllDiscs(BenchState& state);
+const std::map<std::string, Disc>& AllDiscs(const BenchState& state);
+// The shelf, fetched from the state's catalogue on first use.
+std::vector<std::string>& ShelfOf(BenchState& state);
+const std::vector<std::string>& ShelfOf(const BenchState& state);
+// True when a unit's tray holds the disc.
+bool InTray(const BenchState& state, const std::string& disc);
 // The unit whose tray holds the disc, or nullptr.
 Unit* UnitHolding(BenchState& state, const std::string& disc);
 // Where a disc is, for listings: "tray E:", "shelf", "pile E:", "stack E:", "bin <robot>/<bin>".

@@ -1,6 +1,8 @@
 #include "DiscLayout.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace velto::bench {
 namespace {
@@ -75,7 +77,9 @@ int SessionCount(const Disc& disc) {
 int UsedSectors(const Disc& disc) {
   if (disc.tracks.empty()) return 0;
   const Track& last = disc.tracks.back();
-  return last.start + last.length;
+  // Read descriptions are checked; a made one is held to the largest disc all the same.
+  return static_cast<int>(std::min<std::int64_t>(
+      INT_MAX, static_cast<std::int64_t>(last.start) + std::max(0, last.length)));
 }
 
 int FreeSectors(const Disc& disc) {

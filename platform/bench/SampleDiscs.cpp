@@ -174,7 +174,7 @@ std::string AddBlank(BenchState& state, int media, int capacity, int mediaCode) 
   disc.title = "blank " + MediaName(media);
   const std::string id = disc.id;
   state.discs[id] = std::move(disc);
-  state.shelf.push_back(id);
+  ShelfOf(state).push_back(id);
   return id;
 }
 
@@ -260,7 +260,7 @@ std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& s
   }
   const std::string id = disc.id;
   state.discs[id] = std::move(disc);
-  state.shelf.push_back(id);
+  ShelfOf(state).push_back(id);
   return id;
 }
 
@@ -311,7 +311,7 @@ std::string AddIsoDisc(const Bench& bench, BenchState& state, const std::string&
   disc.tracks.push_back(track);
   const std::string id = disc.id;
   state.discs[id] = std::move(disc);
-  state.shelf.push_back(id);
+  ShelfOf(state).push_back(id);
   return id;
 }
 

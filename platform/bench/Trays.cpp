@@ -67,7 +67,7 @@ void CloseTrayWhenOperatorDoes(BenchState& state, Unit& unit, std::int64_t nowMs
 
 void InsertDisc(BenchState& state, Unit& unit, const std::string& disc, std::int64_t nowMs) {
   DetachDisc(state, disc);
-  if (!unit.tray.disc.empty()) state.shelf.push_back(unit.tray.disc);
+  if (!unit.tray.disc.empty()) ShelfOf(state).push_back(unit.tray.disc);
   unit.tray.disc = disc;
   unit.tray.open = false;
   unit.tray.attention = true;
@@ -79,7 +79,7 @@ std::string RemoveDisc(BenchState& state, Unit& unit) {
   if (disc.empty()) return disc;
   unit.tray.disc.clear();
   unit.tray.attention = true;
-  state.shelf.push_back(disc);
+  ShelfOf(state).push_back(disc);
   return disc;
 }
 

@@ -18,6 +18,20 @@ TEST(Clock, ScalesNominalDurations) {
   SetTimeScaleForTesting(-1);
 }
 
+TEST(Clock, TimerIntervalsKeepAFloorOnAFastClock) {
+  const struct {
+    double scale;
+    std::int64_t nominal;
+    std::int64_t real;
+  } cases[] = {{0, 1000, kShortestTimerMs}, {0, 1, 1},     {0, 0, 1},   {0.001, 2000, kShortestTimerMs},
+               {0.01, 2000, 20},             {1, 500, 500}, {1, 2, 2},   {3, 1, 3}};
+  for (const auto& c : cases) {
+    SetTimeScaleForTesting(c.scale);
+    EXPECT_EQ(ScaledTimerMs(c.nominal), c.real) << c.scale << " " << c.nominal;
+  }
+  SetTimeScaleForTesting(-1);
+}
+
 TEST(Clock, ReadsTheScaleFromTheEnvironment) {
   const struct {
     const char* text;

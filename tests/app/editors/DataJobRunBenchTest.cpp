@@ -303,7 +303,7 @@ protected:
   std::set<std::string> WrittenDiscIds() {
     std::set<std::string> ids;
     bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
-      for (const auto& [id, disc] : state.discs)
+      for (const auto& [id, disc] : bench::AllDiscs(state))
         if (!disc.tracks.empty()) ids.insert(id);
     });
     return ids;
@@ -313,7 +313,7 @@ protected:
   std::vector<bench::Disc> RecordedDiscs() {
     std::vector<bench::Disc> discs;
     bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
-      for (const auto& [id, disc] : state.discs) {
+      for (const auto& [id, disc] : bench::AllDiscs(state)) {
         if (!writtenBefore_.contains(id) && !disc.tracks.empty() && !disc.damaged)
           discs.push_back(disc);
       }

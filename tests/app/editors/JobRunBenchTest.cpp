@@ -136,7 +136,7 @@ protected:
     int count = 0;
     bench::Bench bench(benchFolder_);
     bench.Update([&](bench::BenchState& state) {
-      for (const auto& [id, disc] : state.discs) {
+      for (const auto& [id, disc] : bench::AllDiscs(state)) {
         if (disc.damaged || disc.tracks.empty()) continue;
         std::string content;
         for (const bench::Track& track : disc.tracks) content += FileBytes(bench.TrackPath(id, track));
@@ -149,7 +149,7 @@ protected:
   int DamagedDiscs() {
     int count = 0;
     bench::Bench(benchFolder_).Update([&](bench::BenchState& state) {
-      for (const auto& [id, disc] : state.discs) count += disc.damaged ? 1 : 0;
+      for (const auto& [id, disc] : bench::AllDiscs(state)) count += disc.damaged ? 1 : 0;
     });
     return count;
   }

@@ -1,16 +1,18 @@
 // What the program adds to the engine's work. One image job of N copies on N
 // simulated DVD recorders runs through the program's own path (the image job
 // window, Start, the job engine on the window's timer, the engine stand-in
-// loaded from the program's folder) at time scale 0; then the engine alone
-// records the same image onto the same units; then one job records on 64
-// recorders and, while its record phase runs, the job engine's tick is
-// called directly to weigh its CPU time.
-//   job_round [--size-mb 200] [--units 8] [--ticks 200] [--repeats 1] [--folder DIR]
+// loaded from the program's folder) at time scale 0, and the engine alone
+// records the same image onto the same units; the two take turns, each
+// going first in every other round (the first run after the previous run's
+// files were deleted is the slower), and the medians of both orders are
+// shown. Then jobs record on 8, 16, 32 and 64 recorders, and on 64 with
+// 10,000 discs on the bench's shelf, and while each record phase runs the
+// job engine's tick is called directly to weigh its CPU time.
+//   job_round [--size-mb 200] [--units 8] [--ticks 200] [--repeats 2] [--folder DIR]
 // The folder (default: a new one under /tmp) holds the images, the bench,
 // the data folder and the temporary folder; a folder on tmpfs (/dev/shm)
-// leaves the disk's write-back out of the times. With repeats, the job and
-// the engine alone take turns and the medians are shown. The program
-// reports; it fails (exit code 1) only when a run could not be made.
+// leaves the disk's write-back out of the times. The program reports; it
+// fails (exit code 1) only when a run could not be made.
 
 #include <fcntl.h>
 #include <time.h>
@@ -70,6 +72,11 @@ constexpr double kTickTargetMs = 5.0;
 // the program's own waits at scale 0.
 constexpr int kTickUnits = 64;
 constexpr int kTickImageMb = 8;
+struct TickCase {
+  int units;
+  int shelf;  // discs on the bench's shelf
+};
+constexpr TickCase kTickCases[] = {{8, 0}, {16, 0}, {32, 0}, {64, 0}, {64, 10000}};
 constexpr const char* kTickEngineScale = "3";
 constexpr std::int32_t kSlowestSpeed = 1;
 
@@ -77,7 +84,7 @@ struct Options {
   int sizeMb = 200;
   int units = 8;
   int ticks = 200;
-  int repeats = 1;
+  int repeats = 2;
   std::string folder;
 };
 
@@ -110,8 +117,8 @@ bool MakeImage(const std::string& path, int sizeMb) {
 }
 
 // A bench of `units` DVD recorders, each with a blank in its tray and its
-// operator's endless stack of blanks behind it.
-bool MakeBench(const std::string& folder, int units) {
+// operator's endless stack of blanks behind it, and `shelf` blanks on the shelf.
+bool MakeBench(const std::string& folder, int units, int shelf = 0) {
   std::filesystem::remove_all(folder + "/discs");
   return bench::Bench(folder).Update([&](bench::BenchState& state) {
     state = bench::BenchState{};
@@ -123,6 +130,7 @@ bool MakeBench(const std::string& folder, int units) {
       state.shelf.clear();
       state.units.push_back(unit);
     }
+    for (int i = 0; i < shelf; ++i) bench::AddBlank(state, bench::kDvdR);
   });
 }
 
@@ -265,8 +273,8 @@ public:
   explicit JobRound(std::string folder) : folder_(std::move(folder)) {}
 
   // The engine from the program's folder on a bench of `units` recorders.
-  bool StartEngine(int units, bool rescan) {
-    if (!MakeBench(BenchFolder(), units)) return Fail("cannot write the bench");
+  bool StartEngine(int units, bool rescan, int shelf = 0) {
+    if (!MakeBench(BenchFolder(), units, shelf)) return Fail("cannot write the bench");
     EngineStartHost host;
     host.debugMode = true;
     host.letEventsRun = [](int) {};
@@ -368,6 +376,7 @@ public:
   // The job engine's tick on a running record phase of `units` recorders,
   // called directly `ticks` times (fewer when the phase ends first).
   TickFigures MeasureTicks(const std::string& image, int units, int ticks) {
+    // The bench as the engine started on it: its shelf stays.
     frmJobImage* window = OpenImageJob(image, units, kSlowestSpeed);
     if (!window) return {};
     const int slot = window->Slot();
@@ -458,10 +467,11 @@ private:
 
 const char* Verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
-void PrintJobFigures(const Options& options, const JobTimes& job, double engine) {
+void PrintJobFigures(const Options& options, const char* order, std::size_t runs,
+                     const JobTimes& job, double engine) {
   const double ratio = job.total > 0 && engine > 0 ? job.total / engine : 0;
-  std::printf("image %d MB, %d copies on %d recorders, time scale 0, median of %d\n",
-              options.sizeMb, options.units, options.units, options.repeats);
+  std::printf("image %d MB, %d copies on %d recorders, time scale 0, %s, median of %zu\n",
+              options.sizeMb, options.units, options.units, order, runs);
   std::printf("%-46s %10s  %s\n", "figure", "value", "target");
   std::printf("%-46s %10.3f\n", "job through the program (s)", job.total);
   std::printf("%-46s %10.3f\n", "  until its record phase runs (s)", job.recordStart);
@@ -472,15 +482,26 @@ void PrintJobFigures(const Options& options, const JobTimes& job, double engine)
               Verdict(ratio > 0 && ratio < kJobOverheadTarget));
 }
 
-void PrintTickFigures(const TickFigures& tick) {
-  std::printf("engine tick, %d recorders in a record phase, mean of %d ticks:\n", kTickUnits,
-              tick.ticks);
-  std::printf("%-46s %10.3f  < %.2f  %s\n", "  process CPU per tick (ms)", tick.processCpuMs,
-              kTickTargetMs, Verdict(tick.ticks > 0 && tick.processCpuMs < kTickTargetMs));
-  std::printf("%-46s %10.3f\n", "  CPU of the calling thread per tick (ms)", tick.threadCpuMs);
-  std::printf("%-46s %10.3f\n", "    of which in engine calls (ms)", tick.engineCpuMs);
-  std::printf("%-46s %10.1f\n", "    engine calls per tick", tick.engineCalls);
-  std::printf("%-46s %10.3f\n", "  wall time per tick (ms)", tick.wallMs);
+struct TickRow {
+  TickCase tickCase;
+  TickFigures figures;
+};
+
+void PrintTickFigures(const std::vector<TickRow>& rows) {
+  std::printf("engine tick in a record phase, mean per tick (target: %d recorders < %.2f ms "
+              "process CPU)\n",
+              kTickUnits, kTickTargetMs);
+  std::printf("%9s %7s %6s %12s %12s %12s %7s %10s\n", "recorders", "shelf", "ticks",
+              "process ms", "thread ms", "engine ms", "calls", "wall ms");
+  for (const TickRow& row : rows) {
+    const TickFigures& tick = row.figures;
+    std::printf("%9d %7d %6d %12.3f %12.3f %12.3f %7.1f %10.3f", row.tickCase.units,
+                row.tickCase.shelf, tick.ticks, tick.processCpuMs, tick.threadCpuMs,
+                tick.engineCpuMs, tick.engineCalls, tick.wallMs);
+    if (row.tickCase.units == kTickUnits)
+      std::printf("  %s", Verdict(tick.ticks > 0 && tick.processCpuMs < kTickTargetMs));
+    std::printf("\n");
+  }
 }
 
 }  // namespace
@@ -515,27 +536,38 @@ int main(int argc, char** argv) {
   JobRound round(folder);
   round.InstallProgramParts();
   if (!round.StartEngine(options.units, false)) return 1;
-  std::vector<JobTimes> jobs;
-  std::vector<double> engines;
+  // Each order's runs: [0] the job went first, [1] the engine alone did.
+  std::vector<JobTimes> jobs[2];
+  std::vector<double> engines[2];
   for (int i = 0; i < options.repeats && !round.Failed(); ++i) {
-    jobs.push_back(round.TimeJob(image, options.units));
-    if (!round.Failed()) engines.push_back(round.EngineSeconds(image, options.units));
+    const int order = i % 2;
+    if (order == 1) engines[order].push_back(round.EngineSeconds(image, options.units));
+    if (!round.Failed()) jobs[order].push_back(round.TimeJob(image, options.units));
+    if (order == 0 && !round.Failed())
+      engines[order].push_back(round.EngineSeconds(image, options.units));
   }
   // The engine takes the slower clock at its next start; the program keeps scale 0.
   ::setenv("VELTODVD_TIME_SCALE", kTickEngineScale, 1);
   round.End();
-  TickFigures tick;
-  if (!round.Failed() && round.StartEngine(kTickUnits, true))
-    tick = round.MeasureTicks(small, kTickUnits, options.ticks);
-  round.End();
+  std::vector<TickRow> ticks;
+  for (const TickCase& tickCase : kTickCases) {
+    if (round.Failed() || !round.StartEngine(tickCase.units, true, tickCase.shelf)) break;
+    ticks.push_back({tickCase, round.MeasureTicks(small, tickCase.units, options.ticks)});
+    round.End();
+  }
 
   if (round.Failed()) {
     std::fprintf(stderr, "a run failed; the folder %s is left as it was\n", folder.c_str());
     return 1;
   }
-  PrintJobFigures(options, Median(jobs, [](const JobTimes& job) { return job.total; }),
-                  Median(engines, [](double seconds) { return seconds; }));
-  PrintTickFigures(tick);
+  const char* orders[2] = {"the job first", "the engine first"};
+  for (int order = 0; order < 2; ++order) {
+    if (jobs[order].empty() || engines[order].empty()) continue;
+    PrintJobFigures(options, orders[order], jobs[order].size(),
+                    Median(jobs[order], [](const JobTimes& job) { return job.total; }),
+                    Median(engines[order], [](double seconds) { return seconds; }));
+  }
+  PrintTickFigures(ticks);
   if (options.folder.empty()) std::filesystem::remove_all(folder);
   return 0;
 }

@@ -56,6 +56,15 @@ TEST(AdvanceTest, UnboundedRateMovesWithTheDataAlone) {
   EXPECT_EQ(ProgressAt(Pass(0, 10), 1000).done, 10);
 }
 
+TEST(AdvanceTest, PassTooSlowToEndBeforeAnyClockNeverEnds) {
+  for (double rate : {1e-300, 1e-15}) {
+    const Activity a = Pass(rate, 1000);
+    const PassProgress late = ProgressAt(a, std::int64_t{1} << 53);
+    EXPECT_FALSE(late.ended) << rate;
+    EXPECT_LT(late.done, 1000) << rate;
+  }
+}
+
 class EndPassTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -81,6 +81,50 @@ TEST_F(BenchTest, DamagedStateFileIsLeftAsItIs) {
   EXPECT_TRUE(bench_.Update([](BenchState&) {}));
 }
 
+// A state file damaged or made by hand: numbers out of range are refused by
+// name before anything works with them, and the file is left as it is.
+TEST_F(BenchTest, StateWithNumbersOutOfRangeIsRefused) {
+  ASSERT_TRUE(bench_.Update([](BenchState& state) {
+    Activity& a = state.units[1].activity;
+    a.operation = "1-1";
+    a.startMs = 1000;
+    a.sectorsPerMs = 2;
+    a.status = 1;
+    state.units[1].tray.readyAtMs = 5;
+    FindDisc(state, state.units[0].tray.disc)->serial = 7;
+  }));
+  std::string good;
+  ASSERT_TRUE(ReadWholeFile(bench_.StatePath(), good));
+  const struct {
+    const char* from;
+    const char* to;
+    const char* reason;
+  } cases[] = {
+      {"\"serial\": 7", "\"serial\": 8589934592", "disc serial out of range"},
+      {"\"start\": 0", "\"start\": 2147483647", "track beyond the largest disc"},
+      {"\"startMs\": 1000", "\"startMs\": 9.2e18", "pass start out of range"},
+      {"\"sectorsPerMs\": 2", "\"sectorsPerMs\": -1", "pass speed out of range"},
+      {"\"sectorsPerMs\": 2", "\"sectorsPerMs\": 1e300", "pass speed out of range"},
+      {"\"readyAtMs\": 5", "\"readyAtMs\": -1e30", "tray settling time out of range"},
+      {"\"nextSerial\": ", "\"nextSerial\": 1e10, \"x\": ", "next serial out of range"},
+  };
+  for (const auto& c : cases) {
+    std::string text = good;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, std::strlen(c.from), c.to);
+    std::ofstream(bench_.StatePath(), std::ios::trunc) << text;
+    std::string error;
+    EXPECT_FALSE(bench_.Update([](BenchState&) {}, &error)) << c.to;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    std::string after;
+    ReadWholeFile(bench_.StatePath(), after);
+    EXPECT_EQ(after, text);
+  }
+  std::ofstream(bench_.StatePath(), std::ios::trunc) << good;
+  EXPECT_TRUE(bench_.Update([](BenchState&) {}));
+}
+
 TEST_F(BenchTest, UnchangedStateIsNotWrittenAgain) {
   ASSERT_TRUE(bench_.Update([](BenchState&) {}));
   const auto before = std::filesystem::last_write_time(bench_.StatePath());

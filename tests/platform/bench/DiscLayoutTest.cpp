@@ -72,5 +72,11 @@ TEST(DiscLayoutTest, BlankAndAppendableDiscsEndWithTheEmptyTrack) {
   EXPECT_EQ(FreeSectors(closed), 0);
 }
 
+TEST(DiscLayoutTest, UsedSectorsStopAtTheLargestDisc) {
+  const Disc disc = D(kDvdR, DiscState::kAppendable, {T(1, kTrackMode1, 2147483647, 10)});
+  EXPECT_EQ(UsedSectors(disc), 2147483647);
+  EXPECT_EQ(FreeSectors(disc), 0);
+}
+
 }  // namespace
 }  // namespace velto::bench

@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -430,6 +431,62 @@ TEST_F(SlowOperationTest, BenchctlInAShellSeesAndChangesWhatTheEngineSees) {
   EXPECT_EQ(done, 5);
   const std::string shown = RunShell(benchctl + " show F");
   EXPECT_NE(shown.find("record 5/3000 ended -10"), std::string::npos) << shown;
+}
+
+int BatteryCharge(int handle, int unit) {
+  std::int32_t charge = -1;
+  const int result = QzBatteryStatus(handle, unit, nullptr, &charge, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr);
+  return result == QZ_OK ? charge : result;
+}
+
+std::vector<int> FaultSectors(const bench::Bench& bench, int unit) {
+  std::vector<int> sectors;
+  bench.Read([&](const bench::BenchState& state) {
+    for (const bench::Fault& fault : bench::FindUnit(state, unit)->faults)
+      sectors.push_back(fault.sector);
+  });
+  std::sort(sectors.begin(), sectors.end());
+  return sectors;
+}
+
+TEST_F(SlowOperationTest, BenchctlInALoopAndTheRecordingProcessChangeTheBenchAtOnce) {
+  const std::string benchctl = ProgramFolder() + "/benchctl --bench " + folder_.File("bench");
+  ASSERT_GE(Record(QZ_FLAG_CLOSE, image_, 1), 0);
+  constexpr int kChanges = 25;
+  // A shell adds faults to the reader one benchctl at a time while this
+  // process, recording, adds its own and locks and frees the reader.
+  FILE* loop = ::popen(("for i in $(seq 1 " + std::to_string(kChanges) + "); do " + benchctl +
+                        " fault D read-error --sector $i --times 0 >/dev/null || exit 1; done")
+                           .c_str(),
+                       "r");
+  ASSERT_NE(loop, nullptr);
+  for (int i = 1; i <= kChanges; ++i) {
+    Change([i](bench::BenchState& state) {
+      bench::FindUnit(state, 1001)->faults.push_back(bench::Fault{"read-error", 1000 + i, 0, false, {}});
+    });
+    EXPECT_EQ(QzLockUnit(handle_, 1001, i % 2 == 1 ? -1 : 0), QZ_OK);
+    EXPECT_EQ(QzUnitStatus(handle_, 1002, nullptr, nullptr), QZ_RUNNING);
+  }
+  ASSERT_EQ(::pclose(loop), 0);
+  std::vector<int> expected;
+  for (int i = 1; i <= kChanges; ++i) expected.push_back(i);
+  for (int i = 1; i <= kChanges; ++i) expected.push_back(1000 + i);
+  EXPECT_EQ(FaultSectors(Bench(), 1001), expected) << "no change of either process is lost";
+
+  // In turns: each process sees the other's change at its next call.
+  for (int i = 1; i <= 4; ++i) {
+    RunShell(benchctl + " set D battery.present=1 battery.charge=" + std::to_string(10 * i) +
+             " >/dev/null");
+    EXPECT_EQ(BatteryCharge(handle_, 1001), 10 * i);
+    const bool locked = i % 2 == 1;
+    ASSERT_EQ(QzLockUnit(handle_, 1001, locked ? -1 : 0), QZ_OK);
+    const std::string shown = RunShell(benchctl + " show D");
+    EXPECT_EQ(shown.find("locked by process") != std::string::npos, locked) << shown;
+  }
+  StepPastTheEnd();
+  ASSERT_EQ(WaitForEnd(handle_), QZ_OK);
+  for (int unit : kBothRecorders) EXPECT_EQ(UnitStatus(unit), QZ_OK);
 }
 
 }  // namespace

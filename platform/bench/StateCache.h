@@ -1,0 +1,114 @@
+#pragma once
+// One process's copy of a bench folder's state (see Bench.h): the hot state
+// as saved and as being changed, the disc catalogue as last read, and what
+// tells whether another process saved either file since.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BenchModel.h"
+
+namespace velto::bench {
+
+// Which file a path names and how it looked: a save renames a new file in.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t changedNs = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path);
+
+// How often each file was saved, kept in the first 16 bytes of the lock file
+// and changed only under its lock: an inode number may come back after a
+// save, a count does not.
+struct SaveCounts {
+  std::uint64_t state = 0;
+  std::uint64_t catalogue = 0;
+};
+
+SaveCounts ReadSaveCounts(int lockFile);
+bool WriteSaveCounts(int lockFile, const SaveCounts& counts);
+
+// The discs no unit holds and the shelf, read from the catalogue file on
+// first use under each lock and only when it changed. It may also hold older
+// copies of discs that are in trays now; the hot state's copy wins.
+class Catalogue final : public DiscCatalogue {
+public:
+  explicit Catalogue(std::string path) : path_(std::move(path)) {}
+
+  // Called at each lock with the catalogue's save count then.
+  void Begin(std::uint64_t saves);
+  // An empty catalogue that replaces the file at the next save.
+  void Clear();
+
+  bool Fetch(const std::string& id, Disc& disc) override;
+  std::vector<std::string> Shelf() override;
+  std::vector<std::string> Ids() override;
+
+  // Takes the disc's description; true when that changed the catalogue.
+  bool Keep(const Disc& disc);
+  bool KeepShelf(const std::vector<std::string>& shelf);
+
+  bool Save(bool durable, std::string* error);
+  // After a save by this process, under the given count.
+  void Saved(std::uint64_t saves);
+  // What was kept since the file was read is void: read it again when needed.
+  void Forget();
+
+  // Why the file could not be read during this lock; empty when it could.
+  const std::string& Problem() const { return problem_; }
+
+private:
+  bool Ensure();
+
+  std::string path_;
+  bool loaded_ = false;
+  bool checked_ = false;  // compared with the file during this lock
+  std::uint64_t loadedSaves_ = 0;
+  std::uint64_t currentSaves_ = 0;
+  FileStamp stamp_;
+  std::map<std::string, Disc> discs_;
+  std::vector<std::string> shelf_;
+  std::string problem_;
+};
+
+// A bench folder's state in this process. Between calls `live` equals
+// `saved`, which is what state.json holds; `live` points at `catalogue`.
+struct StateCache {
+  explicit StateCache(const std::string& folder);
+
+  std::mutex mutex;  // the threads of this process; the lock file serialises processes
+  bool valid = false;
+  std::uint64_t saves = 0;
+  FileStamp stamp;
+  BenchState saved;
+  BenchState live;
+  Catalogue catalogue;
+
+  // Starts again from `state` as the whole bench: both files are written.
+  void Replace(BenchState state);
+  // Takes `state` as what state.json holds.
+  void Take(BenchState state, std::uint64_t stateSaves, const FileStamp& fileStamp);
+  // Leaves what changed since the last save (a failed save or change).
+  void Discard();
+};
+
+// The one cache of a folder in this process.
+StateCache& CacheOf(const std::string& folder);
+
+// Moves the discs no unit holds, and a fetched shelf, from the state into
+// the catalogue, and fetches the discs that trays now hold; true when the
+// catalogue changed.
+bool Settle(BenchState& state, Catalogue& catalogue);
+
+}  // namespace velto::bench
