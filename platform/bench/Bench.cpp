@@ -31,7 +31,6 @@ bool FirstUpdateOf(const std::string& folder) {
   return seen.insert(folder).second;
 }
 
-
 // Brings the cache to what the files hold: a file is read again only when
 // another process saved it (its count moved) or it was replaced by hand.
 // A missing state file makes the default bench, to be saved whole.
@@ -74,18 +73,20 @@ bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts coun
   }
   if (!changed) return true;
   const bool durable = catalogueChanged || cache.live.discs != cache.saved.discs;
+  // Each count moves with its file (a process that missed a count would
+  // still see the new file by its stamp).
   if (catalogueChanged) {
     if (!cache.catalogue.Save(durable, error)) return false;
     ++counts.catalogue;
+    WriteSaveCounts(lockFile, counts);
+    cache.catalogue.Saved(counts.catalogue);
   }
   if (stateChanged) {
     if (!WriteFileAtomically(bench.StatePath(), StateToJson(cache.live), error, durable))
       return false;
     ++counts.state;
+    WriteSaveCounts(lockFile, counts);
   }
-  // Another process that missed the count would still see the new file.
-  WriteSaveCounts(lockFile, counts);
-  if (catalogueChanged) cache.catalogue.Saved(counts.catalogue);
   cache.saved = cache.live;
   cache.valid = true;
   cache.saves = counts.state;

@@ -164,7 +164,21 @@ StateCache& CacheOf(const std::string& folder) {
   return *cache;
 }
 
+// True when the discs at hand are exactly those in the trays: the common
+// case of a call that moved no disc, told without building anything.
+bool Settled(const BenchState& state) {
+  if (state.shelfFetched) return false;
+  std::size_t held = 0;
+  for (const Unit& unit : state.units) {
+    if (unit.tray.disc.empty()) continue;
+    if (!state.discs.count(unit.tray.disc)) return false;
+    ++held;
+  }
+  return held == state.discs.size();
+}
+
 bool Settle(BenchState& state, Catalogue& catalogue) {
+  if (Settled(state)) return false;
   std::set<std::string> held;
   for (const Unit& unit : state.units) {
     if (!unit.tray.disc.empty()) held.insert(unit.tray.disc);

@@ -168,6 +168,8 @@ Operation::Status Operation::StatusIn(const bench::BenchState& state) {
   return status;
 }
 
+// Progress needs no durability: the bench flushes a save to the disk only
+// when a disc changed (a pass that ended), never for the counts alone.
 void Operation::Persist() {
   bench::Bench bench(benchFolder);
   bench.Update([this](bench::BenchState& state) { SyncInto(state, true); });

@@ -142,19 +142,24 @@ protected:
   int abortAfterCalls_ = 0;
 };
 
+// Folders as the walk meets them; a folder's files together at its end,
+// last name first, which the image library takes at once whatever their number.
 TEST_F(DataScannerBench, EveryFolderAndFileReachesTheImageInOrderWithItsTime) {
   MakeTree();
+  tree_.Write("music/b.mp3", "bbbb");
+  SetModified(tree_.File("music/b.mp3"));
   testing::ScriptedAnswers answers;
   EXPECT_TRUE(ScanJobFiles(slot_, ScanBuild));
   EXPECT_EQ(ImageLog::calls, (std::vector<std::string>{
                                  "folder / 16 0/0",
                                  "folder /music/ 16 0/0",
-                                 "file /music/a.mp3 32 3 2/1",
                                  "folder /music/empty/ 16 2/1",
                                  "folder /music/sub/ 16 2/1",
-                                 "file /music/sub/b.txt 32 2 2/1",
                                  "folder /music/sub/deeper/ 16 2/1",
                                  "file /music/sub/deeper/c.txt 32 1 2/1",
+                                 "file /music/sub/b.txt 32 2 2/1",
+                                 "file /music/b.mp3 32 4 2/1",
+                                 "file /music/a.mp3 32 3 2/1",
                                  "folder /Brief/ 16 0/0",
                                  "file /Brief/a.txt 32 5 2/1",
                              }));
@@ -178,8 +183,8 @@ TEST_F(DataScannerBench, AttributesFollowTheFileItself) {
   testing::ScriptedAnswers answers;
   EXPECT_TRUE(ScanJobFiles(slot_, ScanBuild));
   EXPECT_EQ(ImageLog::calls, (std::vector<std::string>{"folder / 16 0/0", "folder /docs/ 16 0/0",
-                                                       "file /docs/.hidden 34 1 0/0",
-                                                       "file /docs/locked.txt 33 1 0/0"}));
+                                                       "file /docs/locked.txt 33 1 0/0",
+                                                       "file /docs/.hidden 34 1 0/0"}));
 }
 
 TEST_F(DataScannerBench, FilesOfFourGigabytesAndMoreTakeThe64BitCall) {
@@ -195,18 +200,19 @@ TEST_F(DataScannerBench, FilesOfFourGigabytesAndMoreTakeThe64BitCall) {
   EXPECT_TRUE(ScanJobFiles(slot_, ScanBuild));
   EXPECT_EQ(ImageLog::calls,
             (std::vector<std::string>{
-                "folder / 16 0/0", "folder /big/ 16 0/0", "file /big/a-below.iso 32 -1 0/0",
-                "file64 /big/b-exact.iso 32 0/1 0/0", "file64 /big/c-above.iso 32 5/1 0/0"}));
+                "folder / 16 0/0", "folder /big/ 16 0/0", "file64 /big/c-above.iso 32 5/1 0/0",
+                "file64 /big/b-exact.iso 32 0/1 0/0", "file /big/a-below.iso 32 -1 0/0"}));
 }
 
 TEST_F(DataScannerBench, ARefusalIsReportedAndEndsTheWalk) {
   MakeTree();
-  ImageLog::refuseCall = 3;  // the first file
+  ImageLog::refuseCall = 6;  // the first file
   testing::ScriptedAnswers answers;
   answers.ExpectMessage("Fout -22 in Qz-engine.", 0);
   Jobs().RunState(slot_).HeldOutcome = kOutcomeAbortedByUser;
   EXPECT_FALSE(ScanJobFiles(slot_, ScanBuild));
-  EXPECT_EQ(ImageLog::calls.size(), 3u);
+  EXPECT_EQ(ImageLog::calls.size(), 6u);
+  EXPECT_EQ(ImageLog::calls.back().rfind("file ", 0), 0u) << ImageLog::calls.back();
   EXPECT_EQ(Jobs().RunState(slot_).HeldOutcome, kNoOutcome)
       << "the recording ends with errors, not as stopped by the user";
 

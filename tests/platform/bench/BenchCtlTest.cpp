@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
 #include "TempFolder.h"
+#include "common/AtomicFile.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/BenchCtl.h"
 #include "platform/bench/DiscLayout.h"
@@ -95,6 +97,40 @@ TEST_F(BenchCtlTest, PackWritesAWholeDiscImage) {
   ASSERT_EQ(DescribeImage(folder_.File("sample.dcp"), layout), 1);
   EXPECT_EQ(layout.disc.tracks[0].length, 9000);
   EXPECT_EQ(layout.fileSize, layout.offsets[0] + 9000 * 2048);
+}
+
+TEST_F(BenchCtlTest, ExportIsoWritesTheDataTrackAsAnIsoImage) {
+  const std::string disc = FindUnit(State(), 1001)->tray.disc;
+  ASSERT_EQ(Run({"export-iso", disc, folder_.File("sample.iso")}), 0) << err_.str();
+  std::string iso, track;
+  ASSERT_TRUE(ReadWholeFile(folder_.File("sample.iso"), iso));
+  const BenchState state = State();
+  const Disc& sample = *FindDisc(state, disc);
+  ASSERT_TRUE(ReadWholeFile(Bench(folder_.File("bench")).TrackPath(disc, sample.tracks[0]), track));
+  EXPECT_EQ(iso.size(), 9000u * 2048);
+  EXPECT_EQ(iso, track);
+  EXPECT_EQ(iso.substr(16 * 2048 + 1, 5), "CD001");
+
+  ASSERT_EQ(Run({"sample", "audio-cd", "--tracks", "100,200"}), 0);
+  const std::string audio = out_.str().substr(0, 5);
+  EXPECT_EQ(Run({"export-iso", audio, folder_.File("audio.iso")}), 1);
+  EXPECT_NE(err_.str().find("no such data track"), std::string::npos) << err_.str();
+  EXPECT_EQ(Run({"export-iso", disc, folder_.File("x.iso"), "--track", "2"}), 1);
+}
+
+TEST_F(BenchCtlTest, ChangeIsToldOnlyOnceItIsSaved) {
+  ASSERT_EQ(Run({"list"}), 0);
+  SetWriteFunctionForTesting([](int, const void*, std::size_t) -> long {
+    errno = ENOSPC;
+    return -1;
+  });
+  EXPECT_EQ(Run({"set", "E", "battery.present=1"}), 1);
+  SetWriteFunctionForTesting(nullptr);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_NE(err_.str().find("cannot write"), std::string::npos) << err_.str();
+  EXPECT_FALSE(FindUnit(State(), 1002)->battery.present);
+  ASSERT_EQ(Run({"set", "E", "battery.present=1"}), 0);
+  EXPECT_EQ(out_.str(), "unit 1002 changed\n");
 }
 
 TEST_F(BenchCtlTest, BadCommandLinesAreRefusedAndChangeNothing) {

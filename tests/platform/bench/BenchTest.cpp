@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +13,8 @@
 #include "platform/bench/Bench.h"
 #include "platform/bench/BenchJson.h"
 #include "platform/bench/DefaultBench.h"
+#include "platform/bench/SampleDiscs.h"
+#include "platform/bench/Trays.h"
 
 namespace velto::bench {
 namespace {
@@ -123,6 +129,76 @@ TEST_F(BenchTest, StateWithNumbersOutOfRangeIsRefused) {
   }
   std::ofstream(bench_.StatePath(), std::ios::trunc) << good;
   EXPECT_TRUE(bench_.Update([](BenchState&) {}));
+}
+
+// The same folder named another way has a cache of its own: it stands for
+// another process.
+Bench OtherProcessOf(const Bench& bench) { return Bench(bench.Folder() + "/."); }
+
+TEST_F(BenchTest, CallThatChangesNothingReadsNothing) {
+  ASSERT_TRUE(bench_.Update([](BenchState&) {}));
+  // Garbage of the file's own size, and its time put back: only a reader
+  // that reads the file again sees it.
+  const std::string path = bench_.StatePath();
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file << std::string(static_cast<std::size_t>(before.st_size), '#');
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_TRUE(bench_.Update([](BenchState& state) { EXPECT_EQ(state.units.size(), 5u); }));
+  std::string error;
+  EXPECT_FALSE(OtherProcessOf(bench_).Update([](BenchState&) {}, &error));
+  EXPECT_NE(error.find("not a VeltoDVD bench file"), std::string::npos) << error;
+}
+
+TEST_F(BenchTest, DiscsNoUnitHoldsLiveInTheCatalogue) {
+  std::string binDisc, shelfDisc;
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    binDisc = state.robots[0].bins.at("input").front();
+    shelfDisc = AddBlank(state, kCdR);
+  }));
+  const auto described = [](const std::string& path, const std::string& disc) {
+    std::string text;
+    ReadWholeFile(path, text);
+    return text.find("\"id\": \"" + disc + "\"") != std::string::npos ||
+           text.find("\"id\":\"" + disc + "\"") != std::string::npos;
+  };
+  for (const std::string& disc : {binDisc, shelfDisc}) {
+    EXPECT_FALSE(described(bench_.StatePath(), disc)) << disc;
+    EXPECT_TRUE(described(bench_.CataloguePath(), disc)) << disc;
+  }
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    EXPECT_EQ(DiscLocation(state, shelfDisc), "shelf");
+    InsertDisc(state, *FindUnit(state, kDefaultRecorder1), shelfDisc, 0);
+  }));
+  EXPECT_TRUE(described(bench_.StatePath(), shelfDisc)) << "a disc in a tray is hot";
+  ASSERT_TRUE(OtherProcessOf(bench_).Update([&](BenchState& state) {
+    EXPECT_EQ(FindUnit(state, kDefaultRecorder1)->tray.disc, shelfDisc);
+    EXPECT_EQ(FindDisc(state, binDisc)->mediaType, kDvdR);
+    EXPECT_EQ(AllDiscs(state).size(), 54u);
+    RemoveDisc(state, *FindUnit(state, kDefaultRecorder1));
+  }));
+  ASSERT_TRUE(bench_.Read([&](const BenchState& state) {
+    EXPECT_EQ(DiscLocation(state, shelfDisc), "shelf");
+    EXPECT_EQ(FindDisc(state, shelfDisc)->mediaType, kCdR);
+  }));
+  EXPECT_FALSE(described(bench_.StatePath(), shelfDisc));
+}
+
+TEST_F(BenchTest, ChangeThatFailsHalfWayLeavesTheStateAsItWas) {
+  EXPECT_THROW(bench_.Update([](BenchState& state) {
+    state.units[1].faults.push_back(Fault{"tray", 0, 0, false, {}});
+    AddBlank(state, kCdR);
+    throw std::runtime_error("refused");
+  }),
+               std::runtime_error);
+  ASSERT_TRUE(bench_.Update([](BenchState& state) {
+    EXPECT_TRUE(state.units[1].faults.empty());
+    EXPECT_EQ(AllDiscs(state).size(), 53u);
+  }));
 }
 
 TEST_F(BenchTest, UnchangedStateIsNotWrittenAgain) {
