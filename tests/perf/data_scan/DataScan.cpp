@@ -26,6 +26,7 @@
 #include "app/engine/JobSlots.h"
 #include "app/shell/AppSettings.h"
 #include "common/Clock.h"
+#include "tests/perf/ProgramFolder.h"
 #include "platform/qz/QzEngineClient.h"
 
 namespace velto {
@@ -143,21 +144,8 @@ void PrintFigures(const char* name, const ScanFigures& figures, int files) {
 int main(int argc, char** argv) {
   using namespace velto;
   const Options options = Parse(argc, argv);
-  std::string folder = options.folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/data-scan-XXXXXX";
-    if (!::mkdtemp(pattern)) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    folder = pattern;
-  }
-  fs::create_directories(folder + "/home");
-  ::setenv("VELTODVD_HOME", (folder + "/home").c_str(), 1);
-  ::setenv("VELTODVD_BENCH", (folder + "/bench").c_str(), 1);
-  ::setenv("VELTODVD_TIME_SCALE", "0", 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  SetTimeScaleForTesting(0);
+  const std::string folder = perf::PrepareProgramFolder(options.folder, "data-scan");
+  if (folder.empty()) return 1;
   QApplication app(argc, argv);
 
   const std::string many = folder + "/many", one = folder + "/one";

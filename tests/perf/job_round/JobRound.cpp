@@ -50,6 +50,7 @@
 #include "app/shell/DriveTable.h"
 #include "app/shell/EngineStart.h"
 #include "common/Clock.h"
+#include "tests/perf/ProgramFolder.h"
 #include "common/Questions.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
@@ -510,21 +511,8 @@ void PrintTickFigures(const std::vector<TickRow>& rows) {
 int main(int argc, char** argv) {
   using namespace velto;
   const Options options = Parse(argc, argv);
-  std::string folder = options.folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/job-round-XXXXXX";
-    if (!::mkdtemp(pattern)) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    folder = pattern;
-  }
-  std::filesystem::create_directories(folder + "/home");
-  ::setenv("VELTODVD_HOME", (folder + "/home").c_str(), 1);
-  ::setenv("VELTODVD_BENCH", (folder + "/bench").c_str(), 1);
-  ::setenv("VELTODVD_TIME_SCALE", "0", 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  SetTimeScaleForTesting(0);
+  const std::string folder = perf::PrepareProgramFolder(options.folder, "job-round");
+  if (folder.empty()) return 1;
   QApplication app(argc, argv);
 
   const std::string image = folder + "/image.iso";
