@@ -760,7 +760,13 @@ bool JobWindowBase::eventFilter(QObject* watched, QEvent* event) {
       pctJobIcon_DblClick();
     }
   } else if (watched == pctFocusShunt_ && event->type() == QEvent::FocusIn) {
-    pctFocusShunt_GotFocus();
+    // The document area is still moving the focus when the shunt gets it;
+    // handing it on at once would start the area's move again, and the two
+    // would pass the focus round for ever. It is handed on once the move has
+    // ended, and only while the shunt still has it.
+    QTimer::singleShot(0, this, [this] {
+      if (pctFocusShunt_->hasFocus()) pctFocusShunt_GotFocus();
+    });
   }
   return QWidget::eventFilter(watched, event);
 }

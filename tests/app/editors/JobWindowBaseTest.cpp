@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -47,6 +48,19 @@ namespace {
 using testing::ScriptedAnswers;
 
 class JobWindowFrame : public testing::JobWindowTest {};
+
+// Counts the focus a widget gets.
+class FocusCounter : public QObject {
+public:
+  FocusCounter(QWidget* watched, int& count) : count_(count) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) ++count_;
+    return false;
+  }
+
+private:
+  int& count_;
+};
 
 TEST_F(JobWindowFrame, EveryKindOpensInItsOwnWindowBoundToItsSlot) {
   const struct {
@@ -372,6 +386,28 @@ TEST_F(JobWindowFrame, LivesInTheMainWindowsDocumentAreaAndRunsItsCommands) {
   EXPECT_EQ(CountOpenJobs(), 0);
   DeleteClosedWindows();
   EXPECT_TRUE(main.MdiArea()->subWindowList().isEmpty());
+}
+
+// Start disables the control that holds the focus; the focus then passes
+// through the window's focus shunt to the main window's drive list.
+TEST_F(JobWindowFrame, TheFocusLeavesADisabledControlForTheDriveListOnce) {
+  frmMain main;
+  JobWindowServices().main = &main;
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  auto& window = Open<frmJobImage>(testing::kNewImage);
+  int shuntFocusIns = 0;
+  QWidget* shunt = window.findChild<QWidget*>("pctFocusShunt");
+  ASSERT_NE(shunt, nullptr);
+  FocusCounter counter(shunt, shuntFocusIns);
+  window.txtCopies()->setFocus();
+  ASSERT_TRUE(window.txtCopies()->hasFocus());
+  window.JobEnableDisable(false);
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  EXPECT_TRUE(main.lvwDrives->hasFocus());
+  EXPECT_EQ(shuntFocusIns, 1);
+  window.JobEnableDisable(true);
 }
 
 // --- Closing ---
