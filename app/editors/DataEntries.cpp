@@ -191,7 +191,7 @@ bool ContainsEntryLine(std::string_view entryList, std::string_view line) {
 }
 
 AddOutcome CollectEntries(const std::vector<std::string>& paths, std::string_view entryList,
-                          int dropPolicy, const AskDestination& ask) {
+                          const DropPolicy& dropPolicy, const AskDestination& ask) {
   AddOutcome outcome;
   for (const std::string& path : paths) {
     if (!FitsEntryList(path)) {
@@ -200,7 +200,7 @@ AddOutcome CollectEntries(const std::vector<std::string>& paths, std::string_vie
     }
     const std::optional<PathCandidate> candidate = CandidateForPath(path);
     if (!candidate) continue;
-    const std::optional<std::string> discPath = ChosenDiscPath(*candidate, dropPolicy, ask);
+    const std::optional<std::string> discPath = ChosenDiscPath(*candidate, dropPolicy(), ask);
     if (!discPath || discPath->empty()) {
       outcome.cancelled = true;
       break;

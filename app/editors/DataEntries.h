@@ -79,6 +79,9 @@ struct PathCandidate {
 // a device). A trailing "/" is ignored.
 std::optional<PathCandidate> CandidateForPath(std::string_view path);
 
+// The drop policy in force; read again before each path, since the
+// question of the policy "ask" may change it ("Niet meer vragen").
+using DropPolicy = std::function<int()>;
 // The destination the user gives for a candidate when the policy asks;
 // nothing stops the adding.
 using AskDestination = std::function<std::optional<std::string>(const PathCandidate&)>;
@@ -93,7 +96,7 @@ struct AddOutcome {
 // out, and so is a line that the list already holds whole (lines of the
 // same batch are not compared with each other).
 AddOutcome CollectEntries(const std::vector<std::string>& paths, std::string_view entryList,
-                          int dropPolicy, const AskDestination& ask);
+                          const DropPolicy& dropPolicy, const AskDestination& ask);
 // True when the list holds exactly this line.
 bool ContainsEntryLine(std::string_view entryList, std::string_view line);
 

@@ -487,10 +487,10 @@ void frmJobData::TellRefused(const std::vector<std::string>& names) {
 
 void frmJobData::AddPaths(const std::vector<std::string>& paths) {
   if (!CanEdit()) return;
-  const int policy = WizardIsActive() ? kDropPartialPath : Settings().DropMode;
-  const AddOutcome outcome =
-      CollectEntries(paths, Record().EntryList, policy,
-                     [this](const PathCandidate& candidate) { return AskDestination(candidate); });
+  const AddOutcome outcome = CollectEntries(
+      paths, Record().EntryList,
+      [] { return WizardIsActive() ? kDropPartialPath : Settings().DropMode; },
+      [this](const PathCandidate& candidate) { return AskDestination(candidate); });
   if (!StillOpen()) return;
   TellRefused(outcome.refused);
   if (outcome.lines.empty() || !StillOpen()) return;

@@ -19,6 +19,11 @@ namespace {
 
 using testing::TempFolder;
 
+// A drop policy that never changes.
+DropPolicy Always(int policy) {
+  return [policy] { return policy; };
+}
+
 TEST(DataEntryList, LinesKeepDiscPathAndSourceApart) {
   const std::string text = "/music/*.*|/home/u/music/*.*|\r\n/a.txt|/home/u/a.txt|\r\n";
   const std::vector<DataEntry> entries = ParseEntryList(text);
@@ -108,7 +113,7 @@ TEST_F(DataEntryTree, CollectingFollowsTheDropPolicy) {
       {kDropFullPath, nullptr, nullptr},
   };
   for (const auto& c : cases) {
-    const AddOutcome outcome = CollectEntries({music, file}, "", c.policy, nullptr);
+    const AddOutcome outcome = CollectEntries({music, file}, "", Always(c.policy), nullptr);
     ASSERT_EQ(outcome.lines.size(), 2u);
     const std::string folderDisc = c.folderDisc ? c.folderDisc : music + "/*.*";
     const std::string fileDisc = c.fileDisc ? c.fileDisc : file;
@@ -116,10 +121,11 @@ TEST_F(DataEntryTree, CollectingFollowsTheDropPolicy) {
     EXPECT_EQ(outcome.lines[1], fileDisc + "|" + file + "|");
   }
   // Asked: the user's destination becomes the disc path.
-  const AddOutcome asked = CollectEntries({file}, "", kDropAsk, [](const PathCandidate& candidate) {
-    EXPECT_EQ(candidate.partialDiscPath, "/a.txt");
-    return std::optional<std::string>("/Brieven/a.txt");
-  });
+  const AddOutcome asked =
+      CollectEntries({file}, "", Always(kDropAsk), [](const PathCandidate& candidate) {
+        EXPECT_EQ(candidate.partialDiscPath, "/a.txt");
+        return std::optional<std::string>("/Brieven/a.txt");
+      });
   ASSERT_EQ(asked.lines.size(), 1u);
   EXPECT_EQ(asked.lines[0], "/Brieven/a.txt|" + file + "|");
 }
@@ -130,7 +136,7 @@ TEST_F(DataEntryTree, CancelAtTheThirdOfFiveKeepsTheFirstTwo) {
     paths.push_back(File(name));
   int asked = 0;
   const AddOutcome outcome =
-      CollectEntries(paths, "", kDropAsk, [&](const PathCandidate& candidate) {
+      CollectEntries(paths, "", Always(kDropAsk), [&](const PathCandidate& candidate) {
         return ++asked == 3 ? std::nullopt : std::optional<std::string>(candidate.partialDiscPath);
       });
   EXPECT_TRUE(outcome.cancelled);
@@ -139,23 +145,46 @@ TEST_F(DataEntryTree, CancelAtTheThirdOfFiveKeepsTheFirstTwo) {
   EXPECT_EQ(outcome.lines[1], "/2.txt|" + paths[1] + "|");
 }
 
+// "Niet meer vragen" ticked at the first question holds for the rest of the
+// same batch.
+TEST_F(DataEntryTree, ThePolicyIsReadAgainForEveryPath) {
+  std::vector<std::string> paths;
+  for (const char* name : {"1.txt", "2.txt", "3.txt"}) paths.push_back(File(name));
+  int policy = kDropAsk;
+  int asked = 0;
+  const AddOutcome outcome = CollectEntries(
+      paths, "", [&] { return policy; },
+      [&](const PathCandidate&) {
+        ++asked;
+        policy = kDropFullPath;
+        return std::optional<std::string>("/Eerste.txt");
+      });
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(outcome.lines.size(), 3u);
+  EXPECT_EQ(outcome.lines[0], "/Eerste.txt|" + paths[0] + "|");
+  EXPECT_EQ(outcome.lines[1], paths[1] + "|" + paths[1] + "|");
+  EXPECT_EQ(outcome.lines[2], paths[2] + "|" + paths[2] + "|");
+}
+
 TEST_F(DataEntryTree, DuplicatesAreWholeLines) {
   const std::string file = File("a/b.txt");
   const std::string backup = File("a/b.txt.bak");
   const std::string music = Folder("music");
-  std::string list = JoinEntryLines(CollectEntries({backup}, "", kDropFullPath, nullptr).lines);
+  std::string list =
+      JoinEntryLines(CollectEntries({backup}, "", Always(kDropFullPath), nullptr).lines);
   // "/a/b.txt" is part of the listed "/a/b.txt.bak", yet a different entry.
-  AddOutcome outcome = CollectEntries({file}, list, kDropFullPath, nullptr);
+  AddOutcome outcome = CollectEntries({file}, list, Always(kDropFullPath), nullptr);
   ASSERT_EQ(outcome.lines.size(), 1u);
   list += JoinEntryLines(outcome.lines);
   // The same file a second time adds nothing.
-  EXPECT_TRUE(CollectEntries({file}, list, kDropFullPath, nullptr).lines.empty());
+  EXPECT_TRUE(CollectEntries({file}, list, Always(kDropFullPath), nullptr).lines.empty());
   // The same folder under two disc paths is two entries.
-  list += JoinEntryLines(CollectEntries({music}, list, kDropPartialPath, nullptr).lines);
-  EXPECT_EQ(CollectEntries({music}, list, kDropFullPath, nullptr).lines.size(), 1u);
-  EXPECT_TRUE(CollectEntries({music}, list, kDropPartialPath, nullptr).lines.empty());
+  list += JoinEntryLines(CollectEntries({music}, list, Always(kDropPartialPath), nullptr).lines);
+  EXPECT_EQ(CollectEntries({music}, list, Always(kDropFullPath), nullptr).lines.size(), 1u);
+  EXPECT_TRUE(CollectEntries({music}, list, Always(kDropPartialPath), nullptr).lines.empty());
   // Paths that are not there are passed over silently.
-  const AddOutcome missing = CollectEntries({temp_.File("gone")}, list, kDropFullPath, nullptr);
+  const AddOutcome missing =
+      CollectEntries({temp_.File("gone")}, list, Always(kDropFullPath), nullptr);
   EXPECT_TRUE(missing.lines.empty());
   EXPECT_TRUE(missing.refused.empty());
   EXPECT_FALSE(missing.cancelled);
@@ -165,7 +194,8 @@ TEST_F(DataEntryTree, NamesTheListCannotHoldAreRefused) {
   const std::string bar = File("a|b.txt");
   const std::string broken = File("c\nd.txt");
   const std::string good = File("good.txt");
-  const AddOutcome outcome = CollectEntries({bar, good, broken}, "", kDropPartialPath, nullptr);
+  const AddOutcome outcome =
+      CollectEntries({bar, good, broken}, "", Always(kDropPartialPath), nullptr);
   ASSERT_EQ(outcome.lines.size(), 1u);
   EXPECT_EQ(outcome.lines[0], "/good.txt|" + good + "|");
   EXPECT_EQ(outcome.refused, (std::vector<std::string>{bar, broken}));

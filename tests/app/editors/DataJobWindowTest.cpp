@@ -234,6 +234,26 @@ TEST_F(DataJobWindow, AskingAtEveryPathAndCancellingAtTheThird) {
                                        "/Brieven/2.txt|" + Path("docs/2.txt") + "|\r\n");
 }
 
+TEST_F(DataJobWindow, NotAskingAgainAtTheFirstOfThreeDroppedFilesHoldsForTheOtherTwo) {
+  Settings().DropMode = kDropAsk;
+  auto& window = OpenData();
+  int asked = 0;
+  JobWindowServices().runDialog = [&](QDialog& dialog) {
+    ++asked;
+    auto& modify = dynamic_cast<frmModifyFolder&>(dialog);
+    modify.optNoAskPutFullPath->setChecked(true);
+    modify.txtFolder->setText("/Brieven/1.txt");
+    modify.cmdOK->click();
+    return dialog.result();
+  };
+  window.AddPaths({Path("docs/1.txt"), Path("docs/2.txt"), Path("docs/3.txt")});
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Settings().DropMode, kDropFullPath);
+  EXPECT_EQ(Job(window).EntryList, "/Brieven/1.txt|" + Path("docs/1.txt") + "|\r\n" +
+                                       Path("docs/2.txt") + "|" + Path("docs/2.txt") + "|\r\n" +
+                                       Path("docs/3.txt") + "|" + Path("docs/3.txt") + "|\r\n");
+}
+
 TEST_F(DataJobWindow, NamesTheListCannotHoldAreRefusedWithAMessage) {
   auto& window = OpenData();
   const std::string bar = files_.Write("odd/a|b.txt", "x");
