@@ -23,6 +23,7 @@
 #include "JobList.h"
 #include "JobSlots.h"
 #include "JobWindow.h"
+#include "RecordingSetup.h"
 #include "Robotics.h"
 #include "SpeedCombo.h"
 #include "WriteSpeed.h"
@@ -248,8 +249,9 @@ Check CheckImageJob(int slot) {
       return Check::Stop;
     }
     JobRunState& state = StateOf(slot);
+    const auto blockSize = static_cast<std::uintmax_t>(JobTrackImageBlockSize(slot));
     state.SizeSectors = static_cast<std::int32_t>(
-        std::min<std::uintmax_t>(size / 2048, static_cast<std::uintmax_t>(INT32_MAX)));
+        std::min<std::uintmax_t>(size / blockSize, static_cast<std::uintmax_t>(INT32_MAX)));
     state.SourceSessions = 1;
     state.SourceFormat = 209;
   } else if (!ReadImageSource(slot)) {

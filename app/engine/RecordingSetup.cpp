@@ -117,8 +117,7 @@ bool StartDirectCopy(int slot, qz::QzEngineClient& engine, const std::vector<std
 bool PadTrackImage(int slot) {
   const JobRecord& record = Jobs().Record(slot);
   if (!IsFlagSet(record.PostGapCheck)) return true;
-  const std::int32_t blockSize = static_cast<std::int32_t>(record.BlockSize);
-  if (AppendZeroPadding(record.ImagePath, blockSize) != -1) return true;
+  if (AppendZeroPadding(record.ImagePath, JobTrackImageBlockSize(slot)) != -1) return true;
   JobRunState& state = Jobs().RunState(slot);
   state.ErrorText = FormatText("Fout tijdens schrijven naar bestand '%1'.", record.ImagePath);
   LogJobEvent(slot, LogFileWriteError, JobPrefix(slot) + ", " + state.ErrorText);
@@ -568,8 +567,11 @@ void SetJobDiscFlags(int slot, std::int32_t discType) {
   const bool known = recordType != kNoRecordType;
   std::int32_t flags = known && recordType < 3 ? QZ_FLAG_TRACK_AT_ONCE : QZ_FLAG_DISC_AT_ONCE;
   flags |= known && (recordType == 1 || recordType == 3) ? QZ_FLAG_CLOSE : QZ_FLAG_LEAVE_OPEN;
-  if (record.BlockSize == 2336) flags |= QZ_FLAG_BLOCK_2336;
-  if (record.BlockSize == 2352) flags |= QZ_FLAG_BLOCK_2352;
+  const std::int32_t blockSize = IsFlagSet(record.IsTrackImage)
+                                     ? JobTrackImageBlockSize(slot)
+                                     : static_cast<std::int32_t>(record.BlockSize);
+  if (blockSize == 2336) flags |= QZ_FLAG_BLOCK_2336;
+  if (blockSize == 2352) flags |= QZ_FLAG_BLOCK_2352;
   Jobs().RunState(slot).PhaseFlags |= flags;
 }
 
@@ -598,20 +600,36 @@ int AppendZeroPadding(const std::string& path, std::int32_t blockSize) {
   return AppendZeros(path, length, span) ? 1 : -1;
 }
 
-std::int32_t TrackImageBlockSize(const std::string& path) {
-  static constexpr char kPrimaryVolumeDescriptor[] =
-      "\x01"
-      "CD001";
-  constexpr std::size_t kMarkLength = sizeof kPrimaryVolumeDescriptor - 1;
-  // The volume descriptors begin at sector 16; a mode-2 form-1 block carries
-  // an 8-byte subheader before its 2048 bytes of user data.
+std::int32_t TrackImageBlockSize(const std::string& path, std::int32_t chosen) {
+  // Where the first volume descriptor (sector 16) shows its identifier, by
+  // block size: a mode-2 block carries an 8-byte subheader before its user
+  // data, a raw block 12 sync and 4 header bytes more (mode 1 or mode 2).
+  struct Place {
+    std::int32_t blockSize;
+    std::streamoff offset;
+  };
+  static constexpr Place kPlaces[] = {
+      {2048, 16 * 2048}, {2336, 16 * 2336 + 8}, {2352, 16 * 2352 + 16}, {2352, 16 * 2352 + 24}};
+  // ISO 9660 (also the bridge of UDF) and a UDF volume without one.
+  static constexpr const char* kIdentifiers[] = {"CD001", "BEA01"};
+  constexpr std::size_t kIdentifierLength = 5;
   std::ifstream file(path, std::ios::binary);
-  if (file && HoldsAt(file, 16 * 2048, kPrimaryVolumeDescriptor, kMarkLength)) return 2048;
-  if (file && HoldsAt(file, 16 * 2336 + 8, kPrimaryVolumeDescriptor, kMarkLength)) return 2336;
+  for (const Place& place : kPlaces) {
+    for (const char* identifier : kIdentifiers) {
+      if (file && HoldsAt(file, place.offset + 1, identifier, kIdentifierLength))
+        return place.blockSize;
+    }
+  }
+  if (chosen == 2048 || chosen == 2336 || chosen == 2352) return chosen;
   std::error_code error;
   const std::uintmax_t length = std::filesystem::file_size(path, error);
   if (!error && length % 2336 == 0 && length % 2048 != 0) return 2336;
   return 2048;
+}
+
+std::int32_t JobTrackImageBlockSize(int slot) {
+  const JobRecord& record = Jobs().Record(slot);
+  return TrackImageBlockSize(record.ImagePath, static_cast<std::int32_t>(record.BlockSize));
 }
 
 }  // namespace velto

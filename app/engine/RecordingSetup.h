@@ -54,10 +54,13 @@ std::int32_t GetWriteModeFlags(int slot, std::int32_t discType);
 // last 150 blocks are zeros already: 1 appended, 0 already there, -1 file
 // error (the file then keeps its length).
 int AppendZeroPadding(const std::string& path, std::int32_t blockSize);
-// The block size of a track image, 2048 or 2336, by what the file holds
-// (where its primary volume descriptor sits), not by its length alone; when
-// neither place holds one, 2336 for a length that only 2336 divides, else
-// 2048.
-std::int32_t TrackImageBlockSize(const std::string& path);
+// The block size of a track image, 2048, 2336 or 2352, by what the file
+// holds: where its first volume descriptor sits. When the file shows none,
+// the chosen block size when it is one of the three, else by its length:
+// 2336 for a length that only 2336 divides, else 2048.
+std::int32_t TrackImageBlockSize(const std::string& path, std::int32_t chosen = 0);
+// The block size the slot's track image is recorded, padded and measured
+// with: by its file, else the job's BlockSize.
+std::int32_t JobTrackImageBlockSize(int slot);
 
 }  // namespace velto

@@ -424,6 +424,28 @@ TEST_F(RecordingSetupOnTheBench, ATrackImageIsPaddedOnceAndWrittenWithItsDiscFla
       << "the next phase finds the padding";
 }
 
+// The job says 2048 (its default), the file holds 2336-byte blocks: the
+// padding, the block-size bit and so the engine's reading follow the file.
+TEST_F(RecordingSetupOnTheBench, ATrackImageIsPaddedAndWrittenWithTheBlockSizeItsFileShows) {
+  std::string data(200 * 2336, '\x33');
+  data.replace(16 * 2336 + 8, 6,
+               "\x01"
+               "CD001");
+  const std::string image = data_.Folder().Write("mode2.img", data);
+  const int slot = OpenImageJob(image, true);
+  JobRecord& record = Jobs().Record(slot);
+  record.PostGapCheck = FlagOn;
+  record.BlockSize = 2048;
+  record.DvdRecordType = 3;
+  Jobs().RunState(slot).PhaseFlags = 0;
+  ASSERT_TRUE(StartKindPhase(slot, {kRecorder}, QZ_SPEED_MAX));
+  EXPECT_EQ(std::filesystem::file_size(image), data.size() + 150 * 2336);
+  const auto writes = EngineWatch::Named("QzWriteTrackImage");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].flags, QZ_FLAG_DISC_AT_ONCE | QZ_FLAG_CLOSE | QZ_FLAG_BLOCK_2336);
+  EXPECT_EQ(WaitForOperationEnd(slot), QZ_OK);
+}
+
 TEST_F(RecordingSetupOnTheBench, ATrackImageThatCannotBePaddedIsNotStarted) {
   const std::string image = data_.Folder().File("gone.iso");
   const int slot = OpenImageJob(image, true);

@@ -247,12 +247,17 @@ TEST_F(TrackImageFileTest, AFailedWriteLeavesTheFileAsItWas) {
   EXPECT_EQ(Length(path), 10u * 2048);
 }
 
-std::string WithPrimaryDescriptorAt(std::size_t offset, std::size_t length) {
+// A volume descriptor's type and identifier at the offset.
+std::string WithDescriptorAt(std::size_t offset, std::size_t length, char type,
+                             const char* identifier) {
   std::string bytes(length, '\0');
-  bytes.replace(offset, 6,
-                "\x01"
-                "CD001");
+  bytes[offset] = type;
+  bytes.replace(offset + 1, 5, identifier);
   return bytes;
+}
+
+std::string WithPrimaryDescriptorAt(std::size_t offset, std::size_t length) {
+  return WithDescriptorAt(offset, length, '\x01', "CD001");
 }
 
 TEST_F(TrackImageFileTest, BlockSizeComesFromWhereTheVolumeDescriptorSits) {
@@ -273,13 +278,27 @@ TEST_F(TrackImageFileTest, BlockSizeComesFromWhereTheVolumeDescriptorSits) {
       {"no pvd, 2048 only", std::string(25 * 2048, '\0'), 2048},
       {"no pvd, neither", std::string(12345, '\0'), 2048},
       {"a descriptor off its place", WithPrimaryDescriptorAt(16 * 2048 + 1, 25 * 2336), 2336},
+      // Raw blocks: sync and header, and for mode 2 the subheader, first.
+      {"pvd 2352 mode 1", WithPrimaryDescriptorAt(16 * 2352 + 16, 20 * 2352), 2352},
+      {"pvd 2352 mode 2", WithPrimaryDescriptorAt(16 * 2352 + 24, 20 * 2352), 2352},
+      // A UDF volume without an ISO 9660 bridge begins its descriptors there too.
+      {"udf 2048", WithDescriptorAt(16 * 2048, 28 * 2336, '\0', "BEA01"), 2048},
   };
   int n = 0;
   for (const Case& c : cases) {
     const std::string path = Make("image" + std::to_string(n++) + ".iso", c.bytes);
     EXPECT_EQ(TrackImageBlockSize(path), c.expected) << c.name;
+    // What the file shows outweighs the job's choice.
+    const std::string_view name = c.name;
+    if (name.starts_with("pvd") || name.starts_with("udf"))
+      EXPECT_EQ(TrackImageBlockSize(path, c.expected == 2048 ? 2336 : 2048), c.expected) << c.name;
   }
   EXPECT_EQ(TrackImageBlockSize(folder_.File("missing.iso")), 2048);
+  // A file that shows nothing takes the job's choice before its length.
+  const std::string plain = Make("plain.img", std::string(25 * 2336, '\0'));
+  for (const std::int32_t chosen : {2048, 2336, 2352})
+    EXPECT_EQ(TrackImageBlockSize(plain, chosen), chosen);
+  EXPECT_EQ(TrackImageBlockSize(plain, 1234), 2336) << "no block size: the length decides";
 }
 
 }  // namespace
