@@ -26,10 +26,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Length of the valid UTF-8 sequence at pos, or 0 when the bytes there are not one.
-std::size_t ValidSequenceLength(std::string_view s, std::size_t pos) {
+// Length of the valid UTF-8 sequence at pos, or 0 when the bytes there are
+// not one; its code point in *codePoint.
+std::size_t DecodeSequence(std::string_view s, std::size_t pos, char32_t* codePoint) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   const std::uint8_t lead = byte(pos);
+  *codePoint = lead;
   if (lead < 0x80) return 1;
   std::size_t length = 0;
   char32_t cp = 0;
@@ -54,7 +56,13 @@ std::size_t ValidSequenceLength(std::string_view s, std::size_t pos) {
   if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
       (cp >= 0xD800 && cp <= 0xDFFF))
     return 0;
+  *codePoint = cp;
   return length;
+}
+
+std::size_t ValidSequenceLength(std::string_view s, std::size_t pos) {
+  char32_t codePoint = 0;
+  return DecodeSequence(s, pos, &codePoint);
 }
 
 }  // namespace
@@ -91,6 +99,12 @@ std::size_t Utf8CharacterCount(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += Utf8CharacterLength(text, pos)) ++count;
   return count;
+}
+
+char32_t Utf8CodePointAt(std::string_view text, std::size_t pos) {
+  char32_t codePoint = 0;
+  DecodeSequence(text, pos, &codePoint);
+  return codePoint;
 }
 
 }  // namespace velto

@@ -20,4 +20,8 @@ std::size_t Utf8CharacterCount(std::string_view text);
 // Byte length of the UTF-8 character that starts at text[pos] (1 for an invalid byte).
 std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos);
 
+// The code point of the UTF-8 character that starts at text[pos] (an invalid
+// byte gives its own value).
+char32_t Utf8CodePointAt(std::string_view text, std::size_t pos);
+
 }  // namespace velto

@@ -30,7 +30,6 @@ constexpr char kProcSwaps[] = "/proc/swaps";
 
 // File attributes as the disc's directory records carry them.
 constexpr std::int32_t kAttributeReadOnly = 1;
-constexpr std::int32_t kAttributeHidden = 2;
 constexpr std::int32_t kAttributeFolder = 16;
 constexpr std::int32_t kAttributeArchive = 32;
 
@@ -129,16 +128,6 @@ bool IsUnrecordableCharacter(char32_t character) {
          character == U'|';
 }
 
-// The code point of the valid UTF-8 sequence of `length` bytes at pos.
-char32_t CodePointAt(std::string_view text, std::size_t pos, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  if (length == 1) return byte(0);
-  static constexpr std::array<unsigned char, 5> kLeadMask = {0, 0, 0x1F, 0x0F, 0x07};
-  char32_t character = byte(0) & kLeadMask[length];
-  for (std::size_t i = 1; i < length; ++i) character = (character << 6) | (byte(i) & 0x3F);
-  return character;
-}
-
 // Calls visit(bytes, recordable) for each character of the name; bytes
 // that are not UTF-8 come one at a time as unrecordable.
 template <class Visit>
@@ -146,7 +135,7 @@ void ForEachCharacter(std::string_view name, Visit visit) {
   for (std::size_t pos = 0; pos < name.size();) {
     const std::size_t length = Utf8CharacterLength(name, pos);
     const bool invalid = length == 1 && static_cast<unsigned char>(name[pos]) >= 0x80;
-    const bool recordable = !invalid && !IsUnrecordableCharacter(CodePointAt(name, pos, length));
+    const bool recordable = !invalid && !IsUnrecordableCharacter(Utf8CodePointAt(name, pos));
     visit(name.substr(pos, length), recordable);
     pos += length;
   }
@@ -176,11 +165,11 @@ int EngineNameCheck(const std::string& name, int level) {
 
 // --- Searching ---
 
-std::int32_t AttributesOf(const struct stat& status, const std::string& name, bool folder) {
+// A name beginning with "." is no attribute on Linux: such an item is
+// recorded in every tree of the disc like any other.
+std::int32_t AttributesOf(const struct stat& status, bool folder) {
   std::int32_t attributes = folder ? kAttributeFolder : kAttributeArchive;
   if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
-  // A name beginning with "." is hidden by the Linux convention.
-  if (!name.empty() && name.front() == '.') attributes |= kAttributeHidden;
   return attributes;
 }
 
@@ -216,7 +205,7 @@ Match DescribeAs(const std::string& name, const struct stat& status, MatchKind k
     match.size = static_cast<std::uint64_t>(status.st_size);
     match.readable = ReadableByUs(status);
   }
-  match.attributes = AttributesOf(status, name, kind != MatchKind::File);
+  match.attributes = AttributesOf(status, kind != MatchKind::File);
   return match;
 }
 

@@ -68,6 +68,17 @@ std::int32_t ImageMediaTypeCode(int mediaKind) {
   }
 }
 
+std::int32_t ImageMediaMode(int mediaKind) {
+  switch (ImageMediaTypeCode(mediaKind)) {
+    case 5:
+      return QZ_MODE_CD;
+    case 94:
+      return QZ_MODE_BLU_RAY;
+    default:
+      return QZ_MODE_DVD;
+  }
+}
+
 bool IsWholeDiscImageMode(int mode) { return mode == BuildDiscImage || mode == BuildServerImage; }
 bool IsTapeMode(int mode) { return mode > 10; }
 
@@ -271,7 +282,8 @@ void ImageBuild::Draw(int value, std::int32_t total, const std::string& caption)
 }
 
 std::int32_t ImageBuild::WriteMode() const {
-  return GetWriteModeFlags(arguments_.slot, ImageMediaTypeCode(arguments_.mediaKind));
+  return GetWriteModeFlags(arguments_.slot, ImageMediaTypeCode(arguments_.mediaKind)) |
+         ImageMediaMode(arguments_.mediaKind);
 }
 
 }  // namespace velto

@@ -49,6 +49,10 @@ struct BuildImageArguments {
 // The disc type whose write-mode rules an image follows: CD-R for CD, BD-R
 // for BD, DVD-R for anything else.
 std::int32_t ImageMediaTypeCode(int mediaKind);
+// The write-mode bit that names that medium to the engine, so that a saved
+// whole-disc image is described on the medium chosen, not on the smallest
+// that holds it.
+std::int32_t ImageMediaMode(int mediaKind);
 bool IsWholeDiscImageMode(int mode);
 bool IsTapeMode(int mode);
 // "Disc-Capsule" for whole-disc images, else "Trackbeeld".

@@ -126,13 +126,22 @@ void SetWriteOptions(IsoWriteOpts* opts, int writeMode, bool huge, std::int64_t 
                       (writeMode & (QZ_MODE_ISO_LEVEL2 | QZ_MODE_LONG_NAMES)) == 0;
   // Files of 4 GB and more need level 3 (a file in several extents).
   iso_write_opts_set_iso_level(opts, huge ? 3 : level1 ? 1 : 2);
+  // ISO level 2 as the disc's own names takes the characters DOS takes
+  // (QzCheckIsoName lets no others through); lower case becomes upper case.
+  const bool level2Only = (writeMode & (QZ_MODE_ISO_LEVEL1 | QZ_MODE_LONG_NAMES | QZ_MODE_JOLIET |
+                                        QZ_MODE_UDF | QZ_MODE_ISO_LEVEL2)) == QZ_MODE_ISO_LEVEL2;
+  iso_write_opts_set_allow_7bit_ascii(opts, level2Only ? 1 : 0);
+  // Rock Ridge on every disc: it is how a Linux system reads the names back.
   iso_write_opts_set_rockridge(opts, 1);
   // Rock Ridge 1.10 records no inode numbers, which libisofs would give
   // anew each time: so every making of one tree gives the same bytes.
   iso_write_opts_set_rrip_version_1_10(opts, 1);
-  iso_write_opts_set_joliet(opts, 1);
-  iso_write_opts_set_joliet_longer_paths(opts, 1);
-  iso_write_opts_set_joliet_long_names(opts, 1);
+  // Joliet where the file system asks for it; UDF, which libisofs cannot
+  // write, has its long names in Joliet.
+  const bool joliet = (writeMode & (QZ_MODE_JOLIET | QZ_MODE_UDF)) != 0;
+  iso_write_opts_set_joliet(opts, joliet ? 1 : 0);
+  iso_write_opts_set_joliet_longer_paths(opts, joliet ? 1 : 0);
+  iso_write_opts_set_joliet_long_names(opts, joliet ? 1 : 0);
   iso_write_opts_set_iso1999(opts, (writeMode & QZ_MODE_LONG_NAMES) != 0 ? 1 : 0);
   iso_write_opts_set_always_gmt(opts, 1);
   iso_write_opts_set_dir_rec_mtime(opts, 1 | 2 | 4);  // each item's own time in every tree
@@ -318,7 +327,7 @@ int DataImage::ArrangeVideoTs() {
   bool good = true;
   ForEachChild(reinterpret_cast<IsoDir*>(videoTs), [&](IsoNode* node) {
     const std::string name = iso_node_get_name(node);
-    good = good && iso_node_get_type(node) == LIBISO_FILE && CheckIsoName(name, 1) == QZ_OK;
+    good = good && iso_node_get_type(node) == LIBISO_FILE && IsUpperCaseLevel1Name(name);
     files.emplace_back(DvdOrder(name), node);
   });
   const bool hasIfo = std::any_of(files.begin(), files.end(), [](const auto& file) {

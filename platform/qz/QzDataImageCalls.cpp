@@ -65,7 +65,8 @@ VolumeTexts Texts(const char* label, const char* publisher, const char* preparer
 // The medium a whole-disc image of the data is for, where the write mode tells it.
 int MediaOf(int32_t writeMode) {
   if (writeMode & QZ_MODE_BLU_RAY) return bench::kBdR;
-  if (writeMode & QZ_MODE_XA) return bench::kCdR;
+  if (writeMode & QZ_MODE_DVD) return bench::kDvdR;
+  if (writeMode & (QZ_MODE_CD | QZ_MODE_XA)) return bench::kCdR;
   return 0;
 }
 

@@ -197,7 +197,8 @@ QZ_API int32_t QzReadBlocks(int32_t handle, int32_t unit, int32_t track, int32_t
                             int32_t count, uint8_t* buffer);
 QZ_API int32_t QzReadClose(int32_t handle, int32_t unit, int32_t track, int32_t speed);
 
-/* Data images: an ISO 9660 file system with Joliet and Rock Ridge names,
+/* Data images: an ISO 9660 file system with Rock Ridge names, and Joliet
+ * names where the write mode asks for them (QZ_MODE_JOLIET or QZ_MODE_UDF),
  * built from the folders and files added to it, then recorded
  * (QzWriteDataImage) or saved to an image file. Disc paths use "/" and begin
  * with it; a folder's path may end with "/". Attributes are the
@@ -224,13 +225,15 @@ QZ_API int32_t QzReadClose(int32_t handle, int32_t unit, int32_t track, int32_t 
 /* The write-mode word of a data image: its file systems and rules. */
 #define QZ_MODE_ISO_LEVEL1 0x1          /* ISO 9660 level 1 names (8.3) */
 #define QZ_MODE_LONG_NAMES 0x2          /* ISO level 2 and ISO 9660:1999 long names */
-#define QZ_MODE_JOLIET 0x4              /* Joliet names (always written) */
+#define QZ_MODE_JOLIET 0x4              /* Joliet names */
 #define QZ_MODE_UDF 0x8                 /* UDF: written as ISO 9660 with Joliet */
 #define QZ_MODE_XA 0x100                /* CD-ROM XA: the track is a mode 2 track */
 #define QZ_MODE_REPLACE_NEWER 0x200     /* a file added again replaces an older one */
 #define QZ_MODE_ISO_LEVEL2 0x400        /* ISO 9660 level 2 names (31 characters) */
 #define QZ_MODE_STOP_UNREADABLE 0x10000 /* a source that cannot be read ends it (always) */
 #define QZ_MODE_NO_VIDEO_TS 0x20000     /* a VIDEO_TS folder gets no DVD-Video layout */
+#define QZ_MODE_CD 0x40000              /* a saved whole-disc image is a CD */
+#define QZ_MODE_DVD 0x400000            /* a saved whole-disc image is a DVD */
 #define QZ_MODE_BLU_RAY 0x800000
 /* Without QZ_MODE_NO_VIDEO_TS a VIDEO_TS folder at the root gets the
  * DVD-Video layout (its files first on the disc, in their order); one that
@@ -282,8 +285,8 @@ QZ_API int32_t QzWriteDataImage(int32_t handle, int32_t count, const int32_t* un
 /* Saves the image to a file, followed with QzRunningStatus (done and total
  * in sectors): a plain track image (".iso"), or a whole-disc image (".dcp",
  * the packed disc of platform/bench/ImageFile.h) holding the one data track
- * on the medium the write mode names (QZ_MODE_BLU_RAY, QZ_MODE_XA for a CD)
- * or else the smallest that holds it. A file of an imported session is
+ * on the medium the write mode names (QZ_MODE_BLU_RAY, QZ_MODE_DVD, QZ_MODE_CD
+ * or QZ_MODE_XA for a CD) or else the smallest that holds it. A file of an imported session is
  * copied in whole. An image that does not end well is deleted. */
 QZ_API int32_t QzSaveDataImageTrack(int32_t handle, int32_t image, char* file, int32_t writeMode,
                                     char* label, char* publisher, char* preparer,
@@ -291,11 +294,14 @@ QZ_API int32_t QzSaveDataImageTrack(int32_t handle, int32_t image, char* file, i
 QZ_API int32_t QzSaveDataImageDisc(int32_t handle, int32_t image, char* file, int32_t writeMode,
                                    char* label, char* publisher, char* preparer,
                                    char* applicationId, int32_t textSize);
-/* Whether one name (no "/") is valid in an ISO 9660 file system: level 1:
- * level 1 names (at most 8 characters, a dot and 3 more); 1024: level 2
- * names (at most 31 characters with the dot). Both take only the
- * d-characters A-Z, 0-9 and "_" and one dot. 1 valid, -1010 too long, -1011
- * a character not allowed (checked in that order). */
+/* Whether one name (no "/", UTF-8) can be recorded in an ISO 9660 file
+ * system, lower case being recorded in upper case: level 1: at most 8
+ * characters, a dot and 3 more, of letters, digits and "_"; 1024: level 2,
+ * at most 31 characters with the dot, of the characters DOS takes (letters,
+ * digits, "_", "!#$%&'()-@^`{}~" and the Latin-1 letters and signs of its
+ * OEM code page; those beyond ASCII stand as "_" in the ISO 9660 names, the
+ * Rock Ridge names keep them). One dot at most. 1 valid, -1010 too long,
+ * -1011 a character the file system cannot hold (checked in that order). */
 QZ_API int32_t QzCheckIsoName(const char* name, int32_t level, int32_t reserved1,
                               int32_t reserved2);
 /* Forgets the image and deletes its scratch files; a recording or save

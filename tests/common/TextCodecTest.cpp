@@ -36,5 +36,15 @@ TEST(TextCodec, CountsCharacters) {
   EXPECT_EQ(Utf8CharacterCount("\xFF\xFE"), 2u);
 }
 
+TEST(TextCodec, DecodesEachCharacter) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF";
+  std::u32string decoded;
+  for (std::size_t pos = 0; pos < text.size(); pos += Utf8CharacterLength(text, pos))
+    decoded += Utf8CodePointAt(text, pos);
+  EXPECT_EQ(decoded, U"a\u00E9\u20AC\U0001F600\u00FF") << "an invalid byte is its own value";
+  // Overlong forms are no characters: C0 AA is two invalid bytes, not "*".
+  EXPECT_EQ(Utf8CodePointAt("\xC0\xAA", 0), U'\xC0');
+}
+
 }  // namespace
 }  // namespace velto

@@ -1,7 +1,7 @@
 // The image builder with the engine stand-in: a data job's folder and file
 // saved as an ISO track image that a reader of ISO 9660 recognises, with the
 // volume label and the publisher the job gave, and the engine's image
-// closed at the end.
+// closed at the end; a whole-disc image described on the medium chosen.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "app/editors/ImageBuild.h"
 #include "app/shell/EngineStart.h"
 #include "common/Clock.h"
+#include "platform/bench/ImageFile.h"
+#include "platform/bench/Media.h"
 #include "platform/qz/QzEngineClient.h"
 
 namespace velto {
@@ -57,6 +59,7 @@ protected:
     const std::string source = data_.Folder().Write("bron/verslag.txt", "verslag van de dag");
     JobExecutionHooks().scanJobFiles = [this, source](int slot, int) {
       const std::int32_t image = Jobs().RunState(slot).ImageHandle;
+      filledImage_ = image;
       return engine_.QzAddFolder(image, "/", 16, 0, 0) >= 0 &&
              engine_.QzAddFolder(image, "/VERSLAG/", 16, 0, 0) >= 0 &&
              engine_.QzAddFile(image, "/VERSLAG/verslag.txt", source.c_str(), 32, 18, 0, 0) >= 0;
@@ -73,10 +76,31 @@ protected:
     SetTimeScaleForTesting(-1);
   }
 
+  // Builds the data job into the file and runs the build to its end.
+  ImageBuild::Next BuildInto(int slot, int mode, int mediaKind, const std::string& file) {
+    BuildImageArguments arguments;
+    arguments.mode = mode;
+    arguments.mediaKind = mediaKind;
+    arguments.slot = slot;
+    arguments.file = file;
+    ImageBuildView view;
+    view.volumeFreeKB = [](const std::string&) { return 1000000; };
+    ImageBuild build(arguments, view);
+    EXPECT_EQ(build.Build(), ImageBuild::Next::Progress);
+    ImageBuild::Next next = ImageBuild::Next::Progress;
+    for (int tick = 0; tick < 4000 && next == ImageBuild::Next::Progress; ++tick) {
+      QThread::msleep(5);
+      next = build.Progress(false);
+    }
+    EXPECT_EQ(build.Result(), mode);
+    return next;
+  }
+
   testing::ScopedDataFolder data_;
   testing::ScriptedAnswers answers_;
   qz::QzEngineClient engine_;
   std::int32_t handle_ = -1;
+  std::int32_t filledImage_ = 0;  // the engine's image the last build filled
 };
 
 TEST_F(ImageBuildOnTheBench, ADataJobBecomesAnIsoTrackImage) {
@@ -88,35 +112,41 @@ TEST_F(ImageBuildOnTheBench, ADataJobBecomesAnIsoTrackImage) {
   record.Publisher = "Uitgeverij van de dag en van de nacht te Amsterdam";
   Jobs().RunState(slot).EngineHandle = handle_;
 
-  BuildImageArguments arguments;
-  arguments.mode = BuildTrackImage;
-  arguments.mediaKind = MediaCd;
-  arguments.slot = slot;
-  arguments.file = data_.Folder().File("verslag.iso");
-  ImageBuildView view;
-  view.volumeFreeKB = [](const std::string&) { return 1000000; };
-  ImageBuild build(arguments, view);
-  ASSERT_EQ(build.Build(), ImageBuild::Next::Progress);
-  const std::int32_t image = Jobs().RunState(slot).ImageHandle;
+  const std::string file = data_.Folder().File("verslag.iso");
   answers_.ExpectMessage("Bewerking met succes voltooid.", 0);
-  ImageBuild::Next next = ImageBuild::Next::Progress;
-  for (int tick = 0; tick < 4000 && next == ImageBuild::Next::Progress; ++tick) {
-    QThread::msleep(5);
-    next = build.Progress(false);
-  }
-  ASSERT_EQ(next, ImageBuild::Next::Close);
-  EXPECT_EQ(build.Result(), BuildTrackImage);
+  ASSERT_EQ(BuildInto(slot, BuildTrackImage, MediaCd, file), ImageBuild::Next::Close);
 
   // The primary volume descriptor: its mark, label and publisher.
   const std::streamoff descriptor = 16 * kSector;
-  EXPECT_EQ(ReadAt(arguments.file, descriptor, 6),
+  EXPECT_EQ(ReadAt(file, descriptor, 6),
             "\x01"
             "CD001");
-  EXPECT_EQ(ReadAt(arguments.file, descriptor + 40, 7), "VERSLAG");
-  EXPECT_EQ(ReadAt(arguments.file, descriptor + 318, 51),
+  EXPECT_EQ(ReadAt(file, descriptor + 40, 7), "VERSLAG");
+  EXPECT_EQ(ReadAt(file, descriptor + 318, 51),
             "UITGEVERIJ VAN DE DAG EN VAN DE NACHT TE AMSTERDAM ");
   EXPECT_EQ(Jobs().RunState(slot).ImageHandle, 0);
-  EXPECT_LT(engine_.QzAddFolder(image, "/", 16, 0, 0), 0) << "the image is closed";
+  EXPECT_LT(engine_.QzAddFolder(filledImage_, "/", 16, 0, 0), 0) << "the image is closed";
+}
+
+// The data fit a CD, yet a whole-disc image built for a DVD or a BD is one.
+TEST_F(ImageBuildOnTheBench, AWholeDiscImageIsDescribedOnTheMediumChosen) {
+  const int slot = OpenJob(JobKindData);
+  Jobs().Record(slot).EntryCount = 1;
+  Jobs().Record(slot).VolumeLabel = "VERSLAG";
+  Jobs().RunState(slot).EngineHandle = handle_;
+  const struct {
+    int mediaKind;
+    int mediaType;
+  } cases[] = {{MediaCd, bench::kCdR}, {MediaDvd, bench::kDvdR}, {MediaBd, bench::kBdR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mediaKind);
+    const std::string file = data_.Folder().File("verslag" + std::to_string(c.mediaKind) + ".dcp");
+    answers_.ExpectMessage("Bewerking met succes voltooid.", 0);
+    ASSERT_EQ(BuildInto(slot, BuildDiscImage, c.mediaKind, file), ImageBuild::Next::Close);
+    bench::ImageLayout layout;
+    ASSERT_EQ(bench::DescribeImage(file, layout), 1);
+    EXPECT_EQ(layout.disc.mediaType, c.mediaType);
+  }
 }
 
 }  // namespace

@@ -162,6 +162,9 @@ TEST(ImageBuildRules, MediaCodesKindsAndSpace) {
   EXPECT_EQ(ImageMediaTypeCode(MediaDvd), 8);
   EXPECT_EQ(ImageMediaTypeCode(MediaBd), 94);
   EXPECT_EQ(ImageMediaTypeCode(0), 8) << "no medium chosen yet: DVD";
+  EXPECT_EQ(ImageMediaMode(MediaCd), QZ_MODE_CD);
+  EXPECT_EQ(ImageMediaMode(MediaDvd), QZ_MODE_DVD);
+  EXPECT_EQ(ImageMediaMode(MediaBd), QZ_MODE_BLU_RAY);
   for (const int mode : {BuildTrackImage, TapeFromDataJob})
     EXPECT_EQ(ImageKindText(mode), "Trackbeeld");
   for (const int mode : {BuildDiscImage, BuildServerImage})
@@ -485,7 +488,8 @@ TEST_F(ImageBuilder, ADataJobGoesToTapeThroughATemporaryImageThatIsDeletedAfterw
   EXPECT_EQ(RunWindow(arguments), 1);
   EXPECT_EQ(taped, std::vector<std::string>{temporary});
   EXPECT_FALSE(std::filesystem::exists(temporary));
-  EXPECT_EQ(images.Named("QzSaveDataImageTrack").at(0).writeMode, GetWriteModeFlags(slot, 8))
+  EXPECT_EQ(images.Named("QzSaveDataImageTrack").at(0).writeMode,
+            GetWriteModeFlags(slot, 8) | QZ_MODE_DVD)
       << "built for DVD when no medium was ever chosen";
 }
 
@@ -527,7 +531,7 @@ TEST_F(ImageBuilder, TheMenuAsksForTheMediumAndTheFileThenBuilds) {
   EXPECT_EQ(LastImageMediaKind(), MediaDvd);
   const DataImageCall saved = images.Named("QzSaveDataImageTrack").at(0);
   EXPECT_EQ(saved.file, file);
-  EXPECT_EQ(saved.writeMode, GetWriteModeFlags(slot, 8));
+  EXPECT_EQ(saved.writeMode, GetWriteModeFlags(slot, 8) | QZ_MODE_DVD);
 }
 
 TEST_F(ImageBuilder, TheMenuOffersTheFileTypesOfTheMedium) {

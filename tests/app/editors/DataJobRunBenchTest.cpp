@@ -2,8 +2,8 @@
 // job window, Start, the scanner, the job engine on the windows' timers and
 // the engine stand-in's ISO 9660 sessions. What a run recorded is read back
 // the way a user would: the disc put into the reader, its files taken from
-// the drive letter's root and compared with the sources; and, when
-// libcdio's tools are installed, from outside the program as well.
+// the drive letter's root and compared with the sources; and from outside
+// the program as well, with libcdio's iso-info and xorriso.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "IsoListing.h"
 #include "JobWindowTestSupport.h"
 #include "ScriptedAnswers.h"
 #include "app/editors/BuildImageWindow.h"
@@ -45,6 +48,7 @@
 #include "app/shell/JobFile.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/TextCodec.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/Media.h"
@@ -59,6 +63,13 @@ namespace {
 [[maybe_unused]] const auto* app = testing::RegisterEditorsTestApp();
 
 namespace fs = std::filesystem;
+using testing::BytesAt;
+using testing::ListedItem;
+using testing::ParseListing;
+using testing::PathsOf;
+using testing::ReadTree;
+using testing::ToolOutput;
+using testing::TreeItem;
 
 constexpr double kTimeScale = 0.01;
 constexpr int kRunLimitMs = 120000;
@@ -117,85 +128,171 @@ Tree TreeOf(const std::string& folder) {
   return tree;
 }
 
-// The tree placed under a folder of the disc.
-Tree Under(const std::string& discFolder, const Tree& tree) {
-  Tree placed{{discFolder + "/", ""}};
-  for (const auto& [path, bytes] : tree) placed[discFolder + "/" + path] = bytes;
+// When each file of a folder was last written, by path relative to it.
+using Times = std::map<std::string, std::int64_t>;
+
+std::int64_t ModifiedAt(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mtim.tv_sec;
+}
+
+Times TimesOf(const std::string& folder) {
+  Times times;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file())
+      times[fs::relative(it->path(), folder).string()] = ModifiedAt(it->path().string());
+  }
+  return times;
+}
+
+// The tree (or its times) placed under a folder of the disc.
+template <class Map>
+Map Under(const std::string& discFolder, const Map& tree) {
+  Map placed;
+  placed[discFolder + "/"] = {};
+  for (const auto& [path, value] : tree) placed[discFolder + "/" + path] = value;
   return placed;
 }
 
-Tree Merged(Tree first, const Tree& second) {
-  for (const auto& [path, bytes] : second) first[path] = bytes;
+template <class Map>
+Map Merged(Map first, const Map& second) {
+  for (const auto& [path, value] : second) first[path] = value;
   return first;
 }
 
-// One item of an "iso-info -l" listing.
-struct ListedItem {
-  bool folder = false;
-  std::int64_t sector = 0;
-  std::int64_t size = 0;
-  std::string name;
-};
-
-// The items of the listing, "." and ".." left out.
-std::vector<ListedItem> ParseListing(const std::string& listing) {
-  static const std::regex kItem(
-      R"(^  ([d-])\S*.*\[LSN +(\d+)\] +(\d+) \w{3} [ \d]\d \d{4} \d\d:\d\d:\d\d  (.*)$)");
-  std::vector<ListedItem> items;
-  std::istringstream lines(listing);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (!std::regex_match(line, match, kItem)) continue;
-    if (match[4] == "." || match[4] == "..") continue;
-    items.push_back({match[1] == "d", std::stoll(match[2]), std::stoll(match[3]), match[4]});
+// Each component of every path as a tree of the disc records it.
+template <class Map>
+Map Renamed(const Map& tree, const std::function<std::string(const std::string&, bool)>& rename) {
+  Map renamed;
+  for (const auto& [path, value] : tree) {
+    std::string result;
+    std::size_t begin = 0;
+    while (begin < path.size()) {
+      const std::size_t slash = path.find('/', begin);
+      const bool file = slash == std::string::npos;
+      const std::string component = path.substr(begin, file ? std::string::npos : slash - begin);
+      result += rename(component, file) + (file ? "" : "/");
+      begin = file ? path.size() : slash + 1;
+    }
+    renamed[result] = value;
   }
-  return items;
+  return renamed;
 }
 
-std::string BytesAt(const std::string& path, std::int64_t offset, std::int64_t count) {
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(count), '\0');
-  file.seekg(offset);
-  file.read(bytes.data(), static_cast<std::streamsize>(count));
-  return file ? bytes : std::string("(unreadable)");
+std::string DateOf(std::int64_t seconds) {
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  ::gmtime_r(&time, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%b %d %Y %H:%M:%S", &utc);
+  return text;
 }
 
-// An ISO image checked from outside the program, with libcdio's iso-info
-// (left out when it is not installed): the image is a file system another
-// reader takes, with as many folders as the tree and, at the sectors the
-// listing gives, exactly the tree's files. Names are the mount folder's to
-// check: the Joliet tree iso-info reads keeps at most 103 characters of a
-// name (the stand-in's library's limit).
-void ExpectIsoHolds(const std::string& image, const Tree& tree) {
-  const QString program = QStandardPaths::findExecutable("iso-info");
-  if (program.isEmpty()) return;
-  QProcess process;
-  process.start(program, {"--no-header", "-l", "-i", QString::fromStdString(image)});
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 0);
-  const std::string listing = process.readAllStandardOutput().toStdString();
-  std::vector<std::string> listed;
-  std::size_t folders = 0;
-  for (const ListedItem& item : ParseListing(listing)) {
-    if (item.folder)
-      ++folders;
-    else
-      listed.push_back(BytesAt(image, item.sector * 2048, item.size));
+std::vector<std::string> PathsOf(const Tree& tree) {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : tree) paths.push_back(path);
+  return paths;
+}
+
+// A tree of the image holds exactly the paths of the tree and, at the
+// sectors it gives, each file's bytes.
+void ExpectTreeHolds(const std::string& image, const std::vector<TreeItem>& items,
+                     const Tree& tree) {
+  EXPECT_EQ(PathsOf(items), PathsOf(tree));
+  for (const TreeItem& item : items) {
+    const auto expected = tree.find(item.path);
+    if (item.sector >= 0 && expected != tree.end())
+      EXPECT_TRUE(BytesAt(image, item.sector * 2048, item.size) == expected->second) << item.path;
   }
-  std::vector<std::string> expected;
-  std::size_t expectedFolders = 0;
-  for (const auto& [path, bytes] : tree) {
-    if (path.ends_with('/'))
-      ++expectedFolders;
-    else
-      expected.push_back(bytes);
+}
+
+// The date iso-info lists for each file is the time its source was last
+// written. Files are known by their sectors (iso-info cuts long names);
+// files that share a sector (empty ones) are left out.
+void ExpectDatesHold(const std::string& listing, const std::vector<TreeItem>& items,
+                     const Times& times) {
+  std::map<std::int64_t, std::vector<std::string>> bySector;
+  for (const TreeItem& item : items)
+    if (item.sector >= 0) bySector[item.sector].push_back(item.path);
+  std::size_t dated = 0;
+  for (const ListedItem& listed : ParseListing(listing)) {
+    const auto paths = bySector.find(listed.sector);
+    if (listed.folder || paths == bySector.end() || paths->second.size() != 1) continue;
+    const auto time = times.find(paths->second.front());
+    if (time == times.end()) continue;
+    EXPECT_EQ(listed.date, DateOf(time->second)) << paths->second.front();
+    ++dated;
   }
-  std::sort(listed.begin(), listed.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(folders, expectedFolders) << listing;
-  EXPECT_TRUE(listed == expected) << listed.size() << " files listed, " << expected.size()
-                                  << " expected\n"
-                                  << listing;
+  EXPECT_GT(dated, 0u) << listing;
+}
+
+// The ISO 9660 names of a file system of ISO level 1 or 2: upper case,
+// characters beyond ASCII as "_", a file's with its dot and version.
+std::string IsoName(const std::string& name, bool file) {
+  std::string iso;
+  for (std::size_t pos = 0; pos < name.size(); pos += Utf8CharacterLength(name, pos)) {
+    const char c = name[pos];
+    iso += static_cast<unsigned char>(c) >= 0x80 ? '_' : static_cast<char>(std::toupper(c));
+  }
+  if (!file) return iso;
+  return (iso.find('.') == std::string::npos ? iso + "." : iso) + ";1";
+}
+
+// The Joliet names: at most 103 characters (the stand-in's library's limit).
+constexpr std::size_t kJolietNameLimit = 103;
+
+bool FitsJolietWhole(const Tree& tree) {
+  bool whole = true;
+  Renamed(tree, [&](const std::string& name, bool) {
+    whole = whole && Utf8CharacterCount(name) <= kJolietNameLimit;
+    return name;
+  });
+  return whole;
+}
+
+// The file systems whose disc also carries Joliet names (UDF's long names
+// stand there).
+bool HasJoliet(int fileSystem) { return fileSystem >= 3; }
+
+// An ISO image checked from outside the program, tree by tree: the Rock
+// Ridge names (as Linux reads them) hold the whole tree as it is, with each
+// file's bytes and date; the Joliet names (as Windows reads them) are there
+// exactly when the file system asks for them and hold the tree too (names
+// longer than 103 characters shortened); the ISO 9660 names hold as many
+// folders and files, under the tree's names in upper case where ISO level 1
+// or 2 is the file system.
+void ExpectIsoHolds(const std::string& image, const Tree& tree, const Times& times,
+                    int fileSystem) {
+  SCOPED_TRACE("image " + image);
+  const QString input = QString::fromStdString(image);
+  const std::vector<TreeItem> rockRidge = ReadTree(image, "any");
+  ExpectTreeHolds(image, rockRidge, tree);
+  ExpectDatesHold(ToolOutput("iso-info", {"--no-header", "-l", "--no-joliet", "-i", input}),
+                  rockRidge, times);
+
+  const std::string joliet =
+      ToolOutput("iso-info", {"--no-header", "-l", "--no-rock-ridge", "-i", input});
+  if (HasJoliet(fileSystem)) {
+    EXPECT_NE(joliet.find("Joliet Level"), std::string::npos) << joliet;
+    const std::vector<TreeItem> jolietTree = ReadTree(image, "norock");
+    if (FitsJolietWhole(tree)) {
+      ExpectTreeHolds(image, jolietTree, tree);
+      ExpectDatesHold(joliet, jolietTree, times);
+    } else {
+      EXPECT_EQ(jolietTree.size(), tree.size());
+    }
+  } else {
+    EXPECT_NE(joliet.find("No Joliet extensions"), std::string::npos) << joliet;
+  }
+
+  const std::vector<TreeItem> iso = ReadTree(image, "ecma119");
+  if (fileSystem <= 1)
+    EXPECT_EQ(PathsOf(iso), PathsOf(Renamed(tree, IsoName)));
+  else
+    EXPECT_EQ(iso.size(), tree.size());
 }
 
 struct LoggedEvent {
@@ -425,6 +522,8 @@ TEST_F(DataJobsRunOnTheBench,
       [](JobRecord& record) { record.CdFileSystem = 3; });
   const Tree expected =
       Merged(Under("Archief", tree), Tree{{"Los/", ""}, {"Los/" + single, "los bestand"}});
+  const Times times = Merged(Under("Archief", TimesOf(sources_.File("bron"))),
+                             Times{{"Los/" + single, ModifiedAt(sources_.File(single))}});
 
   StartJob(window.Slot());
   EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded) << ResultText(window);
@@ -442,14 +541,14 @@ TEST_F(DataJobsRunOnTheBench,
   for (const bench::Disc& disc : discs) {
     SCOPED_TRACE(disc.id);
     EXPECT_EQ(FilesOnDisc(disc.id), expected);
-    ExpectIsoHolds(SingleSessionImage(disc), expected);
+    ExpectIsoHolds(SingleSessionImage(disc), expected, times, 3);
   }
   EXPECT_TRUE(fs::is_empty(tempFolder_)) << "the image's scratch files are gone";
 }
 
-// The other file systems, each at its own limit, on one recorder. ISO
-// levels 1 and 2 take upper-case ASCII names only, and 212 characters fit
-// the 255 bytes of a name on Linux only in ASCII.
+// The other file systems, each at its own limit, on one recorder. The ISO
+// levels get upper-case ASCII names here, and 212 characters fit the 255
+// bytes of a name on Linux only in ASCII.
 struct FileSystemLimit {
   int fileSystem;
   std::size_t length;
@@ -476,7 +575,8 @@ TEST_P(FileSystemLimits, NamesAtTheLimitAreRecordedWhole) {
   const std::vector<bench::Disc> discs = RecordedDiscs();
   ASSERT_EQ(discs.size(), 1u);
   EXPECT_EQ(FilesOnDisc(discs.front().id), Under("DATA", tree));
-  ExpectIsoHolds(SingleSessionImage(discs.front()), Under("DATA", tree));
+  ExpectIsoHolds(SingleSessionImage(discs.front()), Under("DATA", tree),
+                 Under("DATA", TimesOf(sources_.File("bron"))), limit.fileSystem);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, FileSystemLimits,
@@ -488,6 +588,50 @@ INSTANTIATE_TEST_SUITE_P(EachFileSystem, FileSystemLimits,
                          [](const ::testing::TestParamInfo<FileSystemLimit>& info) {
                            return "FileSystem" + std::to_string(info.param.fileSystem);
                          });
+
+// Names as users give them: the ISO levels record lower case in upper case
+// and level 2 the characters DOS takes; a name beginning with "." is in
+// every tree; Joliet is written only where the file system asks for it.
+struct NamedFiles {
+  int fileSystem;
+  std::vector<std::string> files;
+};
+
+void PrintTo(const NamedFiles& named, std::ostream* out) {
+  *out << "file system " << named.fileSystem;
+}
+
+class NamesAsUsersGiveThem : public DataJobsRunOnTheBench,
+                             public ::testing::WithParamInterface<NamedFiles> {};
+
+TEST_P(NamesAsUsersGiveThem, AreRecordedInEveryTreeOfTheDisc) {
+  const NamedFiles named = GetParam();
+  for (const std::string& file : named.files) sources_.Write("bron/" + file, "inhoud van " + file);
+  const Tree tree = TreeOf(sources_.File("bron"));
+  auto& window =
+      OpenDataJob({{"/DATA/*.*", sources_.File("bron") + "/*.*"}}, {recorder1_}, 1, kActionRecord,
+                  [&](JobRecord& record) { record.CdFileSystem = named.fileSystem; });
+  StartJob(window.Slot());
+  EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded) << ResultText(window);
+  EXPECT_TRUE(Jobs().RunState(window.Slot()).BadNames.empty())
+      << Jobs().RunState(window.Slot()).BadNames;
+  const std::vector<bench::Disc> discs = RecordedDiscs();
+  ASSERT_EQ(discs.size(), 1u);
+  EXPECT_EQ(FilesOnDisc(discs.front().id), Under("DATA", tree));
+  ExpectIsoHolds(SingleSessionImage(discs.front()), Under("DATA", tree),
+                 Under("DATA", TimesOf(sources_.File("bron"))), named.fileSystem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, NamesAsUsersGiveThem,
+    ::testing::Values(
+        NamedFiles{0, {"Reports/readme.txt", "Reports/Jan_2024.doc", "Reports/sub/notes"}},
+        NamedFiles{1,
+                   {"Reports/Jaar-2024(1).txt", "Reports/caf\xC3\xA9.txt", "Reports/{oud}~1.bak"}},
+        NamedFiles{3, {".htaccess", ".git/config", "Reports/readme.txt"}}),
+    [](const ::testing::TestParamInfo<NamedFiles>& info) {
+      return "FileSystem" + std::to_string(info.param.fileSystem);
+    });
 
 TEST_F(DataJobsRunOnTheBench, ASecondJobAppendsASessionThatShowsTheFilesOfBoth) {
   sources_.Write("sessie1/brief.txt", "oude brief");
@@ -574,7 +718,8 @@ TEST_F(DataJobsRunOnTheBench, TheImageBuilderWritesAnIsoOfTheJobWhoseFilesAreThe
   EXPECT_EQ(BuildDataImage(window.Slot(), BuildTrackImage), BuildTrackImage);
   ASSERT_TRUE(fs::exists(iso));
   const Tree expected = Under("Beeld", tree);
-  ExpectIsoHolds(iso, expected);
+  ExpectIsoHolds(iso, expected, Under("Beeld", TimesOf(sources_.File("bron"))),
+                 Jobs().Record(window.Slot()).CdFileSystem);
 
   // Pressed onto a disc, the image shows the sources in the reader.
   std::string disc;

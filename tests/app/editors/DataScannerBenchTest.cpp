@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QThread>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "IsoListing.h"
 #include "JobWindowTestSupport.h"
 #include "ScriptedAnswers.h"
 #include "app/editors/DataScanner.h"
@@ -177,14 +180,14 @@ TEST_F(DataScannerBench, WithTheMasteringDateEveryItemGetsTimeNought) {
 TEST_F(DataScannerBench, AttributesFollowTheFileItself) {
   const std::string locked = tree_.Write("docs/locked.txt", "l");
   ::chmod(locked.c_str(), 0444);
-  tree_.Write("docs/.hidden", "h");
+  tree_.Write("docs/.htaccess", "h");  // a leading dot is no attribute on Linux
   Jobs().Record(slot_).FileDates = 1;
   AddEntry("/docs/*.*", tree_.File("docs") + "/*.*");
   testing::ScriptedAnswers answers;
   EXPECT_TRUE(ScanJobFiles(slot_, ScanBuild));
   EXPECT_EQ(ImageLog::calls, (std::vector<std::string>{"folder / 16 0/0", "folder /docs/ 16 0/0",
                                                        "file /docs/locked.txt 33 1 0/0",
-                                                       "file /docs/.hidden 34 1 0/0"}));
+                                                       "file /docs/.htaccess 32 1 0/0"}));
 }
 
 TEST_F(DataScannerBench, FilesOfFourGigabytesAndMoreTakeThe64BitCall) {
@@ -271,7 +274,10 @@ TEST_F(DataScannerBench, TheEnginesOwnIsoRulesReachTheNameCheck) {
   JobExecutionHooks().engine = [] { return &engine; };
   EXPECT_EQ(CheckNameForFileSystem(0, "README.TXT"), 0);
   EXPECT_EQ(CheckNameForFileSystem(0, "LONGNAME1.TXT"), kBadNameLength);
-  EXPECT_EQ(CheckNameForFileSystem(0, "readme.txt"), kBadNameCharacter);
+  EXPECT_EQ(CheckNameForFileSystem(0, "readme.txt"), 0) << "recorded in upper case";
+  EXPECT_EQ(CheckNameForFileSystem(0, "read-me.txt"), kBadNameCharacter);
+  EXPECT_EQ(CheckNameForFileSystem(1, "read-me.txt"), 0) << "a character DOS takes";
+  EXPECT_EQ(CheckNameForFileSystem(1, "read me.txt"), kBadNameCharacter);
   EXPECT_EQ(CheckNameForFileSystem(1, std::string(31, 'A')), 0);
   EXPECT_EQ(CheckNameForFileSystem(1, std::string(32, 'A')), kBadNameLength);
 }
@@ -300,6 +306,26 @@ TEST_F(DataScannerBench, TheEngineStandInTakesEverythingTheBuildHandsIt) {
 
   testing::ScriptedAnswers answers;  // a refusal would show its code
   EXPECT_TRUE(ScanJobFiles(slot_, ScanBuild));
+
+  // What the image holds: the tree, without the image's own scratch files.
+  const std::string iso = tree_.File("image.iso");
+  std::vector<char> file(QZ_PATH_SIZE, '\0');
+  iso.copy(file.data(), iso.size());
+  char label[40] = "SCAN", text[40] = "";
+  ASSERT_GE(engine.QzSaveDataImageTrack(handle, state.ImageHandle, file.data(), 0, label, text,
+                                        text, text, 40),
+            0);
+  std::int32_t running = 80;
+  for (int poll = 0; poll < 12000 && running == 80; ++poll) {
+    std::int32_t done = 0, total = 0;
+    running = engine.QzRunningStatus(handle, 0, &done, &total);
+    if (running == 80) QThread::msleep(5);
+  }
+  EXPECT_EQ(running, QZ_OK);
+  EXPECT_EQ(testing::PathsOf(testing::ReadTree(iso, "any")),
+            (std::vector<std::string>{
+                "Brief/", "Brief/a.txt", "Brief/b.txt", "music/", "music/a.mp3", "music/empty/",
+                "music/sub/", "music/sub/b.txt", "music/sub/deeper/", "music/sub/deeper/c.txt"}));
   engine.QzCloseImage(Jobs().RunState(slot_).ImageHandle);
   engine.QzCloseHandle(handle);
 }

@@ -125,7 +125,10 @@ protected:
   int sources_ = 0;
 };
 
-TEST(IsoNameTest, LevelsOneAndTwoTakeShortUpperCaseNames) {
+// The engine maps names to the file system: lower case is recorded in upper
+// case, level 2 takes the characters DOS takes; only what the file system
+// cannot hold is refused.
+TEST(IsoNameTest, LevelsOneAndTwoTakeWhatTheirFileSystemCanHold) {
   struct Case {
     const char* name;
     int level;
@@ -138,19 +141,38 @@ TEST(IsoNameTest, LevelsOneAndTwoTakeShortUpperCaseNames) {
       {"ABCDEFGH.TEXT", 1, QZ_ERR_NAME_LENGTH},
       {"NOEXT", 1, QZ_OK},
       {"", 1, QZ_ERR_NAME_LENGTH},
-      {"readme.txt", 1, QZ_ERR_NAME_CHARACTER},
+      {"readme.txt", 1, QZ_OK},
+      {"Reports", 1, QZ_OK},
       {"MY FILE.TXT", 1, QZ_ERR_NAME_CHARACTER},
+      {"NAME-1.TXT", 1, QZ_ERR_NAME_CHARACTER},
       {"A.B.C", 1, QZ_ERR_NAME_CHARACTER},
-      {"CAFÉ.TXT", 1, QZ_ERR_NAME_CHARACTER},
+      {"CAF\xC3\x89.TXT", 1, QZ_ERR_NAME_CHARACTER},
+      {".", 1, QZ_ERR_NAME_CHARACTER},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0.TXT", 1024, QZ_OK},  // 31 characters
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01.TXT", 1024, QZ_ERR_NAME_LENGTH},
       {"LONG_NAME_WITHOUT_DOT", 1024, QZ_OK},
-      {"Long_Name.txt", 1024, QZ_ERR_NAME_CHARACTER},
-      {"NAME-1.TXT", 1024, QZ_ERR_NAME_CHARACTER},
+      {"Long_Name.txt", 1024, QZ_OK},
+      {"NAME-1.TXT", 1024, QZ_OK},
+      {"Jaar-2024(1)!#$%&'@^`{}~.txt", 1024, QZ_OK},
+      {"caf\xC3\xA9.txt", 1024, QZ_OK},  // in the OEM code page
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt", 1,
+       QZ_ERR_NAME_CHARACTER},
+      {"my file.txt", 1024, QZ_ERR_NAME_CHARACTER},
+      {"a+b.txt", 1024, QZ_ERR_NAME_CHARACTER},
+      {"a,b;c.txt", 1024, QZ_ERR_NAME_CHARACTER},
+      {"a[1].txt", 1024, QZ_ERR_NAME_CHARACTER},
+      {"a.b.c", 1024, QZ_ERR_NAME_CHARACTER},
+      {"\xE2\x82\xAC.txt", 1024, QZ_ERR_NAME_CHARACTER},  // no OEM character
+      {"\xFF.txt", 1024, QZ_ERR_NAME_CHARACTER},          // no UTF-8
       {"README.TXT", 3, QZ_ERR_ARGUMENT},
   };
   for (const Case& c : cases) EXPECT_EQ(QzCheckIsoName(c.name, c.level, 0, 0), c.result) << c.name;
   EXPECT_EQ(QzCheckIsoName(nullptr, 1, 0, 0), QZ_ERR_ARGUMENT);
+  // Lengths count characters: eight of "é" and an extension fit level 1's length.
+  EXPECT_EQ(
+      QzCheckIsoName("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt",
+                     1, 0, 0),
+      QZ_ERR_NAME_LENGTH);
 }
 
 TEST_F(DataImageTest, RecordedTreeReadsBackFileByFile) {
