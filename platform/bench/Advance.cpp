@@ -1,11 +1,14 @@
 #include "Advance.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 #include "Faults.h"
 #include "Trays.h"
@@ -108,8 +111,20 @@ void AdvanceToNow(BenchState& state, std::int64_t nowMs) {
 
 bool ProcessAlive(int pid) {
   if (pid <= 0) return false;
-  if (pid == ::getpid()) return true;
+  if (pid == OwnProcessId()) return true;
   return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+int OwnProcessId() {
+  static std::atomic<int> cached{0};
+  static std::once_flag forks;
+  std::call_once(forks, [] { ::pthread_atfork(nullptr, nullptr, [] { cached = 0; }); });
+  int pid = cached.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = static_cast<int>(::getpid());
+    cached.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 }  // namespace velto::bench

@@ -34,4 +34,8 @@ void AdvanceToNow(BenchState& state, std::int64_t nowMs);
 // True while a process of that id runs (locks and passes of ended processes are void).
 bool ProcessAlive(int pid);
 
+// This process's id, asked of the system once (and again in a child after a fork):
+// the bench asks it for every unit on every call.
+int OwnProcessId();
+
 }  // namespace velto::bench

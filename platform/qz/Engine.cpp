@@ -9,7 +9,7 @@
 
 namespace velto::qz {
 
-int ProcessId() { return static_cast<int>(::getpid()); }
+int ProcessId() { return bench::OwnProcessId(); }
 
 Engine& Engine::Instance() {
   static Engine engine;
