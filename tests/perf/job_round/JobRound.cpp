@@ -77,7 +77,9 @@ struct TickCase {
   int units;
   int shelf;  // discs on the bench's shelf
 };
-constexpr TickCase kTickCases[] = {{8, 0}, {16, 0}, {32, 0}, {64, 0}, {64, 10000}};
+// The empty bench of 64 is weighed again after the full shelf: the two
+// around it show how much the machine itself moved meanwhile.
+constexpr TickCase kTickCases[] = {{8, 0}, {16, 0}, {32, 0}, {64, 0}, {64, 10000}, {64, 0}};
 constexpr const char* kTickEngineScale = "3";
 constexpr std::int32_t kSlowestSpeed = 1;
 
@@ -554,6 +556,16 @@ int main(int argc, char** argv) {
     PrintJobFigures(options, orders[order], jobs[order].size(),
                     Median(jobs[order], [](const JobTimes& job) { return job.total; }),
                     Median(engines[order], [](double seconds) { return seconds; }));
+  }
+  std::vector<JobTimes> allJobs = jobs[0];
+  allJobs.insert(allJobs.end(), jobs[1].begin(), jobs[1].end());
+  std::vector<double> allEngines = engines[0];
+  allEngines.insert(allEngines.end(), engines[1].begin(), engines[1].end());
+  if (!allJobs.empty() && !allEngines.empty()) {
+    const double ratio = Median(allJobs, [](const JobTimes& job) { return job.total; }).total /
+                         Median(allEngines, [](double seconds) { return seconds; });
+    std::printf("%-46s %10.3f  < %.2f  %s\n", "both orders: median job / median engine", ratio,
+                kJobOverheadTarget, Verdict(ratio > 0 && ratio < kJobOverheadTarget));
   }
   PrintTickFigures(ticks);
   if (options.folder.empty()) std::filesystem::remove_all(folder);
