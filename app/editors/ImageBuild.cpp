@@ -48,9 +48,7 @@ bool TempFolderChanged(std::int64_t neededKB) {
   const int answer =
       ShowMessage(FormatText3(kTempSpaceQuestion, Settings().TempFolder, FormatKB(neededKB), ""),
                   MbIconQuestion | MbOkCancel);
-  if (answer != IdOk) return false;
-  if (JobExecutionHooks().showOptionsPage) JobExecutionHooks().showOptionsPage("Tijdelijk");
-  return true;
+  return answer == IdOk && ShowOptionsPageHook("Tijdelijk");
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ bool WizardIsActive() {
   return JobExecutionHooks().wizardActive && JobExecutionHooks().wizardActive();
 }
 
+bool ShowOptionsPageHook(const std::string& page) {
+  return JobExecutionHooks().showOptionsPage && JobExecutionHooks().showOptionsPage(page);
+}
+
 void LogJobEvent(int job, int code, const std::string& text) {
   if (JobExecutionHooks().logAdd) JobExecutionHooks().logAdd(job, code, text);
 }

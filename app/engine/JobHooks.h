@@ -59,8 +59,10 @@ struct JobHooks {
   // on, and the system beep of an aborted one (the message box icon flag).
   std::function<void(int soundId)> playSound;
   std::function<void(std::uint32_t iconFlag)> beep;
-  // The options dialog opened on one of its pages ("Tijdelijk").
-  std::function<void(const std::string& page)> showOptionsPage;
+  // The options dialog opened on one of its pages ("Tijdelijk"): true when
+  // the user closed it with OK, so that what it may have changed is worth
+  // checking again.
+  std::function<bool(const std::string& page)> showOptionsPage;
   // The print window of a separate disc printer, for the job's discs.
   std::function<void(int slot)> showPrintJob;
   // Whether the outside label program is running (it holds disc-face files
@@ -102,6 +104,9 @@ void GoEventsHook(int milliseconds);
 // Calls of the hooks that skip an empty one.
 void RefreshJobCommandsHook(int slot, int mode);
 bool WizardIsActive();
+// The options dialog on a page; false when the user cancelled it or there
+// is none to show (the caller then gives up rather than ask again).
+bool ShowOptionsPageHook(const std::string& page);
 void LogJobEvent(int job, int code, const std::string& text);
 
 }  // namespace velto

@@ -113,9 +113,7 @@ bool TempSpaceOffered(const std::string& folder, std::int64_t neededKB) {
                   "is.%n%nWilt u nu naar de opties gaan?",
                   folder, FormatKB(neededKB), ""),
       MbIconQuestion | MbOkCancel);
-  if (answer != IdOk) return false;
-  if (JobExecutionHooks().showOptionsPage) JobExecutionHooks().showOptionsPage("Tijdelijk");
-  return true;
+  return answer == IdOk && ShowOptionsPageHook("Tijdelijk");
 }
 
 void TickViaHardDisk(int slot) {

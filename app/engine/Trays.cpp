@@ -47,4 +47,15 @@ void CloseTray(int drive) {
   engine->Qz_MoveTray(handle, unit, QZ_TRAY_CLOSE);
 }
 
+namespace {
+int& RunningTrayCommands() {
+  static int running = 0;
+  return running;
+}
+}  // namespace
+
+TrayCommandScope::TrayCommandScope() { ++RunningTrayCommands(); }
+TrayCommandScope::~TrayCommandScope() { --RunningTrayCommands(); }
+bool TrayCommandRunning() { return RunningTrayCommands() > 0; }
+
 }  // namespace velto

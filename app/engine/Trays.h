@@ -14,4 +14,16 @@ void OpenTray(int drive);
 // Closes the drive's tray.
 void CloseTray(int drive);
 
+// Held by the Drive menu's open and close commands for their whole run:
+// they let messages run while the trays move, and the main window must not
+// close under them.
+class TrayCommandScope {
+public:
+  TrayCommandScope();
+  ~TrayCommandScope();
+  TrayCommandScope(const TrayCommandScope&) = delete;
+  TrayCommandScope& operator=(const TrayCommandScope&) = delete;
+};
+bool TrayCommandRunning();
+
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -13,6 +14,9 @@ namespace velto {
 namespace {
 
 using namespace velto::win;
+
+// How often the restore timer looks at the clock (nominal).
+constexpr double kLookMs = 250;
 
 // The largest command the shield moves between the two values.
 constexpr std::uint32_t kMaxCommandBytes = 256;
@@ -47,7 +51,6 @@ std::string ProgramPlayCommand() {
 
 AutoplayShield::AutoplayShield(std::string ownPlayCommand)
     : ownPlayCommand_(std::move(ownPlayCommand)) {
-  tmrDisableAutorun.setSingleShot(true);
   QObject::connect(&tmrDisableAutorun, &QTimer::timeout, [this] { tmrDisableAutorun_Timer(); });
 }
 
@@ -99,16 +102,23 @@ void AutoplayShield::SetState(bool on) {
 void AutoplayShield::DeviceArrived() {
   if (Settings().AutorunShield != 1) return;
   SetAudioCdAutoplay(kAutoplayTakeOver);
-  tmrDisableAutorun.start(static_cast<int>(ScaledMs(kRestoreMs)));
+  restorePending_ = true;
+  restoreAtMs_ = Clock::Instance().NowMs() + ScaledMs(kRestoreMs);
+  tmrDisableAutorun.start(static_cast<int>(std::max<std::int64_t>(1, ScaledMs(kLookMs))));
 }
 
 void AutoplayShield::tmrDisableAutorun_Timer() {
-  tmrDisableAutorun.stop();
-  SetAudioCdAutoplay(kAutoplayGiveBack);
+  if (restorePending_ && Clock::Instance().NowMs() >= restoreAtMs_) Restore();
 }
 
 void AutoplayShield::RunPendingRestore() {
-  if (RestoreTimerRunning()) tmrDisableAutorun_Timer();
+  if (restorePending_) Restore();
+}
+
+void AutoplayShield::Restore() {
+  restorePending_ = false;
+  tmrDisableAutorun.stop();
+  SetAudioCdAutoplay(kAutoplayGiveBack);
 }
 
 }  // namespace velto

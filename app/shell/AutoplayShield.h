@@ -46,22 +46,28 @@ public:
   void SetStateListener(std::function<void(bool on)> listener) { listener_ = std::move(listener); }
 
   // A device arrived: while AutorunShield of the settings is 1 the shield
-  // goes on and the restore timer starts again.
+  // goes on and the restore is due 10 s (nominal, on the clock) from now.
   void DeviceArrived();
-  bool RestoreTimerRunning() const { return tmrDisableAutorun.isActive(); }
-  // The restore timer's tick: stops the timer and gives the command back.
+  bool RestoreTimerRunning() const { return restorePending_; }
+  // The restore timer's tick: once the clock has reached the restore time
+  // the timer stops and the command is given back.
   void tmrDisableAutorun_Timer();
-  // At shut-down: the restore runs at once when its timer is still running.
+  // At shut-down: the restore runs at once when it is still due.
   void RunPendingRestore();
 
 private:
   void TakeOver(std::intptr_t key);
   void GiveBack(std::intptr_t key);
   void SetState(bool on);
+  void Restore();
 
   std::string ownPlayCommand_;
   bool on_ = false;
   std::function<void(bool)> listener_;
+  // The restore is decided by the clock, so that a test's stopped clock
+  // decides it too; the timer only looks at the clock now and then.
+  bool restorePending_ = false;
+  std::int64_t restoreAtMs_ = 0;
   QTimer tmrDisableAutorun;
 };
 

@@ -23,7 +23,6 @@ namespace {
 // happens before the engine takes the interface thread.
 constexpr int kLoadPauseMs = 750;
 constexpr int kScanPauseMs = 500;
-constexpr int kVirtualKeyCapsLock = 0x14;
 constexpr int kLastOldWindowsFamily = 1000;
 // Larger than any unit name the engine gives, so nothing is ever cut.
 constexpr std::size_t kUnitNameBufferSize = 256;
@@ -40,7 +39,7 @@ void RunEventLoopFor(int nominalMs) {
 }
 
 bool CapsLockHeld(const EngineStartHost& host) {
-  return host.capsLockHeld ? host.capsLockHeld() : IsKeyDown(kVirtualKeyCapsLock);
+  return host.capsLockHeld ? host.capsLockHeld() : IsKeyDown(kKeyCapsLock);
 }
 
 int OsType(const EngineStartHost& host) {

@@ -1,5 +1,7 @@
 #include "KeyState.h"
 
+#include <dlfcn.h>
+
 #include <QGuiApplication>
 
 namespace velto {
@@ -24,13 +26,67 @@ Qt::KeyboardModifier ModifierOf(int virtualKey) {
   }
 }
 
+// The X server's key map, through libX11 loaded when first asked, so the
+// program needs no X library where it runs without X.
+class XKeyMap {
+public:
+  static XKeyMap& Instance() {
+    static XKeyMap map;
+    return map;
+  }
+
+  bool Held(unsigned long keysym) {
+    if (!display_) return false;
+    const unsigned char keycode = keysymToKeycode_(display_, keysym);
+    if (keycode == 0) return false;
+    char keys[32] = {};
+    queryKeymap_(display_, keys);
+    return (static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1;
+  }
+
+private:
+  using OpenDisplay = void* (*)(const char*);
+  using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
+  using QueryKeymap = int (*)(void*, char*);
+
+  XKeyMap() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    library_ = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!library_) return;
+    const auto open = reinterpret_cast<OpenDisplay>(::dlsym(library_, "XOpenDisplay"));
+    keysymToKeycode_ = reinterpret_cast<KeysymToKeycode>(::dlsym(library_, "XKeysymToKeycode"));
+    queryKeymap_ = reinterpret_cast<QueryKeymap>(::dlsym(library_, "XQueryKeymap"));
+    // A connection of its own, kept for the program's life.
+    if (open && keysymToKeycode_ && queryKeymap_) display_ = open(nullptr);
+  }
+
+  void* library_ = nullptr;
+  void* display_ = nullptr;
+  KeysymToKeycode keysymToKeycode_ = nullptr;
+  QueryKeymap queryKeymap_ = nullptr;
+};
+
+constexpr unsigned long kKeysymCapsLock = 0xFFE5;
+
+HeldKeyReader& Reader() {
+  static HeldKeyReader reader;
+  return reader;
+}
+
+bool DisplayKeyHeld(int virtualKey) {
+  return virtualKey == kKeyCapsLock && XKeyMap::Instance().Held(kKeysymCapsLock);
+}
+
 }  // namespace
 
+void SetHeldKeyReader(HeldKeyReader reader) { Reader() = std::move(reader); }
+
 bool IsKeyDown(int virtualKey) {
-  Qt::KeyboardModifier modifier = ModifierOf(virtualKey);
-  if (modifier == Qt::NoModifier) return false;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-  return QGuiApplication::queryKeyboardModifiers().testFlag(modifier);
+  const Qt::KeyboardModifier modifier = ModifierOf(virtualKey);
+  if (modifier != Qt::NoModifier)
+    return QGuiApplication::queryKeyboardModifiers().testFlag(modifier);
+  return Reader() ? Reader()(virtualKey) : DisplayKeyHeld(virtualKey);
 }
 
 }  // namespace velto

@@ -121,15 +121,14 @@ void SetPacketWritingDrives(DriveLettersFunction driveLetters) {
   ProgramDriveLetters() = std::move(driveLetters);
 }
 
+std::vector<int> PacketWritingDriveLetters() {
+  const DriveLettersFunction& letters = ProgramDriveLetters();
+  return letters ? letters() : std::vector<int>{};
+}
+
 PacketWritingLock& ProgramPacketWriting() {
   static const std::unique_ptr<PacketWritingSoftware> software = UtilityLibraryPacketWriting();
-  static PacketWritingLock lock(
-      *software,
-      [] {
-        const DriveLettersFunction& letters = ProgramDriveLetters();
-        return letters ? letters() : std::vector<int>{};
-      },
-      Edition().Title());
+  static PacketWritingLock lock(*software, PacketWritingDriveLetters, Edition().Title());
   return lock;
 }
 

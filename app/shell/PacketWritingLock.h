@@ -108,6 +108,8 @@ void OpenTray(const TrayDrive& drive, PacketWritingLock& packetWriting, TrayEngi
 // letters as SetPacketWritingDrives gives them, and the application title.
 PacketWritingLock& ProgramPacketWriting();
 void SetPacketWritingDrives(DriveLettersFunction driveLetters);
+// The letters the program's lock works on now; none until start-up set them.
+std::vector<int> PacketWritingDriveLetters();
 // The software as the program reaches it: through the utility library.
 std::unique_ptr<PacketWritingSoftware> UtilityLibraryPacketWriting();
 

@@ -8,11 +8,14 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "MainWindowCommands.h"
+#include "PendingSteps.h"
 #include "SingleInstance.h"
 #include "app/engine/JobEngine.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/NewJob.h"
+#include "app/engine/Trays.h"
 #include "app/shell/ActivityLog.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/AutoplayShield.h"
@@ -27,16 +30,21 @@
 #include "app/shell/LogFile.h"
 #include "app/shell/LogWindow.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/MediaArrivalWatch.h"
 #include "app/shell/MessageBox.h"
+#include "app/shell/PacketWritingLock.h"
 #include "app/shell/PathText.h"
+#include "app/shell/PrinterSelection.h"
 #include "app/shell/ScannedDrives.h"
 #include "app/shell/SleepInhibitor.h"
 #include "app/shell/SplashWindow.h"
 #include "app/shell/TextTemplates.h"
 #include "app/shell/TipsWindow.h"
 #include "app/shell/UtilityLibrary.h"
+#include "app/shell/VisitWindow.h"
 #include "app/shell/WildcardMatch.h"
 #include "app/shell/WindowHooks.h"
+#include "platform/bench/MediaArrivals.h"
 #include "utility/QzSub.h"
 
 namespace velto {
@@ -156,6 +164,7 @@ void Program::CreateMainWindow() {
   main_->Load(debugMode_);
   log_ = std::make_unique<ActivityLog>();
   logWindow_ = new frmLog(*log_, main_);
+  HookWindow(logWindow_, HookedWindow::ActivityLog);
   logWindow_->SetLogLimit(Settings().LogLimit);
   logWindow_->SetGridLines(Settings().GridLines != 0);
   logWindow_->PlaceWindow(Settings().LogWindowPlace);
@@ -171,6 +180,16 @@ void Program::CreateMainWindow() {
     if (logWindow_) logWindow_->LogSave(LogFilePath());
   };
   JobEngineState().debugMode = debugMode_;
+  MainWindowCommandExecutionHooks().printerSetup = [this] {
+    RunPrinterSetup(main_, Settings().PrinterName,
+                    [](QWidget* owner, int mode, std::string& names, std::string& deviceMode) {
+                      return UtilityLibrary::Instance().PrinterSetup(owner, mode, names,
+                                                                     deviceMode);
+                    });
+  };
+  InstallPendingStepNotices();
+  if (!commands_.openDiscFace)
+    commands_.openDiscFace = [](const std::string&) { TellNotAvailable("De Disc Face-editor"); };
 }
 
 void Program::WireHooks() {
@@ -192,11 +211,28 @@ void Program::WireHooks() {
 
   MessageBoxHost boxHost;
   boxHost.owner = [this]() -> QWidget* { return main_; };
+  boxHost.opening = [this](QWidget* box) {
+    if (main_ && main_->isMinimized()) main_->showNormal();
+    LetEventsRun(0);
+    HookWindow(box, HookedWindow::MessageBox);
+  };
+  boxHost.closed = [](QWidget* box) { UnhookWindow(box); };
   SetMessageBoxHost(boxHost);
 
   main.Hooks().hookWindow = [](frmMain& window) { HookWindow(&window, HookedWindow::MainWindow); };
   main.Hooks().setAudioCdAutoplay = [this](int mode) { autoplayShield_->SetAudioCdAutoplay(mode); };
   main.Hooks().queryUnload = [this] { return QueryUnload(); };
+}
+
+void Program::WatchMediaArrivals() {
+  // Told at the main window as a device arrival, so that its hook raises
+  // the autoplay shield as it does for any arrival.
+  mediaWatch_ = std::make_unique<MediaArrivalWatch>(
+      bench::BenchFolder(), QDBusConnection::systemBus(), [this] {
+        if (!main_) return;
+        DeviceArrivalEvent arrival;
+        QCoreApplication::sendEvent(main_, &arrival);
+      });
 }
 
 void Program::RegisterFileTypes() const {
@@ -257,6 +293,9 @@ Program::StartResult Program::Start(const std::string& commandLine) {
   // 1. Who we are and how we were started.
   debugMode_ = ShiftAndCtrlHeld();
   appFolder_ = ProgramFolder();
+  // Relative paths the user types (a job file on the command line) are the
+  // program folder's, wherever the program was started from.
+  QDir::setCurrent(QString::fromStdString(appFolder_));
   QCoreApplication::setApplicationName(QString::fromStdString(Edition().Title()));
   QCoreApplication::setApplicationVersion(
       QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
@@ -270,6 +309,8 @@ Program::StartResult Program::Start(const std::string& commandLine) {
   // 4-6. Settings, splash, main window and log.
   LoadSettings();
   ++Settings().StartCount;
+  if (Edition().ShortTitle() == "CD Paragon" && Settings().StartCount % 10 == 1)
+    ShowMirelVisit(nullptr);
   splash_ = std::make_unique<SplashScreen>();
   splash_->Show("Bezig met initialiseren...");
   CreateMainWindow();
@@ -286,6 +327,13 @@ Program::StartResult Program::Start(const std::string& commandLine) {
     ErrorExit();
     return StartResult::Ended;
   }
+  SetPacketWritingDrives([] {
+    std::vector<int> letters;
+    for (int drive = 0; drive < Drives().DriveCount(); ++drive)
+      if (Drives()[drive].HasLetter()) letters.push_back(Drives()[drive].Letter);
+    return letters;
+  });
+  WatchMediaArrivals();
   // 10. The start line of the log.
   LogStartLine();
   // 11. Almost there.
@@ -319,6 +367,7 @@ Program::StartResult Program::Start(const std::string& commandLine) {
   ShowStatusPanels();
   RescanHost rescan;
   rescan.openJobCount = [] { return CountOpenJobs(); };
+  rescan.closeAllJobs = [] { CloseAllJobs(); };
   rescan.engineStart = engineHost;
   rescan.engineStart.showSplashLine = nullptr;
   ConnectRescanCommand(*main_, rescan);
@@ -384,6 +433,10 @@ void Program::ActOnCommandLine(const StartCommand& command, bool firstStart) {
 }
 
 bool Program::QueryUnload() {
+  if (TrayCommandRunning()) {
+    QApplication::beep();
+    return false;
+  }
   if (CountActiveJobs() > 0 || CountQueuedJobs() > 0) {
     ShowMessage(kJobsRunning, kInformation);
     return false;
@@ -415,8 +468,12 @@ void Program::Unload() {
   settings.ExplorerPaneVisible = 0;
   settings.ExplorerPaneAlign = 1;
   // The log window saves the log as it unloads.
-  if (logWindow_) settings.LogWindowPlace = logWindow_->Unload();
+  if (logWindow_) {
+    UnhookWindow(logWindow_);
+    settings.LogWindowPlace = logWindow_->Unload();
+  }
   SaveSettings();
+  mediaWatch_.reset();
   if (autoplayShield_) autoplayShield_->RunPendingRestore();
   EndEngine(ProgramEngine(), Drives());
 }

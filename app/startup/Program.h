@@ -20,6 +20,7 @@ namespace velto {
 class ActivityLog;
 class AutoplayShield;
 class InstanceServer;
+class MediaArrivalWatch;
 class SleepInhibitor;
 class SplashScreen;
 
@@ -81,6 +82,7 @@ private:
   bool StartRobotics();
   void ShowStatusPanels();
   void WireHooks();
+  void WatchMediaArrivals();
   void ErrorExit();
 
   ProgramCommands commands_;
@@ -89,6 +91,7 @@ private:
   std::unique_ptr<ActivityLog> log_;
   std::unique_ptr<AutoplayShield> autoplayShield_;
   std::unique_ptr<SleepInhibitor> sleepInhibitor_;
+  std::unique_ptr<MediaArrivalWatch> mediaWatch_;
   QPointer<frmMain> main_;
   QPointer<frmLog> logWindow_;
   std::string appFolder_;

@@ -8,11 +8,12 @@
 #include "Advance.h"
 #include "BenchJson.h"
 #include "DefaultBench.h"
+#include "MediaArrivals.h"
 #include "MountFolders.h"
 #include "StateCache.h"
+#include "Trays.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
-#include "common/DataFolder.h"
 
 namespace velto::bench {
 namespace {
@@ -96,12 +97,6 @@ bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts coun
 
 }  // namespace
 
-std::string BenchFolder() {
-  const char* folder = std::getenv("VELTODVD_BENCH");
-  if (folder && *folder) return folder;
-  return DataPath("bench");
-}
-
 Bench::Bench(std::string folder) : folder_(std::move(folder)) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
 }
@@ -146,6 +141,7 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
     const SaveCounts counts = ReadSaveCounts(lock.Fd());
     bool whole = false;
     if (!Refresh(*this, cache, counts, true, whole, error)) return false;
+    const ClosedTrayDiscs discsBefore = DiscsInClosedTrays(cache.live);
     try {
       AdvanceToNow(cache.live, Clock::Instance().NowMs());
       change(cache.live);
@@ -163,6 +159,7 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
       cache.Discard();
       return false;
     }
+    if (changed) CountArrivals(folder_, ArrivalsBetween(discsBefore, DiscsInClosedTrays(cache.live)));
     if (changed || FirstUpdateOf(folder_)) wishes = MountWishes(cache.live);
   }
   // Outside the state's lock: copying a disc's files out may take a while.

@@ -17,11 +17,9 @@
 #include <string>
 
 #include "BenchModel.h"
+#include "MediaArrivals.h"
 
 namespace velto::bench {
-
-// $VELTODVD_BENCH, else "bench" in the data folder.
-std::string BenchFolder();
 
 class Bench {
 public:

@@ -1,5 +1,7 @@
 #include "Trays.h"
 
+#include <algorithm>
+
 #include "Advance.h"
 #include "Faults.h"
 #include "SampleDiscs.h"
@@ -81,6 +83,19 @@ std::string RemoveDisc(BenchState& state, Unit& unit) {
   unit.tray.attention = true;
   ShelfOf(state).push_back(disc);
   return disc;
+}
+
+ClosedTrayDiscs DiscsInClosedTrays(const BenchState& state) {
+  ClosedTrayDiscs discs;
+  for (const Unit& unit : state.units)
+    if (!unit.tray.open && !unit.tray.disc.empty()) discs.emplace_back(unit.id, unit.tray.disc);
+  return discs;
+}
+
+int ArrivalsBetween(const ClosedTrayDiscs& before, const ClosedTrayDiscs& after) {
+  return static_cast<int>(std::count_if(after.begin(), after.end(), [&](const auto& held) {
+    return std::find(before.begin(), before.end(), held) == before.end();
+  }));
 }
 
 }  // namespace velto::bench

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BenchModel.h"
 
@@ -37,5 +39,12 @@ void CloseTrayWhenOperatorDoes(BenchState& state, Unit& unit, std::int64_t nowMs
 void InsertDisc(BenchState& state, Unit& unit, const std::string& disc, std::int64_t nowMs);
 // Takes the unit's disc out onto the shelf; returns its id ("" when the tray was empty).
 std::string RemoveDisc(BenchState& state, Unit& unit);
+
+// Each unit with a disc in its closed tray: the unit's id and the disc.
+using ClosedTrayDiscs = std::vector<std::pair<int, std::string>>;
+ClosedTrayDiscs DiscsInClosedTrays(const BenchState& state);
+// The discs in closed trays now that were not there (in that unit) before:
+// the media that arrived, as a desktop counts them.
+int ArrivalsBetween(const ClosedTrayDiscs& before, const ClosedTrayDiscs& after);
 
 }  // namespace velto::bench

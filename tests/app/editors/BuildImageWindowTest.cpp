@@ -289,6 +289,7 @@ TEST_F(ImageBuilder, ATapeImageShortOfSpaceOffersTheOptionsAndTriesTheNewTempora
   JobExecutionHooks().showOptionsPage = [&](const std::string& page) {
     pages.push_back(page);
     Settings().TempFolder = roomy;
+    return true;
   };
   ImageBuildView view = View();
   view.volumeFreeKB = [&](const std::string& path) {
@@ -309,14 +310,29 @@ TEST_F(ImageBuilder, ATapeImageShortOfSpaceOffersTheOptionsAndTriesTheNewTempora
   EXPECT_EQ(images.Named("QzSaveDataImageTrack").at(0).file, moved);
 }
 
-TEST_F(ImageBuilder, ATapeImageShortOfSpaceStopsWhenTheUserDeclines) {
-  const int slot = OpenDataJob();
-  freeKB = 10;
-  answers_.ExpectMessage("Wilt u nu naar de opties gaan?", 1);
-  ImageBuild build(Arguments(slot, TapeFromDataJob), View());
-  EXPECT_EQ(build.Build(), ImageBuild::Next::Close);
-  EXPECT_EQ(build.Result(), 0);
-  EXPECT_TRUE(images.calls.empty());
+// Asked once: the same question again could only get the same answer.
+TEST_F(ImageBuilder, ATapeImageShortOfSpaceStopsUnlessTheOptionsWereChanged) {
+  struct Refusal {
+    const char* name;
+    int answer;  // 0 OK, 1 Cancel
+    std::function<bool(const std::string&)> optionsPage;
+  };
+  const Refusal refusals[] = {
+      {"the user declines", 1, [](const std::string&) { return true; }},
+      {"no options window to go to", 0, nullptr},
+      {"the options are cancelled", 0, [](const std::string&) { return false; }},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    const int slot = OpenDataJob();
+    freeKB = 10;
+    JobExecutionHooks().showOptionsPage = refusal.optionsPage;
+    answers_.ExpectMessage("Wilt u nu naar de opties gaan?", refusal.answer);
+    ImageBuild build(Arguments(slot, TapeFromDataJob), View());
+    EXPECT_EQ(build.Build(), ImageBuild::Next::Close);
+    EXPECT_EQ(build.Result(), 0);
+    EXPECT_TRUE(images.calls.empty());
+  }
 }
 
 TEST_F(ImageBuilder, EveryWayABuildFailsClosesTheImageItMade) {

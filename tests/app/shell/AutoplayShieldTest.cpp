@@ -160,11 +160,37 @@ TEST_F(AutoplayShieldTest, ADeviceArrivalShieldsOnlyWhileTheOptionIsOn) {
   EXPECT_TRUE(shield.RestoreTimerRunning());
 }
 
-TEST_F(AutoplayShieldTest, TheRestoreTimerGivesTheCommandBack) {
+class StoppedClock : public Clock {
+public:
+  std::int64_t NowMs() const override { return now; }
+  std::int64_t now = 1'000'000;
+};
+
+TEST_F(AutoplayShieldTest, TheCommandComesBackTenSecondsAfterTheLastArrival) {
+  SetTimeScaleForTesting(1);
+  StoppedClock clock;
+  Clock::Install(&clock);
+  Write("", kUserCommand);
+  shield.DeviceArrived();
+  clock.now += 5000;
+  shield.DeviceArrived();  // a second disc within the time starts it again
+  clock.now += 9999;
+  shield.tmrDisableAutorun_Timer();
+  EXPECT_TRUE(shield.IsOn());
+  EXPECT_EQ(Read(kSavedPlayCommandValue), kUserCommand);
+  clock.now += 1;
+  shield.tmrDisableAutorun_Timer();
+  EXPECT_FALSE(shield.IsOn());
+  EXPECT_FALSE(shield.RestoreTimerRunning());
+  EXPECT_EQ(Read(""), kUserCommand);
+  EXPECT_EQ(Read(kSavedPlayCommandValue), "<missing>");
+  Clock::Install(nullptr);
+}
+
+TEST_F(AutoplayShieldTest, TheRestoreTimerLooksAtTheClockByItself) {
   SetTimeScaleForTesting(0.001);  // 10 ms
   Write("", kUserCommand);
   shield.DeviceArrived();
-  shield.DeviceArrived();  // a second disc within the time
   QElapsedTimer waited;
   waited.start();
   while (shield.RestoreTimerRunning() && waited.elapsed() < 5000)

@@ -8,13 +8,12 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
 
+#include "PrivateBus.h"
 #include "ShellTestApp.h"
 #include "common/Clock.h"
 
@@ -110,28 +109,6 @@ TEST(SleepInhibitorFallback, ARefusedBlockIsKeptByTheStandIn) {
 
 // ---- logind over D-Bus --------------------------------------------------------
 
-// A private message bus for one test: a dbus-daemon of its own.
-class PrivateBus {
-public:
-  PrivateBus() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty()) return;
-    process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                            QStringLiteral("--print-address=1")});
-    if (!process_.waitForReadyRead(5000)) return;
-    address_ = QString::fromUtf8(process_.readLine()).trimmed();
-  }
-  ~PrivateBus() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  const QString& Address() const { return address_; }
-
-private:
-  QProcess process_;
-  QString address_;
-};
-
 // A logind that hands out the write end of a pipe as the lock; the test
 // sees the lock released when the read end reaches its end.
 class FakeLogind : public QObject {
@@ -198,7 +175,7 @@ protected:
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.login1")));
   }
 
-  PrivateBus bus;
+  testing::PrivateBus bus;
   std::unique_ptr<QDBusConnection> client;
   QThread serviceThread;
   std::unique_ptr<FakeLogind> logind;

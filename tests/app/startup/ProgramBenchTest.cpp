@@ -1,25 +1,44 @@
 #include "app/startup/Program.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
+#include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
+#include "app/engine/NewJob.h"
+#include "app/engine/Trays.h"
 #include "app/shell/ActivityLog.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/AutoplayShield.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/EditionConfig.h"
+#include "app/shell/KeyState.h"
 #include "app/shell/LogWindow.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/MessageBox.h"
+#include "app/shell/PacketWritingLock.h"
+#include "app/shell/WindowHooks.h"
+#include "app/startup/MainWindowCommands.h"
+#include "app/startup/PendingSteps.h"
 #include "app/startup/SingleInstance.h"
+#include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "platform/bench/Bench.h"
+#include "platform/bench/DefaultBench.h"
+#include "platform/bench/Trays.h"
+#include "platform/win/Registry.h"
 
 namespace velto {
 namespace {
@@ -47,6 +66,20 @@ protected:
           log.At(row).message.find(part) != std::string::npos)
         return true;
     return false;
+  }
+
+  // Lets events run until the condition holds (5 s at most).
+  static bool Eventually(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition() && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+  }
+  static void RunEventsFor(int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 
   int argc = 1;
@@ -138,6 +171,240 @@ TEST_F(ProgramOnTheBench, ShutDownIsRefusedWhileAJobIsQueued) {
   EXPECT_FALSE(program.QueryUnload());
   Jobs().RunState(slot).RunState = JobRunStateCode::Idle;
   CloseJobSlot(slot);
+}
+
+TEST_F(ProgramOnTheBench, HooksItsLogAndEveryMessageBoxOverARestoredMainWindow) {
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  EXPECT_TRUE(IsWindowHooked(program.MainWindow()));
+  EXPECT_TRUE(IsWindowHooked(program.LogWindow()));
+
+  program.MainWindow()->showMinimized();
+  bool boxHooked = false;
+  bool mainMinimised = true;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<frmMyMsgBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    boxHooked = IsWindowHooked(box);
+    mainMinimised = program.MainWindow()->isMinimized();
+    box->done(1);
+  });
+  closer.start(5);
+  RunMyMsgBox("Bericht", 0);
+  EXPECT_TRUE(boxHooked);
+  EXPECT_FALSE(mainMinimised);
+
+  ASSERT_TRUE(program.QueryUnload());
+  program.Unload();
+  EXPECT_FALSE(IsWindowHooked(program.LogWindow()));
+}
+
+// The play command of audio CDs, "<missing>" when there is none.
+std::string AudioCdPlayCommand() {
+  using namespace win;
+  HKEY key = 0;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, kAudioCdPlayCommandKey, &key) != ERROR_SUCCESS)
+    return "<missing>";
+  std::string data(1024, '\0');
+  auto size = static_cast<std::uint32_t>(data.size());
+  const long status = RegQueryValueEx(key, "", nullptr, data.data(), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return "<missing>";
+  data.resize(size);
+  if (!data.empty() && data.back() == '\0') data.pop_back();
+  return data;
+}
+
+TEST_F(ProgramOnTheBench, ADiscPutIntoADriveShieldsAutoplayForTenSeconds) {
+  const std::string userCommand = "/usr/bin/cdplayer %1";
+  {
+    using namespace win;
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, kAudioCdPlayCommandKey, &key), ERROR_SUCCESS);
+    RegSetValueEx(key, "", REG_SZ, userCommand.c_str(),
+                  static_cast<std::uint32_t>(userCommand.size() + 1));
+    RegCloseKey(key);
+  }
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  EXPECT_FALSE(PacketWritingDriveLetters().empty());
+  std::vector<int> letters;
+  for (int drive = 0; drive < Drives().DriveCount(); ++drive)
+    letters.push_back(Drives()[drive].Letter);
+  EXPECT_EQ(PacketWritingDriveLetters(), letters);
+
+  // From here the clock stands still but for the test's steps.
+  SetTimeScaleForTesting(1);
+  const std::string nowFile = data.Folder().File("now");
+  std::int64_t now = Clock::Instance().NowMs();
+  const auto setNow = [&](std::int64_t ms) {
+    now = ms;
+    ASSERT_TRUE(WriteFileAtomically(nowFile, std::to_string(now), nullptr));
+  };
+  setNow(now);
+  ::setenv("VELTODVD_FAKE_NOW_FILE", nowFile.c_str(), 1);
+
+  const auto moveReaderTray = [&](bool open) {
+    ASSERT_TRUE(bench::Bench().Update([&](bench::BenchState& state) {
+      bench::Unit& reader = *bench::FindUnit(state, bench::kDefaultReader);
+      open ? bench::OpenTray(state, reader, now) : bench::CloseTray(state, reader, now);
+    }));
+  };
+  moveReaderTray(true);
+  moveReaderTray(false);
+  EXPECT_TRUE(Eventually([] { return AudioCdPlayCommand() == ProgramPlayCommand(); }));
+  EXPECT_EQ(program.MainWindow()->StatusPanel(6)->frameShadow(), QFrame::Raised);
+
+  const std::int64_t arrived = now;
+  setNow(arrived + 9999);
+  RunEventsFor(600);  // the restore timer looks at the clock every 250 ms
+  EXPECT_EQ(AudioCdPlayCommand(), ProgramPlayCommand());
+  setNow(arrived + 10000);
+  EXPECT_TRUE(Eventually([&] { return AudioCdPlayCommand() == userCommand; }));
+  EXPECT_EQ(program.MainWindow()->StatusPanel(6)->frameShadow(), QFrame::Sunken);
+  ::unsetenv("VELTODVD_FAKE_NOW_FILE");
+  ASSERT_TRUE(program.QueryUnload());
+}
+
+TEST_F(ProgramOnTheBench, CapsLockHeldAtTheStartAsksForTheDirectDriveLayer) {
+  SetHeldKeyReader([](int key) { return key == kKeyCapsLock; });
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  const Program::StartResult started = program.Start("");
+  SetHeldKeyReader(nullptr);
+  ASSERT_EQ(started, Program::StartResult::Running);
+  EXPECT_EQ(Drives().AccessMode, 86);
+  EXPECT_EQ(program.MainWindow()->StatusPanel(4)->text(), "SPTI (Qz Engine)  ");
+  EXPECT_TRUE(LogHas(program, 101, " - SPTI (Qz Engine) - "));
+}
+
+TEST_F(ProgramOnTheBench, TheProgramFolderBecomesTheCurrentFolder) {
+  const QString started = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(data.Folder().Path()));
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  EXPECT_EQ(QDir::currentPath(), QCoreApplication::applicationDirPath());
+  QDir::setCurrent(started);
+}
+
+TEST_F(ProgramOnTheBench, TheWindowStaysOpenWhileATrayCommandRuns) {
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  {
+    TrayCommandScope trays;
+    EXPECT_FALSE(program.QueryUnload());
+    EXPECT_FALSE(LogHas(program, 199, "Beëindigd"));
+  }
+  EXPECT_TRUE(program.QueryUnload());
+}
+
+TEST_F(ProgramOnTheBench, TheParagonEditionInvitesToItsSiteEveryTenthStart) {
+  EditionConfig::Table table = EditionConfig::ThisEditionTable();
+  table["CONF_SHORTTITLE"] = "CD Paragon";
+  ScopedEditionForTesting edition(table);
+  for (const int previousStarts : {0, 10, 1, 9}) {
+    SCOPED_TRACE(previousStarts);
+    Settings() = AppSettings();
+    Settings().StartCount = previousStarts;
+    SaveSettings();
+    testing::ScriptedAnswers answers;
+    if (previousStarts % 10 == 0) answers.ExpectMessage("Visit the Lindera News", 1);
+    answers.ExpectMessage(kRoboticsNotLoaded, 0);
+    Program program;
+    ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+    ASSERT_TRUE(program.QueryUnload());
+    program.Unload();
+  }
+}
+
+TEST_F(ProgramOnTheBench, RescanClosesTheOpenJobsWhenTheUserAgrees) {
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  WireMainCommands(program);
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  ASSERT_NE(NewJob(3), 0);
+  ASSERT_EQ(CountOpenJobs(), 1);
+  answers.ExpectMessage("Wilt u ze nu sluiten?", 0);
+  program.MainWindow()->Action("mnuToolsReScan")->trigger();
+  EXPECT_EQ(CountOpenJobs(), 0);
+  EXPECT_GT(Drives().RecorderCount(), 0);
+}
+
+// Answers every question with Cancel and keeps its kind and text.
+class CancellingAnswers : public Answerer {
+public:
+  CancellingAnswers() : previous_(InstalledAnswerer()) { InstallAnswerer(this); }
+  ~CancellingAnswers() override { InstallAnswerer(previous_); }
+  Answer Respond(const Question& question) override {
+    asked.push_back(question);
+    return Answer::Cancel();
+  }
+  std::vector<Question> asked;
+
+private:
+  Answerer* previous_;
+};
+
+TEST_F(ProgramOnTheBench, ThePrinterSetUpCommandOpensThePrinterDialog) {
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  WireMainCommands(program);
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  CancellingAnswers dialog;
+  program.MainWindow()->Action("mnuFilePrinterSetupDlg")->trigger();
+  ASSERT_EQ(dialog.asked.size(), 1u);
+  // The dialog itself, or where no printer is installed the message that says so.
+  const Question& asked = dialog.asked.front();
+  EXPECT_TRUE(asked.kind == QuestionKind::Printer ||
+              asked.text.find("minimaal één printer") != std::string::npos)
+      << asked.text;
+}
+
+// A part of the program that is not there yet says so, on screen and in
+// the log, and the action it belongs to ends.
+TEST_F(ProgramOnTheBench, AStepNotBuiltYetSaysSoAndEndsItsAction) {
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  struct Pending {
+    const char* part;
+    std::function<bool()> run;  // true when the action goes on
+  };
+  const Pending pending[] = {
+      {"Het venster Opties", [] { return ShowOptionsPageHook("Tijdelijk"); }},
+      {"Het lezen van audiotracks van een audio-cd",
+       [] { return JobExecutionHooks().prefetchAudioTracks(1) == -1; }},
+      {"Het maken van Video CD-tracks", [] { return JobExecutionHooks().prepareVideoCd(1); }},
+      {"Het wissen van schijven", [] { return JobExecutionHooks().eraseDiscQuickly(0) == 1; }},
+      {"Het startprogramma",
+       [] {
+         MainWindowCommandExecutionHooks().showStarter();
+         return false;
+       }},
+      {"De Disc Face-editor", [&] {
+         program.Commands().openDiscFace("/jobs/face.qzf");
+         return false;
+       }}};
+  for (const Pending& step : pending) {
+    SCOPED_TRACE(step.part);
+    const std::string notice = std::string(step.part) + " is in deze versie nog niet beschikbaar.";
+    answers.ExpectMessage(notice, 0);
+    EXPECT_FALSE(step.run());
+    EXPECT_TRUE(LogHas(program, kLogNotAvailable, notice));
+  }
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <stdexcept>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TempFolder.h"
 #include "common/AtomicFile.h"
+#include "common/Clock.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/BenchJson.h"
 #include "platform/bench/DefaultBench.h"
+#include "platform/bench/MediaArrivals.h"
 #include "platform/bench/SampleDiscs.h"
 #include "platform/bench/Trays.h"
 
@@ -206,6 +209,38 @@ TEST_F(BenchTest, UnchangedStateIsNotWrittenAgain) {
   const auto before = std::filesystem::last_write_time(bench_.StatePath());
   ASSERT_TRUE(bench_.Update([](BenchState&) {}));
   EXPECT_EQ(std::filesystem::last_write_time(bench_.StatePath()), before);
+}
+
+// A desktop learns of discs arriving from the bench's arrival count, which
+// only a disc coming to lie in a closed tray moves on.
+TEST_F(BenchTest, ADiscArrivingInAClosedTrayIsCountedBesideTheState) {
+  const std::int64_t now = Clock::Instance().NowMs();
+  struct Step {
+    const char* what;
+    std::function<void(BenchState&)> change;
+    std::uint64_t count;
+  };
+  std::string takenOut;
+  const Step steps[] = {
+      {"the default bench is made", [](BenchState&) {}, 0},
+      {"a tray opens and the operator takes its disc",
+       [&](BenchState& s) {
+         OpenTray(s, *FindUnit(s, kDefaultRecorder1), now);
+         takenOut = FindUnit(s, kDefaultRecorder1)->pile.back();
+       },
+       0},
+      {"the tray closes on the next blank of the stack",
+       [&](BenchState& s) { CloseTray(s, *FindUnit(s, kDefaultRecorder1), now); }, 1},
+      {"a disc is put into an empty unit",
+       [&](BenchState& s) { InsertDisc(s, *FindUnit(s, kDefaultRobotTop), takenOut, now); }, 2},
+      {"nothing changes", [](BenchState&) {}, 2},
+      {"a disc is taken out", [](BenchState& s) { RemoveDisc(s, *FindUnit(s, kDefaultRobotTop)); },
+       2},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(bench_.Update(step.change)) << step.what;
+    EXPECT_EQ(ArrivalCount(bench_.Folder()), step.count) << step.what;
+  }
 }
 
 }  // namespace

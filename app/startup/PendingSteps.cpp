@@ -1,0 +1,52 @@
+#include "PendingSteps.h"
+
+#include "MainWindowCommands.h"
+#include "app/engine/JobHooks.h"
+#include "app/shell/MessageBox.h"
+#include "app/shell/MessageButtons.h"
+#include "app/shell/TextTemplates.h"
+
+namespace velto {
+namespace {
+
+template <typename Hook, typename Notice>
+void FillIfEmpty(Hook& hook, Notice notice) {
+  if (!hook) hook = std::move(notice);
+}
+
+}  // namespace
+
+void TellNotAvailable(const std::string& part) {
+  const std::string text = FormatText(kNotAvailableText, part);
+  LogJobEvent(0, kLogNotAvailable, text);
+  ShowMessage(text, MbIconInformation);
+}
+
+void InstallPendingStepNotices() {
+  JobHooks& job = JobExecutionHooks();
+  FillIfEmpty(job.showOptionsPage, [](const std::string&) {
+    TellNotAvailable("Het venster Opties");
+    return false;
+  });
+  FillIfEmpty(job.prefetchAudioTracks, [](int) {
+    TellNotAvailable("Het lezen van audiotracks van een audio-cd");
+    return 0;
+  });
+  FillIfEmpty(job.prepareVideoCd, [](int) {
+    TellNotAvailable("Het maken van Video CD-tracks");
+    return false;
+  });
+  FillIfEmpty(job.eraseDiscQuickly, [](int) {
+    TellNotAvailable("Het wissen van schijven");
+    return 0;
+  });
+  FillIfEmpty(job.showPrintJob, [](int) { TellNotAvailable("Het afdrukken op schijven"); });
+
+  MainWindowCommandHooks& commands = MainWindowCommandExecutionHooks();
+  FillIfEmpty(commands.showStarter, [] { TellNotAvailable("Het startprogramma"); });
+  FillIfEmpty(commands.printerDiscSetup,
+              [] { TellNotAvailable("Schijfpositionering en bijsnijden"); });
+  FillIfEmpty(commands.printOnly, [] { TellNotAvailable("Het afdrukken van Disc Face-bestanden"); });
+}
+
+}  // namespace velto
