@@ -68,6 +68,15 @@ protected:
     return false;
   }
 
+  // Starts the program as a user would; the robotics notice is answered.
+  // With its commands, the menus are connected as in the real program.
+  static void StartProgram(Program& program, testing::ScriptedAnswers& answers,
+                           bool withCommands = false) {
+    answers.ExpectMessage(kRoboticsNotLoaded, 0);
+    if (withCommands) WireMainCommands(program);
+    ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  }
+
   // Lets events run until the condition holds (5 s at most).
   static bool Eventually(const std::function<bool()>& condition) {
     QElapsedTimer waited;
@@ -175,9 +184,8 @@ TEST_F(ProgramOnTheBench, ShutDownIsRefusedWhileAJobIsQueued) {
 
 TEST_F(ProgramOnTheBench, HooksItsLogAndEveryMessageBoxOverARestoredMainWindow) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers);
   EXPECT_TRUE(IsWindowHooked(program.MainWindow()));
   EXPECT_TRUE(IsWindowHooked(program.LogWindow()));
 
@@ -229,9 +237,8 @@ TEST_F(ProgramOnTheBench, ADiscPutIntoADriveShieldsAutoplayForTenSeconds) {
     RegCloseKey(key);
   }
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers);
   EXPECT_FALSE(PacketWritingDriveLetters().empty());
   std::vector<int> letters;
   for (int drive = 0; drive < Drives().DriveCount(); ++drive)
@@ -288,18 +295,16 @@ TEST_F(ProgramOnTheBench, TheProgramFolderBecomesTheCurrentFolder) {
   const QString started = QDir::currentPath();
   QDir::setCurrent(QString::fromStdString(data.Folder().Path()));
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers);
   EXPECT_EQ(QDir::currentPath(), QCoreApplication::applicationDirPath());
   QDir::setCurrent(started);
 }
 
 TEST_F(ProgramOnTheBench, TheWindowStaysOpenWhileATrayCommandRuns) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers);
   {
     TrayCommandScope trays;
     EXPECT_FALSE(program.QueryUnload());
@@ -319,9 +324,8 @@ TEST_F(ProgramOnTheBench, TheParagonEditionInvitesToItsSiteEveryTenthStart) {
     SaveSettings();
     testing::ScriptedAnswers answers;
     if (previousStarts % 10 == 0) answers.ExpectMessage("Visit the Lindera News", 1);
-    answers.ExpectMessage(kRoboticsNotLoaded, 0);
     Program program;
-    ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+    StartProgram(program, answers);
     ASSERT_TRUE(program.QueryUnload());
     program.Unload();
   }
@@ -329,10 +333,8 @@ TEST_F(ProgramOnTheBench, TheParagonEditionInvitesToItsSiteEveryTenthStart) {
 
 TEST_F(ProgramOnTheBench, RescanClosesTheOpenJobsWhenTheUserAgrees) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  WireMainCommands(program);
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers, true);
   ASSERT_NE(NewJob(3), 0);
   ASSERT_EQ(CountOpenJobs(), 1);
   answers.ExpectMessage("Wilt u ze nu sluiten?", 0);
@@ -358,10 +360,8 @@ private:
 
 TEST_F(ProgramOnTheBench, ThePrinterSetUpCommandOpensThePrinterDialog) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  WireMainCommands(program);
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers, true);
   CancellingAnswers dialog;
   program.MainWindow()->Action("mnuFilePrinterSetupDlg")->trigger();
   ASSERT_EQ(dialog.asked.size(), 1u);
@@ -376,9 +376,8 @@ TEST_F(ProgramOnTheBench, ThePrinterSetUpCommandOpensThePrinterDialog) {
 // the log, and the action it belongs to ends.
 TEST_F(ProgramOnTheBench, AStepNotBuiltYetSaysSoAndEndsItsAction) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers);
   struct Pending {
     const char* part;
     std::function<bool()> run;  // true when the action goes on
