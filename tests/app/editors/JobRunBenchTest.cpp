@@ -139,7 +139,8 @@ protected:
       for (const auto& [id, disc] : bench::AllDiscs(state)) {
         if (disc.damaged || disc.tracks.empty()) continue;
         std::string content;
-        for (const bench::Track& track : disc.tracks) content += FileBytes(bench.TrackPath(id, track));
+        for (const bench::Track& track : disc.tracks)
+          content += FileBytes(bench.TrackPath(id, track));
         if (content == data) ++count;
       }
     });
@@ -169,9 +170,7 @@ protected:
     const std::vector<int> codes = Codes(slot);
     return std::find(codes.begin(), codes.end(), code) != codes.end();
   }
-  std::string ResultText(JobWindowBase& window) {
-    return window.lblStatus()->text().toStdString();
-  }
+  std::string ResultText(JobWindowBase& window) { return window.lblStatus()->text().toStdString(); }
 
   qz::QzEngineClient engine_;
   std::string benchFolder_;
@@ -218,6 +217,38 @@ TEST_F(JobsRunOnTheBench, AnImageJobTestsRecordsAndVerifiesThreeCopiesOnTwoRecor
   EXPECT_TRUE(std::filesystem::is_empty(tempFolder_));
 }
 
+// A track image of 2336-byte blocks while the job still says 2048 (its
+// default): Start measures it in its own blocks and the disc gets a mode-2
+// track of them.
+TEST_F(JobsRunOnTheBench, ATrackImageIsMeasuredAndRecordedInTheBlocksItsFileShows) {
+  constexpr int kBlocks = 300;
+  std::string data(static_cast<std::size_t>(kBlocks) * 2336, '\x5A');
+  data.replace(16 * 2336 + 8, 6,
+               "\x01"
+               "CD001");
+  const std::string image = dataFolder_.Folder().Write("mode2.img", data);
+  auto& window = OpenJob<frmJobImage>(JobKindImage, [&](JobRecord& record) {
+    record.ImagePath = image;
+    record.IsTrackImage = FlagOn;
+    record.BlockSize = 2048;
+    SetRecorders(record, {recorder1_}, 1, 2);
+  });
+  StartJob(window.Slot());
+  EXPECT_EQ(Jobs().RunState(window.Slot()).SizeSectors, kBlocks);
+  EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded) << ResultText(window);
+  std::vector<bench::Track> tracks;
+  bench::Bench bench(benchFolder_);
+  bench.Update([&](bench::BenchState& state) {
+    for (const auto& [id, disc] : bench::AllDiscs(state)) {
+      if (!disc.tracks.empty() && FileBytes(bench.TrackPath(id, disc.tracks.front())) == data)
+        tracks = disc.tracks;
+    }
+  });
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(tracks.front().sectorSize, 2336);
+  EXPECT_EQ(tracks.front().length, kBlocks);
+}
+
 TEST_F(JobsRunOnTheBench, CopyJobsCopyTheReadersDiscDirectlyAndThroughTheHardDisk) {
   std::string source;
   ChangeBench([&](bench::BenchState& state) {
@@ -238,8 +269,7 @@ TEST_F(JobsRunOnTheBench, CopyJobsCopyTheReadersDiscDirectlyAndThroughTheHardDis
       SetRecorders(record, {recorder1_, recorder2_}, 2, 2);
     });
     StartJob(window.Slot());
-    EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded)
-        << ResultText(window);
+    EXPECT_EQ(RunUntilEnded(window.Slot()), JobRunStateCode::Succeeded) << ResultText(window);
     EXPECT_EQ(DiscsHolding(source), before + 2);
     EXPECT_TRUE(Logged(window.Slot(), 109));
     EXPECT_EQ(Drives()[reader_].UseState, kDriveFree);

@@ -172,6 +172,17 @@ protected:
     return slot;
   }
 
+  // A track image job that checks the post-gap, recorded disc at once and
+  // closed, with the block size the job gives.
+  int OpenPaddedTrackImageJob(const std::string& path, std::uint32_t blockSize) {
+    const int slot = OpenImageJob(path, true);
+    JobRecord& record = Jobs().Record(slot);
+    record.PostGapCheck = FlagOn;
+    record.BlockSize = blockSize;
+    record.DvdRecordType = 3;
+    return slot;
+  }
+
   SourceReadState PollUntilEnd(int slot, std::int32_t* outcome) {
     for (int tick = 0; tick < 2000; ++tick) {
       const SourceReadState state = PollSourceRead(slot, outcome);
@@ -403,11 +414,7 @@ TEST_F(RecordingSetupOnTheBench, AWholeDiscImageIsWrittenWithThePhaseFlagsAlone)
 TEST_F(RecordingSetupOnTheBench, ATrackImageIsPaddedOnceAndWrittenWithItsDiscFlags) {
   const std::string data(200 * 2336, '\x33');
   const std::string image = data_.Folder().Write("track.img", data);
-  const int slot = OpenImageJob(image, true);
-  JobRecord& record = Jobs().Record(slot);
-  record.PostGapCheck = FlagOn;
-  record.BlockSize = 2336;
-  record.DvdRecordType = 3;
+  const int slot = OpenPaddedTrackImageJob(image, 2336);
   Jobs().RunState(slot).PhaseFlags = QZ_FLAG_TEST;
   ASSERT_TRUE(StartKindPhase(slot, {kRecorder}, QZ_SPEED_MAX));
   EXPECT_EQ(std::filesystem::file_size(image), data.size() + 150 * 2336);
@@ -432,11 +439,7 @@ TEST_F(RecordingSetupOnTheBench, ATrackImageIsPaddedAndWrittenWithTheBlockSizeIt
                "\x01"
                "CD001");
   const std::string image = data_.Folder().Write("mode2.img", data);
-  const int slot = OpenImageJob(image, true);
-  JobRecord& record = Jobs().Record(slot);
-  record.PostGapCheck = FlagOn;
-  record.BlockSize = 2048;
-  record.DvdRecordType = 3;
+  const int slot = OpenPaddedTrackImageJob(image, 2048);
   Jobs().RunState(slot).PhaseFlags = 0;
   ASSERT_TRUE(StartKindPhase(slot, {kRecorder}, QZ_SPEED_MAX));
   EXPECT_EQ(std::filesystem::file_size(image), data.size() + 150 * 2336);

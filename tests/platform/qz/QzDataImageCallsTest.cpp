@@ -13,6 +13,7 @@
 #include "platform/bench/Advance.h"
 #include "platform/bench/DiscLayout.h"
 #include "platform/bench/ImageFile.h"
+#include "platform/bench/Media.h"
 #include "platform/bench/MountFolders.h"
 
 namespace velto::testing {
@@ -82,6 +83,19 @@ protected:
                         static_cast<int32_t>(bytes.size()), static_cast<int32_t>(time), 0),
               QZ_OK)
         << discPath;
+  }
+
+  // Saves the image under a name of the folder with one of the save calls,
+  // to its end; the file's path.
+  using SaveCall = int32_t (*)(int32_t, int32_t, char*, int32_t, char*, char*, char*, char*,
+                               int32_t);
+  std::string Save(int image, const std::string& name, int mode, SaveCall save) {
+    char path[QZ_PATH_SIZE] = {};
+    folder_.File(name).copy(path, QZ_PATH_SIZE - 1);
+    char text[8] = "";
+    EXPECT_GE(save(handle_, image, path, mode, text, text, text, text, 8), 0);
+    EXPECT_EQ(WaitForEnd(handle_), QZ_OK);
+    return folder_.File(name);
   }
 
   int Record(int image, int flags, int unit = kRecorder, int mode = kMode) {
@@ -337,6 +351,54 @@ TEST_F(DataImageTest, SavedTrackAndDiscImagesHoldTheSameFileSystem) {
   EXPECT_NE(listing.find("Report 2024.txt"), std::string::npos) << listing;
   EXPECT_NE(listing.find("NOTES.TXT"), std::string::npos) << listing;
   EXPECT_NE(listing.find("SAVED"), std::string::npos) << listing;
+}
+
+// Whether the ISO image holds a Joliet volume descriptor: a supplementary
+// descriptor (type 2) whose escape sequence names UCS-2.
+bool HasJolietDescriptor(const std::string& bytes) {
+  for (std::size_t sector = 16; (sector + 1) * 2048 <= bytes.size(); ++sector) {
+    const std::string descriptor = bytes.substr(sector * 2048, 2048);
+    if (descriptor.compare(1, 5, "CD001") != 0 || descriptor[0] == '\xFF') break;
+    if (descriptor[0] == 2 && descriptor.compare(88, 2, "%/") == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(DataImageTest, JolietNamesAreWrittenOnlyWhereTheWriteModeAsksForThem) {
+  const int image = NewImage();
+  Add(image, "/Docs/Report.txt", "report");
+  const struct {
+    int mode;
+    bool joliet;
+  } cases[] = {{QZ_MODE_ISO_LEVEL1, false},
+               {QZ_MODE_ISO_LEVEL2, false},
+               {QZ_MODE_LONG_NAMES, false},
+               {QZ_MODE_ISO_LEVEL2 | QZ_MODE_JOLIET, true},
+               {QZ_MODE_ISO_LEVEL1 | QZ_MODE_UDF, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Save(image, "joliet.iso", c.mode, &QzSaveDataImageTrack);
+    EXPECT_EQ(HasJolietDescriptor(folder_.Read("joliet.iso")), c.joliet);
+  }
+}
+
+TEST_F(DataImageTest, AWholeDiscImageIsOnTheMediumTheWriteModeNames) {
+  const int image = NewImage();
+  Add(image, "/small.txt", "fits every medium");
+  const struct {
+    int mode;
+    int media;
+  } cases[] = {{kMode, bench::kCdR},  // none named: the smallest that holds it
+               {kMode | QZ_MODE_CD, bench::kCdR},
+               {kMode | QZ_MODE_DVD, bench::kDvdR},
+               {kMode | QZ_MODE_BLU_RAY, bench::kBdR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string dcp = Save(image, "medium.dcp", c.mode, &QzSaveDataImageDisc);
+    bench::ImageLayout layout;
+    ASSERT_EQ(bench::DescribeImage(dcp, layout), 1);
+    EXPECT_EQ(layout.disc.mediaType, c.media);
+  }
 }
 
 TEST_F(DataImageTest, FileOfMoreThanFourGigabytesIsAccepted) {
