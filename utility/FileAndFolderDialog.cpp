@@ -38,11 +38,9 @@ Remembered& Last() {
 
 class FileAndFolderDialog : public QFileDialog {
 public:
-  FileAndFolderDialog(QWidget* owner, const QString& title, const QString& okCaption)
-      : QFileDialog(owner, title) {
+  FileAndFolderDialog(QWidget* owner, const QString& title) : QFileDialog(owner, title) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFiles);
-    setLabelText(QFileDialog::Accept, okCaption);
     for (const char* name : {"fileTypeCombo", "fileTypeLabel"})
       if (QWidget* part = findChild<QWidget*>(name)) part->hide();
   }
@@ -73,11 +71,11 @@ private:
 
 Answer ShowFileAndFolderDialog(std::int32_t owner, const velto::Question& question) {
   if (!velto::qzsub::CanShowWindows()) return Answer::Cancel();
-  FileAndFolderDialog dialog(velto::qzsub::DialogOwner(owner), ToQString(question.title),
-                             ToQString(question.buttons.front()));
+  FileAndFolderDialog dialog(velto::qzsub::DialogOwner(owner), ToQString(question.title));
   Remembered& last = Last();
-  if (!last.folder.empty()) dialog.setDirectory(ToQString(last.folder));
-  if (!question.text.empty()) dialog.selectFile(ToQString(question.text));
+  velto::qzsub::PrepareFileDialog(
+      dialog, false, velto::qzsub::DialogStartPath(question.text, question.initialPath));
+  dialog.setLabelText(QFileDialog::Accept, ToQString(question.buttons.front()));
   if (last.rect.isValid()) dialog.move(last.rect.topLeft());
   const int result = dialog.exec();
   last.rect = dialog.geometry();
@@ -93,12 +91,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string()
-                                    : path.substr(0, std::max<std::size_t>(slash, 1));
-}
-
 }  // namespace
 
 int32_t GetFileAndFolder(int32_t owner, int32_t unused, const char* title, const char* okCaption,
@@ -108,7 +100,7 @@ int32_t GetFileAndFolder(int32_t owner, int32_t unused, const char* title, const
   question.title = std::string(velto::qzsub::TextArgument(title));
   question.text = text ? std::string(text, strnlen(text, QZSUB_FILE_AND_FOLDER_SIZE)) : "";
   question.buttons = {std::string(velto::qzsub::TextArgument(okCaption))};
-  question.initialPath = Last().folder;
+  question.initialPath = Last().folder.empty() ? velto::qzsub::HomeFolder() : Last().folder;
   question.multiSelect = true;
   const Answer answer =
       velto::Ask(question, [&] { return ShowFileAndFolderDialog(owner, question); });
@@ -116,7 +108,7 @@ int32_t GetFileAndFolder(int32_t owner, int32_t unused, const char* title, const
   std::vector<std::string> existing;
   for (const std::string& path : answer.paths)
     if (Exists(path)) existing.push_back(path);
-  if (!existing.empty()) Last().folder = FolderOf(existing.front());
+  if (!existing.empty()) Last().folder = velto::qzsub::FolderOf(existing.front());
   std::int32_t count = 0;
   velto::qzsub::WriteText(text, QZSUB_FILE_AND_FOLDER_SIZE,
                           velto::qzsub::LinesWithin(existing, QZSUB_FILE_AND_FOLDER_SIZE, count));

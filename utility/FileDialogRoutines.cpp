@@ -48,6 +48,7 @@ Answer ShowFileDialog(std::int32_t owner, std::int32_t kind, const Question& que
   const QString title = question.title.empty() ? (IsSave(kind) ? "Opslaan als" : "Openen")
                                                : ToQString(question.title);
   QFileDialog dialog(velto::qzsub::DialogOwner(owner), title);
+  velto::qzsub::PrepareFileDialog(dialog, IsSave(kind), question.initialPath);
   dialog.setNameFilters(velto::qzsub::NameFilters(velto::qzsub::ParseFilter(question.filter)));
   dialog.setAcceptMode(IsSave(kind) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(IsSave(kind)              ? QFileDialog::AnyFile
@@ -55,7 +56,6 @@ Answer ShowFileDialog(std::int32_t owner, std::int32_t kind, const Question& que
                                                : QFileDialog::ExistingFile);
   // Replacing a file is asked about afterwards, the same way for every answerer.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  if (!question.initialPath.empty()) dialog.selectFile(ToQString(question.initialPath));
   if (dialog.exec() != QDialog::Accepted) return Answer::Cancel();
   return PathsOf(dialog.selectedFiles());
 }
@@ -97,14 +97,16 @@ std::vector<std::string> ChooseFiles(std::int32_t owner, std::int32_t kind, Ques
   }
 }
 
-std::string& RememberedFolder() {
+// The folder of the last file chosen in an open or save dialog.
+std::string& LastFileFolder() {
   static std::string folder;
   return folder;
 }
 
-std::string CurrentFolder() {
-  std::vector<char> path(4096);
-  return ::getcwd(path.data(), path.size()) ? path.data() : "";
+// The folder browser's last folder.
+std::string& RememberedFolder() {
+  static std::string folder;
+  return folder;
 }
 
 }  // namespace
@@ -117,10 +119,11 @@ int32_t GetFilenameForOpenOrSave(int32_t owner, int32_t kind, const char* title,
   question.title = Text(title);
   question.filter = Text(filter);
   question.text = file ? std::string(file, strnlen(file, QZSUB_FILE_PATH_SIZE)) : "";
-  question.initialPath = question.text;
+  question.initialPath = velto::qzsub::DialogStartPath(question.text, LastFileFolder());
   question.multiSelect = kind == QZSUB_OPEN_MANY;
   const std::vector<std::string> paths = ChooseFiles(owner, kind, question);
   if (paths.empty()) return 0;
+  LastFileFolder() = velto::qzsub::FolderOf(paths.front());
   if (kind == QZSUB_OPEN_MANY) {
     std::int32_t count = 0;
     const std::string lines = velto::qzsub::LinesWithin(paths, QZSUB_FILE_LIST_SIZE, count);
@@ -134,7 +137,7 @@ int32_t GetFilenameForOpenOrSave(int32_t owner, int32_t kind, const char* title,
 
 int32_t ShellGetFolder(int32_t owner, const char* title, char* folder) {
   std::string& remembered = RememberedFolder();
-  if (remembered.empty()) remembered = CurrentFolder();
+  if (remembered.empty()) remembered = velto::qzsub::HomeFolder();
   Question question;
   question.kind = QuestionKind::Folder;
   question.title =
@@ -143,9 +146,14 @@ int32_t ShellGetFolder(int32_t owner, const char* title, char* folder) {
   question.initialPath = remembered;
   const Answer answer = velto::Ask(question, [&] {
     if (!velto::qzsub::CanShowWindows()) return Answer::Cancel();
-    const QString chosen = QFileDialog::getExistingDirectory(
-        velto::qzsub::DialogOwner(owner), ToQString(question.title), ToQString(remembered));
-    return chosen.isEmpty() ? Answer::Cancel() : PathsOf({QDir::cleanPath(chosen)});
+    QFileDialog dialog(velto::qzsub::DialogOwner(owner), ToQString(question.title));
+    velto::qzsub::PrepareFileDialog(dialog, false, remembered + "/");
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return Answer::Cancel();
+    return PathsOf({QDir::cleanPath(dialog.selectedFiles().front())});
   });
   if (answer.cancelled || answer.paths.empty()) return 0;
   remembered = answer.paths.front();

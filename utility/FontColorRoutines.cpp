@@ -25,7 +25,6 @@ using velto::Answer;
 using velto::qzsub::ToQString;
 
 constexpr double kTwipsPerPoint = 20.0;
-constexpr double kSmallestPoints = 10.0;
 constexpr double kLargestPoints = 1000.0;
 constexpr int kCustomColors = 16;
 
@@ -93,10 +92,10 @@ QFont CallersFont(const char* face, const std::int32_t* size, const std::int32_t
   return font;
 }
 
-// The size in twips: the point size in tenths, twice.
+// The size in twips: the point size the user chose in tenths, twice.
 std::int32_t Twips(const QFont& font) {
   const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
-  const double tenths = std::round(std::clamp(points, kSmallestPoints, kLargestPoints) * 10);
+  const double tenths = std::round(std::min(points, kLargestPoints) * 10);
   return static_cast<std::int32_t>(tenths) * 2;
 }
 

@@ -8,11 +8,11 @@
 #include "app/shell/DriveTable.h"
 #include "app/shell/NumberFormat.h"
 #include "app/shell/SizeFormat.h"
+#include "app/shell/Twips.h"
 
 namespace velto {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 // Below these widths the labels would run into each other.
 constexpr int kTickLabelWidthTwips = 6000;
 constexpr int kDiscLabelWidthTwips = 4500;
@@ -108,8 +108,8 @@ public:
   int X(std::int64_t sectors) const {
     return area_.left() + static_cast<int>(sectors * area_.width() / std::max(scale_, 1));
   }
-  int Y(int twips) const { return area_.top() + twips / kTwipsPerPixel; }
-  int TextLeft() const { return area_.left() + CapacityTextLeft / kTwipsPerPixel; }
+  int Y(int twips) const { return area_.top() + TwipsToPixels(twips); }
+  int TextLeft() const { return area_.left() + TwipsToPixels(CapacityTextLeft); }
 
 private:
   QRect area_;
@@ -127,7 +127,7 @@ void DrawLabelBefore(QPainter& painter, int x, int top, const std::string& label
 
 void PaintTicks(QPainter& painter, const BarGeometry& at, const CapacityBarPlan& plan,
                 const QPalette& palette) {
-  const int textHeightTwips = painter.fontMetrics().height() * kTwipsPerPixel;
+  const int textHeightTwips = PixelsToTwips(painter.fontMetrics().height());
   for (const CapacityLine& tick : plan.ticks) {
     painter.setPen(palette.color(QPalette::ButtonText));
     painter.drawLine(at.X(tick.position), at.Y(CapacityTickTop), at.X(tick.position),
@@ -194,7 +194,7 @@ void CapacityBarBox::paintEvent(QPaintEvent*) {
 
 void DrawCapacityBar(CapacityBarBox& picture, int slot, std::int32_t sectors,
                      const std::string& text) {
-  const int widthTwips = picture.width() * kTwipsPerPixel;
+  const int widthTwips = PixelsToTwips(picture.width());
   picture.SetPlan(PlanCapacityBar(CapacityInputFor(slot, sectors, text, widthTwips)));
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::int32_t kReadMedium = 8;
 constexpr std::int32_t kReadMin = 1;
-constexpr int kStandardWidth = 6900;
 constexpr int kReaderWatchMs = 200;
 // The panel is wide enough for any window; the layout never resizes it.
 constexpr int kPanelWidth = 25000;
@@ -92,6 +91,8 @@ frmJobCopy::frmJobCopy(int slot, QWidget* parent) : JobWindowBase(slot, CopyTrai
   lblCopyDisclaimer_->setObjectName("lblCopyDisclaimer");
   lblCopyDisclaimer_->setWordWrap(true);
   Place(lblCopyDisclaimer_, 120, 300, 6360, 780);
+  // The notice lies just below the standard size by design.
+  OutsideTheStandardSize(fraCopyDisclaimer_);
 
   lblReader_->installEventFilter(this);
   lblReaderStatus_->installEventFilter(this);
@@ -136,6 +137,8 @@ void frmJobCopy::Command_Refresh() {
 void frmJobCopy::CheckReader() {
   if (IsUnloaded()) return;
   checkedCaption_ = lblReader_->text();
+  // A longer reader caption widens the window rather than being cut.
+  FitToContents();
   const std::int32_t reader = Record().Reader;
   std::string text = " ";
   qz::QzEngineClient* engine = JobEngine();

@@ -67,6 +67,8 @@ constexpr int kDragHintWidth = 3600;
 constexpr int kStatusBarHeight = 855;
 
 constexpr int kDropHintRight = 120;
+// The entry list shows a few rows at the least.
+constexpr int kLeastListHeight = 1200;
 constexpr int kDropHintBelowListTop = 360;
 constexpr std::size_t kLongBatch = 1000;
 constexpr int kLastTrackChoice = 32;
@@ -260,6 +262,7 @@ void frmJobData::BuildControls() {
           [this] { cmbMultiSession_Click(); });
 
   BuildEntryList();
+  FollowsWindowSize(cmbMultiSession_, kMultiSessionMaximum, -1);
 
   sbrJob_ = new QStatusBar(this);
   sbrJob_->setObjectName("sbrJob");
@@ -267,6 +270,8 @@ void frmJobData::BuildControls() {
   pctUsed_ = new CapacityBarBox(this);
   pctUsed_->setObjectName("pctUsed");
   pctUsed_->raise();
+  for (QWidget* control : std::initializer_list<QWidget*>{sbrJob_, pctUsed_, pctDragHere_})
+    PlacedFromTheEdges(control);
 }
 
 void frmJobData::BuildEntryList() {
@@ -314,7 +319,15 @@ void frmJobData::LoadKindControls() {
   }
   cmbMultiSession_Click();
   LoadEntries();
+  // The list keeps room for its drop hint.
+  FollowsWindowSize(lvwDList_, DropHintWidthTwips() + kDropHintRight + 60, kLeastListHeight);
 }
+
+int frmJobData::DropHintWidthTwips() const {
+  return std::max(kDragHintWidth, PixelsToTwips(pctDragHere_->sizeHint().width()));
+}
+
+int frmJobData::ReservedBelowTwips() const { return kStatusBarHeight + 30; }
 
 void frmJobData::LoadEntries() {
   // The list's lines are the entries' identities: the record keeps them
@@ -732,8 +745,9 @@ void frmJobData::LayoutKindControls() {
   const int listHeight = innerHeight - TopTwips(lvwDList_) - kStatusBarHeight - 30;
   if (listWidth > 0 && listHeight > 0)
     Place(lvwDList_, LeftTwips(lvwDList_), TopTwips(lvwDList_), listWidth, listHeight);
-  Place(pctDragHere_, std::max(0, inner - kDropHintRight - kDragHintWidth),
-        TopTwips(lvwDList_) + kDropHintBelowListTop, kDragHintWidth, kLabelHeight);
+  const int hintWidth = DropHintWidthTwips();
+  Place(pctDragHere_, std::max(0, inner - kDropHintRight - hintWidth),
+        TopTwips(lvwDList_) + kDropHintBelowListTop, hintWidth, kLabelHeight);
   const int barTop = innerHeight - kStatusBarHeight;
   Place(sbrJob_, 0, barTop, inner, kStatusBarHeight);
   const bool maximised = WindowState() == WindowMaximized;

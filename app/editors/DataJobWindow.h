@@ -113,9 +113,12 @@ protected:
   void MoveKindControls(int deltaTwips) override;
   void EnableKindControls(bool enable) override;
   void LayoutKindControls() override;
+  int ReservedBelowTwips() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The drop hint's width: its design's, or what its text needs.
+  int DropHintWidthTwips() const;
   void BuildControls();
   void BuildEntryList();
   void LoadEntries();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "app/shell/JobRecord.h"
+#include "app/shell/SizeFormat.h"
 
 namespace velto {
 namespace {
@@ -44,13 +46,26 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-std::optional<std::string> TrackImageStatus(const std::string& name) {
+std::optional<std::string> TrackImageStatus(const std::string& name,
+                                            std::optional<std::int64_t> bytes) {
   if (!IsTrackImageName(name)) return std::nullopt;
   const std::size_t ending = EndsWith(Upper(name), ".IMAGE") ? 6 : 4;
-  return Upper(name.substr(name.size() - ending)) + " " + kTrackImageWord;
+  std::string status = Upper(name.substr(name.size() - ending)) + " " + kTrackImageWord;
+  if (bytes) status += "\n" + FormatKB((*bytes + 1023) / 1024);
+  return status;
 }
 
-bool StatusShowsTrackImage(const std::string& status) { return EndsWith(status, kTrackImageWord); }
+bool StatusShowsTrackImage(const std::string& status) {
+  return EndsWith(status.substr(0, status.find('\n')), kTrackImageWord);
+}
+
+std::optional<std::int64_t> FileSizeOf(const std::string& path) {
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  return static_cast<std::int64_t>(bytes);
+}
 
 const std::vector<std::string>& RecordTypeTexts() {
   static const std::vector<std::string> texts = {

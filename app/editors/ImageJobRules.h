@@ -3,6 +3,7 @@
 // images and what the status line says of them, and how the record options
 // of a track image map to the entries of the options dialog.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +15,14 @@ struct JobRecord;
 inline constexpr char kTrackImageWord[] = "Trackbeeld";
 
 // ".ISO Trackbeeld" for a name ending in ".iso" (any case), likewise ".ima",
-// ".img", ".udi" and ".image"; nothing for a whole-disc image.
-std::optional<std::string> TrackImageStatus(const std::string& name);
-// The status line describes a track image: the options apply.
+// ".img", ".udi" and ".image", with the file's size (when it has one) on a
+// second line; nothing for a whole-disc image.
+std::optional<std::string> TrackImageStatus(const std::string& name,
+                                            std::optional<std::int64_t> bytes = std::nullopt);
+// The status describes a track image: the options apply.
 bool StatusShowsTrackImage(const std::string& status);
+// The size of a file; nothing when the path names no readable file.
+std::optional<std::int64_t> FileSizeOf(const std::string& path);
 
 // The entries of the options dialog.
 const std::vector<std::string>& RecordTypeTexts();  // cmbRecType

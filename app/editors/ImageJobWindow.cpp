@@ -25,17 +25,21 @@ namespace {
 
 constexpr std::int32_t kOpenOneFile = 1;
 constexpr char kImageDialogTitle[] = "Disc-Capsule - Trackbeeld";
+// Every kind of image the job takes comes first, so the picker shows them all at once.
 constexpr char kImageFilter[] =
+    "Alle beeldbestanden (*.dcp;*.iso;*.ima;*.img;*.image;*.udi)|"
+    "*.dcp;*.iso;*.ima;*.img;*.image;*.udi|"
     "Disc-Capsule (*.dcp)|*.dcp|"
     "Ander beeldbestand (*.iso;*.ima;*.img;*.image;*.udi)|*.iso;*.ima;*.img;*.image;*.udi|"
     "Alle bestanden (*.*)|*.*|";
 
-// The window's first size and the width the job icon gives it (twips).
+// The window's first size (twips).
 constexpr int kLoadWidth = 6600;
 constexpr int kLoadHeight = 3165;
-constexpr int kStandardWidth = 6900;
 
 constexpr int kFileLabelTop = JobWindowBase::kKindAreaTop;
+// The file name keeps this much room, its browse button beside it (twips).
+constexpr int kLeastFileNameWidth = 4800;
 
 JobWindowTraits ImageTraits() {
   JobWindowTraits traits;
@@ -73,6 +77,9 @@ frmJobImage::frmJobImage(int slot, QWidget* parent) : JobWindowBase(slot, ImageT
   lblReaderStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblReaderStatus_->setStyleSheet("color: rgb(255, 0, 0);");
   Place(lblReaderStatus_, 60, kFileLabelTop + 630, 6000, 480);
+  FollowsWindowSize(cmbFileName_, kLeastFileNameWidth, -1);
+  FollowsWindowSize(lblReaderStatus_, kLeastFileNameWidth, -1);
+  PlacedFromTheEdges(btnBrowse_);
   lblReaderStatus_->installEventFilter(this);
 
   connect(cmbFileName_, &QComboBox::editTextChanged, this, [this] { CheckImageFile(); });
@@ -100,7 +107,7 @@ void frmJobImage::CheckImageFile() {
   if (IsUnloaded() || !JobIsEditable()) return;
   const std::string name = cmbFileName_->currentText().toStdString();
   Record().ImagePath = name;
-  const std::optional<std::string> trackStatus = TrackImageStatus(name);
+  const std::optional<std::string> trackStatus = TrackImageStatus(name, FileSizeOf(name));
   const bool trackImage = trackStatus.has_value();
   lblReaderStatus_->setText(LabelText(trackImage ? *trackStatus : WholeDiscStatus(name)));
   if (QAction* options = EditButtonByKey("btbOptions")) options->setEnabled(trackImage);

@@ -6,10 +6,10 @@
 #include <array>
 #include <functional>
 
+#include "app/shell/ThemeIcons.h"
+
 namespace velto {
 namespace {
-
-constexpr int kButtonSize = 16;
 
 QColor KindColour(std::int32_t kind) {
   static const std::array<QColor, 8> colours = {
@@ -21,13 +21,46 @@ QColor KindColour(std::int32_t kind) {
              : colours[0];
 }
 
-QIcon Drawn(const std::function<void(QPainter&)>& draw) {
-  QPixmap picture(kButtonSize, kButtonSize);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  draw(painter);
-  return QIcon(picture);
+// The edit toolbar's buttons by their theme pictures.
+struct EditPicture {
+  const char* key;
+  const char* themeName;
+};
+constexpr EditPicture kEditPictures[] = {
+    {"btbAdd", "list-add"},
+    {"btbAddFolder", "folder-new"},
+    {"btbAddFinder", "edit-find"},
+    {"btbAddTrackFromCD", "media-optical-audio"},
+    {"btbUp", "go-up"},
+    {"btbDown", "go-down"},
+    {"btbDelete", "edit-delete"},
+    {"btbDeleteAll", "edit-clear-all"},
+    {"btbModify", "document-edit"},
+    {"btbOptions", "configure"},
+    {"btbCheckNames", "tools-check-spelling"},
+    {"btbFileVerify", "document-preview"},
+    {"btbPregap", "view-media-track"},
+    {"btbCDText", "insert-text"},
+    {"btbImage", "document-print"},
+    {"btbRefresh", "view-refresh"},
+};
+
+const char* EditThemeName(const std::string& key) {
+  for (const EditPicture& picture : kEditPictures)
+    if (key == picture.key) return picture.themeName;
+  return "";
+}
+
+const char* RunThemeName(RunButton button) {
+  switch (button) {
+    case RunButton::Go:
+      return "media-playback-start";
+    case RunButton::Pause:
+      return "media-playback-pause";
+    case RunButton::Stop:
+      return "media-playback-stop";
+  }
+  return "";
 }
 
 }  // namespace
@@ -53,7 +86,7 @@ QPixmap JobKindPicture(std::int32_t kind, int size) {
 }
 
 QIcon RunButtonPicture(RunButton button) {
-  return Drawn([button](QPainter& painter) {
+  return ThemeIcon(RunThemeName(button), [button](QPainter& painter) {
     painter.setPen(Qt::NoPen);
     switch (button) {
       case RunButton::Go: {
@@ -80,9 +113,10 @@ QIcon RunButtonPicture(RunButton button) {
 }
 
 QIcon EditButtonPicture(const std::string& key) {
-  // Each button gets a letter of its command on a plain face.
+  // Where the theme has no picture, the button gets a letter of its command
+  // on a plain face.
   const QString letter = QString::fromStdString(key.size() > 3 ? key.substr(3, 1) : "?");
-  return Drawn([letter](QPainter& painter) {
+  return ThemeIcon(EditThemeName(key), [letter](QPainter& painter) {
     painter.setPen(QColor(64, 64, 64));
     painter.setBrush(QColor(240, 240, 224));
     painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);

@@ -1,8 +1,8 @@
 #pragma once
-// The pictures of the job windows, drawn rather than loaded: the job icon of
-// each kind (also the job list's row picture), the run toolbar's Start,
-// Pause and Stop, and the edit toolbar's buttons. A QGuiApplication must
-// exist.
+// The pictures of the job windows: the job icon of each kind (also the job
+// list's row picture), drawn; the run toolbar's Start, Pause and Stop and the
+// edit toolbar's buttons, from the icon theme with drawn stand-ins. A
+// QGuiApplication must exist.
 
 #include <QIcon>
 #include <QPixmap>

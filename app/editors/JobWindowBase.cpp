@@ -15,9 +15,11 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "app/shell/ComboLists.h"
+#include "ControlFit.h"
 #include "JobFrame.h"
 #include "JobFrameRules.h"
 #include "JobPictures.h"
@@ -64,6 +66,8 @@ constexpr int kComboMinimum = 525;
 constexpr int kComboMaximum = 2505;
 constexpr int kDiscFaceLeft = 3660;
 constexpr int kSquareButton = 315;
+// The progress picture never gets narrower than this.
+constexpr int kProgressMinimum = 1500;
 
 struct EditKey {
   const char* key;
@@ -181,6 +185,7 @@ void JobWindowBase::BuildControls() {
   pctFocusShunt_->setFocusPolicy(Qt::TabFocus);
   Place(pctFocusShunt_, 0, 0, 15, 15);
   pctFocusShunt_->installEventFilter(this);
+  notCounted_.insert(pctFocusShunt_);
 
   pctJobIcon_ = new QLabel(this);
   pctJobIcon_->setObjectName("pctJobIcon");
@@ -200,6 +205,7 @@ void JobWindowBase::BuildControls() {
   pgrPlus_ = new ProgressBox(this);
   pgrPlus_->setObjectName("pgrPlus");
   Place(pgrPlus_, kComboLeft, kProgressTop, 6600, 285);
+  FollowsWindowSize(pgrPlus_, kProgressMinimum, -1);
 
   lblDriveString_ = new QLabel(this);
   lblDriveString_->setObjectName("lblDriveString");
@@ -283,6 +289,9 @@ void JobWindowBase::BuildCommonRows() {
   cmbVerify_ = new QComboBox(this);
   cmbVerify_->setObjectName("cmbVerify");
   Place(cmbVerify_, kVerifyLeft, kActionTop, kComboMaximum, kRowHeight);
+  // Both lists keep their full width in the least size, so their texts show.
+  FollowsWindowSize(cmbAction_, kComboMaximum, -1);
+  FollowsWindowSize(cmbVerify_, kComboMaximum, -1);
   connect(cmbVerify_, &QComboBox::currentIndexChanged, this, [this] { cmbVerify_Click(); });
 
   cmbRoboSet_ = new QComboBox(this);
@@ -299,6 +308,7 @@ void JobWindowBase::BuildCommonRows() {
   cmbDiscFace_->setObjectName("cmbDiscFace");
   cmbDiscFace_->setEditable(true);
   Place(cmbDiscFace_, kDiscFaceLeft, kRobotRowTop, 2000, kRowHeight);
+  FollowsWindowSize(cmbDiscFace_, 2000, -1);
   connect(cmbDiscFace_, &QComboBox::editTextChanged, this, [this] { CheckDiscFace(); });
   btnDiscFace_ = new QPushButton("...", this);
   btnDiscFace_->setObjectName("btnDiscFace");
@@ -335,12 +345,54 @@ void JobWindowBase::Load() {
   }
   LoadKindControls();
   loaded_ = true;
+  FitToContents();
   pctJobIcon_DblClick();
   ShowRecorderCount(Slot(), lblDriveString_);
   FinishKindLoading();
+  // A kind that gives no standard size opens at the size that shows its
+  // controls with room for its list.
+  if (QMdiSubWindow* frame = Frame(); frame && !frame->testAttribute(Qt::WA_Resized))
+    frame->resize(frame->sizeHint());
   Form_Resize();
   FinishJobWindowSetup(Slot());
 }
+
+void JobWindowBase::FitToContents() {
+  FitTextControls(this);
+  // The run toolbar shows its three buttons, the lists their column captions.
+  tbJob_->resize(std::max(tbJob_->width(), tbJob_->sizeHint().width()), tbJob_->height());
+  tbEdit_->move(std::max(tbEdit_->x(), tbJob_->geometry().right() + 1 + TwipsToPixels(60)),
+                tbEdit_->y());
+  for (QTreeView* list : findChildren<QTreeView*>()) {
+    QHeaderView* header = list->header();
+    for (int column = 0; column < header->count(); ++column)
+      header->resizeSection(column,
+                            std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+  }
+  FollowsWindowSize(tbEdit_, PixelsToTwips(tbEdit_->sizeHint().width()), -1);
+  setMinimumSize(minimumSizeHint());
+  if (QMdiSubWindow* frame = Frame()) frame->setMinimumSize(frame->minimumSizeHint());
+}
+
+QSize JobWindowBase::minimumSizeHint() const {
+  const QRect extent = ControlsExtent(this, leastSizes_, notCounted_);
+  const int margin = TwipsToPixels(kComboLeft);
+  return QSize(extent.right() + 1 + margin,
+               extent.bottom() + 1 + margin + TwipsToPixels(ReservedBelowTwips()));
+}
+
+QSize JobWindowBase::sizeHint() const {
+  return minimumSizeHint().expandedTo(QSize(TwipsToPixels(kStandardWidth), 0));
+}
+
+void JobWindowBase::FollowsWindowSize(QWidget* control, int leastWidth, int leastHeight) {
+  leastSizes_[control] = QSize(leastWidth < 0 ? -1 : TwipsToPixels(leastWidth),
+                               leastHeight < 0 ? -1 : TwipsToPixels(leastHeight));
+}
+
+void JobWindowBase::PlacedFromTheEdges(QWidget* control) { notCounted_.insert(control); }
+
+void JobWindowBase::OutsideTheStandardSize(QWidget* control) { notCounted_.insert(control); }
 
 void JobWindowBase::InitJobToolbar() {
   for (const RunKey& run : kRunButtons)
@@ -580,8 +632,8 @@ void JobWindowBase::Form_Resize() {
   if (WindowState() == WindowMinimized) return;
   const int top = ToolbarTopTwips(FlatToolbars());
   Place(tbJob_, LeftTwips(tbJob_), top, WidthTwips(tbJob_), kToolbarHeight);
-  Place(tbEdit_, LeftTwips(tbEdit_), top, std::max(0, InnerWidthTwips() - LeftTwips(tbEdit_)),
-        kToolbarHeight);
+  const int editLeft = LeftTwips(tbEdit_);
+  Place(tbEdit_, editLeft, top, std::max(0, InnerWidthTwips() - editLeft), kToolbarHeight);
   const int inner = InnerWidthTwips();
   const int progress = inner - LeftTwips(pgrPlus_) - 60;
   if (progress > 0) Place(pgrPlus_, LeftTwips(pgrPlus_), TopTwips(pgrPlus_), progress, 285);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
   static constexpr int kKindAreaTop = 2700;
   // How far the controls below move up when the robot row stays empty.
   static constexpr int kRobotRowTwips = 420;
+  // The width the job icon's double click gives a window (twips).
+  static constexpr int kStandardWidth = 6900;
 
   JobWindowBase(int slot, JobWindowTraits traits, QWidget* parent = nullptr);
   ~JobWindowBase() override;
@@ -97,6 +100,12 @@ public:
   QLabel* lblDriveString() override { return lblDriveString_; }
   QAction* JobButton(RunButton button) override;
   QAction* EditToolButton(EditButton button) override;
+
+  // The least size that holds every control the window shows (controls that
+  // follow the window's size count at their least size), and the size the
+  // window opens at when its kind gives none.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
 
   // Controls that only the window and its tests reach.
   QScrollBar* scbCopies() const { return scbCopies_; }
@@ -165,6 +174,18 @@ protected:
     return TopTwips(control) + HeightTwips(control);
   }
   static void MoveByTwips(QWidget* control, int deltaTwips);
+  // The window's layout makes the control this size or larger (twips; an
+  // axis of -1 keeps the control's own).
+  void FollowsWindowSize(QWidget* control, int leastWidth, int leastHeight);
+  // The control is placed from the window's right or bottom edge (a status
+  // bar, a hint over a list): it stays out of the least size, which keeps
+  // room below the rest for reservedBelow twips.
+  void PlacedFromTheEdges(QWidget* control);
+  virtual int ReservedBelowTwips() const { return 0; }
+  // Controls that lie outside the window's standard size by design.
+  void OutsideTheStandardSize(QWidget* control);
+  // Texts widened to what the font needs, and the least size kept.
+  void FitToContents();
 
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -229,6 +250,8 @@ private:
   QPushButton* btnDiscFace_ = nullptr;
   QPushButton* btnLaunchLabeler_ = nullptr;
   QTimer* tmrTimer_ = nullptr;
+  std::map<const QWidget*, QSize> leastSizes_;
+  std::set<const QWidget*> notCounted_;
 };
 
 // Makes a job window of the type for the slot, puts it into the main

@@ -3,6 +3,13 @@
 #include <QTreeWidget>
 
 namespace velto {
+namespace {
+
+// The track list shows a few rows at the least (twips).
+constexpr int kLeastListWidth = 4000;
+constexpr int kLeastListHeight = 1200;
+
+}  // namespace
 
 ListJobWindow::ListJobWindow(int slot, JobWindowTraits traits, const char* listName,
                              QWidget* parent)
@@ -11,6 +18,7 @@ ListJobWindow::ListJobWindow(int slot, JobWindowTraits traits, const char* listN
   list_->setObjectName(listName);
   list_->setRootIsDecorated(false);
   Place(list_, 60, kKindAreaTop, 6600, 2000);
+  FollowsWindowSize(list_, kLeastListWidth, kLeastListHeight);
 }
 
 QTreeView* ListJobWindow::EntryListView() { return list_; }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::int32_t kStopAtEmptyBin = 0;
 constexpr std::int32_t kReloadEmptyBin = 1;
-constexpr int kStandardWidth = 6900;
 
 JobWindowTraits StreamTraits() {
   JobWindowTraits traits;

@@ -254,7 +254,11 @@ void ShowIdleLogo() {
     frmLogo* logo = LogoWindow();
     const QImage picture = EditionPictureImage(EditionPicture::imgCONF_LOGO, Edition());
     logo->SetPicture(picture);
-    if (QMdiSubWindow* frame = SubWindowOf(logo)) frame->resize(picture.size());
+    // The frame holds the whole picture, whatever border its style draws.
+    if (QMdiSubWindow* frame = SubWindowOf(logo)) {
+      frame->setMinimumSize(frame->minimumSizeHint());
+      frame->resize(frame->sizeHint());
+    }
     CenterIdleLogo();
     if (QMdiSubWindow* frame = SubWindowOf(logo)) frame->show();
   }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/shell/MessageBoxLayout.h"
+#include "app/shell/Twips.h"
 
 namespace velto {
 namespace {
@@ -144,14 +144,15 @@ void DrawDiscPicture(QPaintDevice& box, int typeCode, int ratedSpeed, std::int64
   const QColor base = style.base.value_or(face);
   const QColor used = style.used.value_or(face);
 
-  const double width = box.width() * double{kTwipsPerPixel};
-  const double height = box.height() * double{kTwipsPerPixel};
+  const double twipsPerPixel = TwipsPerPixel();
+  const double width = box.width() * twipsPerPixel;
+  const double height = box.height() * twipsPerPixel;
   const DiscPictureRadii radii = DiscPictureRadiiFor(width, height);
   const QPointF centre(width / 2, height / 2);
 
   QPainter painter(&box);
   painter.fillRect(QRect(0, 0, box.width(), box.height()), face);
-  painter.scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
+  painter.scale(1.0 / twipsPerPixel, 1.0 / twipsPerPixel);
   if (radii.outer > 0) {
     DrawCircle(painter, centre, radii.outer, shadow, base, style.solid);
     if (const auto ring = UsedRingRadius(radii, usedSectors, style.capacity))
@@ -164,7 +165,7 @@ void DrawDiscPicture(QPaintDevice& box, int typeCode, int ratedSpeed, std::int64
   }
   painter.resetTransform();
   painter.setPen(palette.color(QPalette::ButtonText));
-  const QPointF captionAt(kCaptionLeft / kTwipsPerPixel, kCaptionTop / kTwipsPerPixel);
+  const QPointF captionAt(kCaptionLeft / twipsPerPixel, kCaptionTop / twipsPerPixel);
   painter.drawText(QRectF(captionAt, QSizeF(box.width(), box.height())),
                    Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(style.caption));
 }

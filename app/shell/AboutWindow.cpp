@@ -8,7 +8,7 @@
 #include "EditionConfig.h"
 #include "EditionPictures.h"
 #include "InterfaceFont.h"
-#include "MessageBoxLayout.h"
+#include "Twips.h"
 #include "TextTemplates.h"
 #include "UtilityLibrary.h"
 
@@ -30,10 +30,8 @@ constexpr int kDisclaimerTop = kRunningTop + 360;
 // The splash ends this far below the top of the (hidden) legal notice.
 constexpr int kSplashBelowDisclaimer = 90;
 
-int Pixels(int twips) { return twips / kTwipsPerPixel; }
-
 void Place(QWidget* control, int left, int top, int width, int height) {
-  control->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+  control->setGeometry(PixelRect({left, top, width, height}));
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name) {
@@ -119,14 +117,14 @@ void frmAbout::Form_Load() {
   }
   const EditionConfig& edition = Edition();
   setWindowIcon(ApplicationIcon());
-  pctIcon->setPixmap(ApplicationIcon().pixmap(Pixels(480), Pixels(480)));
+  pctIcon->setPixmap(ApplicationIcon().pixmap(TwipsToPixels(480), TwipsToPixels(480)));
   setWindowTitle(QString::fromStdString(edition.Title()));
   lblTitle->setText(QString::fromStdString(edition.Title()));
   lblVersion->setText(QString::fromStdString(AboutVersionLine(RunningProgramVersion())));
   lblCompany->setText(QString::fromStdString(edition.Company()));
   imgLogo->setPixmap(
       QPixmap::fromImage(EditionPictureImage(EditionPicture::imgCONF_LOGO, edition)));
-  setFixedSize(Pixels(kClientWidth), Pixels(height));
+  setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(height));
 }
 
 void frmAbout::SetRunningText(const QString& text) {

@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include "EditionConfig.h"
+#include "Twips.h"
 
 namespace velto {
 namespace {
@@ -87,7 +88,7 @@ void DrawLabelBadge(QPainter& painter, const QSize& size, const QString& letter,
 QSize EditionPictureSize(EditionPicture picture) {
   switch (picture) {
     case EditionPicture::imgCONF_LOGO:
-      return {4440 / 15, 2940 / 15};
+      return {TwipsToPixels(4440), TwipsToPixels(2940)};
     case EditionPicture::imgCONF_WIZARD:
       return {164, 314};
     case EditionPicture::ApplicationIcon:

@@ -24,6 +24,7 @@
 #include "MessageBoxLayout.h"
 #include "PlainCaption.h"
 #include "TextFields.h"
+#include "Twips.h"
 
 namespace velto {
 namespace {
@@ -64,20 +65,19 @@ public:
 
 QRect LogWindowGeometry(const WindowPlace& place, const QRect& screen, const QRect& workArea) {
   const auto [left, top, width, height] = place;
-  const bool offScreen = left > screen.width() * kTwipsPerPixel ||
-                         top > screen.height() * kTwipsPerPixel - kOffScreenMarginTwips;
+  const bool offScreen = left > PixelsToTwips(screen.width()) ||
+                         top > PixelsToTwips(screen.height()) - kOffScreenMarginTwips;
   if (offScreen || width <= 0 || height <= 0) {
     return {workArea.left() + (workArea.width() - kCentredWidth) / 2,
             workArea.top() + (workArea.height() - kCentredHeight) / 2, kCentredWidth,
             kCentredHeight};
   }
-  return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-          height / kTwipsPerPixel};
+  return PixelRect({left, top, width, height});
 }
 
 WindowPlace LogWindowPlaceOf(const QRect& geometry) {
-  return {geometry.left() * kTwipsPerPixel, geometry.top() * kTwipsPerPixel,
-          geometry.width() * kTwipsPerPixel, geometry.height() * kTwipsPerPixel};
+  return {PixelsToTwips(geometry.left()), PixelsToTwips(geometry.top()),
+          PixelsToTwips(geometry.width()), PixelsToTwips(geometry.height())};
 }
 
 // ---- frmLog ----------------------------------------------------------------

@@ -65,8 +65,15 @@ frmLogo::frmLogo(LogoWindowHost host, QWidget* parent)
 void frmLogo::SetPicture(const QImage& picture) {
   imgSplash->setPixmap(QPixmap::fromImage(picture));
   imgSplash->resize(picture.size());
-  if (width() >= picture.width() && height() >= picture.height())
-    imgSplash->move(CentredPlace(size(), picture.size()));
+  setMinimumSize(picture.size());
+  imgSplash->move(CentredPlace(size().expandedTo(picture.size()), picture.size()));
+}
+
+QSize frmLogo::sizeHint() const { return imgSplash->size(); }
+
+void frmLogo::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  imgSplash->move(CentredPlace(size().expandedTo(imgSplash->size()), imgSplash->size()));
 }
 
 void frmLogo::dragEnterEvent(QDragEnterEvent* event) {

@@ -67,6 +67,8 @@ public:
 
   // Shows the picture; centred when the window is at least as large.
   void SetPicture(const QImage& picture);
+  // The picture's size: the window shows it whole.
+  QSize sizeHint() const override;
 
   QLabel* imgSplash = nullptr;
 
@@ -77,6 +79,7 @@ protected:
   void dropEvent(QDropEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void AnswerDrag(QDragMoveEvent* event);

@@ -13,12 +13,6 @@ constexpr int kHalfSplitterTwips = kSplitterTwips / 2;
 
 }  // namespace
 
-int TwipsToPixels(int twips) {
-  return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
-
-int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
-
 void PlaceInTwips(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
                        TwipsToPixels(height));

@@ -1,9 +1,10 @@
 #pragma once
-// The main window's layout arithmetic, in twips (15 to a pixel): where the
+// The main window's layout arithmetic, in twips: where the
 // drive list, the job list and the two splitters of the drive pane go, and
 // how far a splitter may be dragged. The window only applies the results.
 
-#include "MessageBoxLayout.h"  // TwipsRect, kTwipsPerPixel
+#include "MessageBoxLayout.h"  // TwipsRect
+#include "Twips.h"
 
 class QWidget;
 
@@ -21,9 +22,6 @@ constexpr int kMinimumPaneTwips = 2000;
 constexpr int kMinimumExplorerPaneTwips = 2060;
 constexpr int kMinimumExplorerTreeTwips = 1910;
 
-// Twips to whole pixels (rounded) and back.
-int TwipsToPixels(int twips);
-int PixelsToTwips(int pixels);
 // Gives a control its place, designed in twips.
 void PlaceInTwips(QWidget* control, int left, int top, int width, int height);
 

@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -43,6 +46,7 @@ constexpr int kStatusPanels = 7;
 constexpr double kMainTimerMs = 250;
 // ExplorerPaneAlign of a pane standing on the right of the window.
 constexpr int kAlignRight = 4;
+constexpr int kDriveStatusColumn = 1;
 constexpr char kNoDrivesCaption[] = "Er zijn geen CD- of DVD-stations gevonden op deze computer.";
 
 QTreeWidget* NewListView(const char* name, const QStringList& columns, QWidget* parent) {
@@ -93,6 +97,9 @@ frmMain::frmMain(QWidget* parent)
   row->addWidget(pctPaneDrives);
   mdiArea_ = new QMdiArea(client);
   mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+  // Windows that do not fit beside each other stay reachable.
+  mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   row->addWidget(mdiArea_, 1);
   column->addLayout(row, 1);
   setCentralWidget(client);
@@ -366,12 +373,25 @@ void frmMain::ShowDriveView(bool largeIcons) {
   settings.LargeIcons = largeIcons ? -1 : 0;
   if (hooks_.fillDriveList) hooks_.fillDriveList(largeIcons, IsOn(settings.ReverseDriveSort));
   SetLargeIconView(lvwDrives, largeIcons, imlSmallDrives, imlBigDrives);
+  if (!largeIcons) FitDriveColumns();
   Action("mnuViewLargeIcons")->setChecked(largeIcons);
   Action("mnuViewDetails")->setChecked(!largeIcons);
   Action("btbLargeIcons")->setChecked(largeIcons);
   Action("btbDetails")->setChecked(!largeIcons);
   Action("mnuViewReverse")->setChecked(IsOn(settings.ReverseDriveSort));
   if (hooks_.refreshDriveCommands) hooks_.refreshDriveCommands();
+}
+
+void frmMain::FitDriveColumns() {
+  // The status column keeps the width its texts were given.
+  for (int column = 0; column < lvwDrives->columnCount(); ++column)
+    if (column != kDriveStatusColumn) lvwDrives->resizeColumnToContents(column);
+  // The pane shows the whole first column, which names the drive and its letter.
+  const int needed = lvwDrives->columnWidth(0) + 2 * lvwDrives->frameWidth() +
+                     lvwDrives->verticalScrollBar()->sizeHint().width() +
+                     TwipsToPixels(kSplitterTwips);
+  if (pctPaneDrives->width() < needed && pctPaneDrives->minimumWidth() < needed)
+    SetDrivePaneWidthTwips(PixelsToTwips(needed));
 }
 
 void frmMain::ToggleReverseOrder() {
@@ -409,6 +429,36 @@ void frmMain::SetFlatToolbars(bool flat) {
 }
 
 void frmMain::SetJobListGridLines(bool on) { SetGridLines(lvwJobs, on); }
+
+void frmMain::ArrangeJobWindows(Arrangement how) {
+  std::vector<QMdiSubWindow*> frames;
+  std::vector<ArrangedWindow> windows;
+  for (QMdiSubWindow* frame : mdiArea_->subWindowList(QMdiArea::StackingOrder)) {
+    if (!frame->isVisible() || frame->isMinimized()) continue;
+    if (frame->isMaximized()) frame->showNormal();
+    frames.push_back(frame);
+    windows.push_back({frame->size(), frame->minimumSize().expandedTo(frame->minimumSizeHint())});
+  }
+  if (frames.empty()) return;
+  const int step = frames.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                        frames.front());
+  // The whole area, without the scroll bars an earlier arrangement left; a
+  // scroll bar that this one needs takes its room from the other direction.
+  const int frame = 2 * mdiArea_->frameWidth();
+  QSize area = mdiArea_->size() - QSize(frame, frame);
+  std::vector<QRect> places = ArrangedPlaces(how, windows, area, step);
+  QRect all;
+  for (const QRect& place : places) all |= place;
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mdiArea_);
+  if (all.height() > area.height()) area.rwidth() -= bar;
+  if (all.width() > area.width()) area.rheight() -= bar;
+  places = ArrangedPlaces(how, windows, area, step);
+  // The active window, last in the stacking order, ends on top.
+  for (std::size_t index = 0; index < frames.size(); ++index) {
+    frames[index]->setGeometry(places[index]);
+    frames[index]->raise();
+  }
+}
 
 // ---- status bar and timers ----------------------------------------------------
 

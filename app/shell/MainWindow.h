@@ -23,6 +23,7 @@
 
 #include "AppSettings.h"
 #include "ImageList.h"
+#include "WindowArrangement.h"
 
 class QComboBox;
 class QLabel;
@@ -91,6 +92,8 @@ public:
   const MainCommands& Commands() const { return *commands_; }
 
   QMdiArea* MdiArea() const { return mdiArea_; }
+  // The Window menu's cascade and tiles of the shown, not minimised windows.
+  void ArrangeJobWindows(Arrangement how);
 
   // View commands.
   void ToggleToolbar();
@@ -180,6 +183,8 @@ private:
   void ApplyHiding(const CommandHiding& hiding);
 
   void ShowDriveView(bool largeIcons);
+  // Columns as wide as their texts, the drive pane as wide as the first.
+  void FitDriveColumns();
   void SetJobListShown(bool shown);
   void SetDrivePaneWidthTwips(int width);
   void DragDrivePane(int x);

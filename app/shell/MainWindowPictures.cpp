@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "ThemeIcons.h"
+
 namespace velto {
 namespace {
 
@@ -36,8 +38,11 @@ QPixmap ToolTile(const QColor& colour, const QString& sign) {
   return picture;
 }
 
+// A button's picture: the theme's of that name, else a tile of the
+// button's group with a short sign on it.
 struct ToolPicture {
   const char* key;
+  const char* themeName;
   QColor colour;
   const char* sign;
 };
@@ -46,39 +51,39 @@ const std::vector<ToolPicture>& ToolPictures() {
   const QColor job(40, 110, 190), file(90, 90, 90), drive(200, 110, 20), view(60, 140, 70),
       tools(120, 70, 150), window(70, 120, 140), robot(150, 60, 60);
   static const std::vector<ToolPicture> pictures = {
-      {"btbWizard", job, "*"},
-      {"btbCopyJob", job, "C"},
-      {"btbStreamJob", job, "S"},
-      {"btbDCXJob", job, "I"},
-      {"btbDataJob", job, "D"},
-      {"btbAudioJob", job, "A"},
-      {"btbVideoJob", job, "V"},
-      {"btbServerJob", job, "E"},
-      {"btbOpen", file, "O"},
-      {"btbSave", file, "S"},
-      {"btbDiscInfo", drive, "i"},
-      {"btbEject", drive, "^"},
-      {"btbCloseTray", drive, "v"},
-      {"btbErase", drive, "X"},
-      {"btbSelRead", drive, "L"},
-      {"btbSelRec", drive, "R"},
-      {"btbLargeIcons", view, "[]"},
-      {"btbDetails", view, "=="},
-      {"btbExplorer", view, "Vk"},
-      {"btbLogPanel", view, "Lg"},
-      {"btbDiscFaceEditor", tools, "DF"},
-      {"btbBrowser", tools, "W"},
-      {"btbOptions", tools, "O"},
-      {"btbCascade", window, "Tr"},
-      {"btbTileHorz", window, "="},
-      {"btbTileVert", window, "||"},
-      {"btbContents", window, "?"},
-      {"btbRoboLoad", robot, "In"},
-      {"btbRoboUnload", robot, "Ui"},
-      {"btbRoboReject", robot, "Wg"},
-      {"btbRoboServices", robot, "Sv"},
-      {"btbRoboMovements", robot, "<>"},
-      {"btbRoboOptions", robot, "O"},
+      {"btbWizard", "tools-wizard", job, "*"},
+      {"btbCopyJob", "edit-copy", job, "C"},
+      {"btbStreamJob", "media-playlist-play", job, "S"},
+      {"btbDCXJob", "application-x-cd-image", job, "I"},
+      {"btbDataJob", "media-optical-data", job, "D"},
+      {"btbAudioJob", "media-optical-audio", job, "A"},
+      {"btbVideoJob", "media-optical-video", job, "V"},
+      {"btbServerJob", "network-server", job, "E"},
+      {"btbOpen", "document-open", file, "O"},
+      {"btbSave", "document-save", file, "S"},
+      {"btbDiscInfo", "documentinfo", drive, "i"},
+      {"btbEject", "media-eject", drive, "^"},
+      {"btbCloseTray", "go-bottom", drive, "v"},
+      {"btbErase", "edit-clear", drive, "X"},
+      {"btbSelRead", "drive-optical", drive, "L"},
+      {"btbSelRec", "media-record", drive, "R"},
+      {"btbLargeIcons", "view-list-icons", view, "[]"},
+      {"btbDetails", "view-list-details", view, "=="},
+      {"btbExplorer", "system-file-manager", view, "Vk"},
+      {"btbLogPanel", "text-x-log", view, "Lg"},
+      {"btbDiscFaceEditor", "draw-brush", tools, "DF"},
+      {"btbBrowser", "internet-web-browser", tools, "W"},
+      {"btbOptions", "configure", tools, "O"},
+      {"btbCascade", "window-duplicate", window, "Tr"},
+      {"btbTileHorz", "view-split-top-bottom", window, "="},
+      {"btbTileVert", "view-split-left-right", window, "||"},
+      {"btbContents", "help-contents", window, "?"},
+      {"btbRoboLoad", "document-import", robot, "In"},
+      {"btbRoboUnload", "document-export", robot, "Ui"},
+      {"btbRoboReject", "dialog-cancel", robot, "Wg"},
+      {"btbRoboServices", "games-config-options", robot, "Sv"},
+      {"btbRoboMovements", "transform-move", robot, "<>"},
+      {"btbRoboOptions", "configure", robot, "O"},
   };
   return pictures;
 }
@@ -162,8 +167,12 @@ void AddJobMarks(ImageList& list) {
 
 ImageList MainToolbarPictures() {
   ImageList list(kSmall);
-  for (const ToolPicture& picture : ToolPictures())
-    list.Add(ToolTile(picture.colour, QString::fromUtf8(picture.sign)), picture.key);
+  for (const ToolPicture& picture : ToolPictures()) {
+    const QIcon icon = ThemeIcon(picture.themeName, [&picture](QPainter& painter) {
+      painter.drawPixmap(0, 0, ToolTile(picture.colour, QString::fromUtf8(picture.sign)));
+    });
+    list.Add(icon.pixmap(kSmall), picture.key);
+  }
   return list;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's pictures, drawn: the toolbar buttons (keyed like the
-// buttons), the status bar's LED and the drive list's drive pictures.
+// The main window's pictures: the toolbar buttons (keyed like the buttons,
+// from the icon theme), the status bar's LED and the drive list's drive
+// pictures (drawn).
 // A QGuiApplication must exist.
 
 #include "ImageList.h"

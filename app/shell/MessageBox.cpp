@@ -20,7 +20,7 @@ namespace {
 constexpr double kWatchIntervalMs = 3000;
 // The pulse of a watch tick: how long the prompt stays highlighted.
 constexpr double kBlinkMs = 259;
-constexpr int kIconPixels = 480 / kTwipsPerPixel;
+constexpr int kIconTwips = 480;
 
 MessageBoxHost& Host() {
   static MessageBoxHost host;
@@ -30,11 +30,6 @@ MessageBoxHost& Host() {
 bool& OpenFlag() {
   static bool open = false;
   return open;
-}
-
-QRect Pixels(const TwipsRect& rect) {
-  return {rect.left / kTwipsPerPixel, rect.top / kTwipsPerPixel, rect.width / kTwipsPerPixel,
-          rect.height / kTwipsPerPixel};
 }
 
 // Texts of the program break lines with CR LF; the label wants LF alone.
@@ -161,7 +156,7 @@ void frmMyMsgBox::BuildControls(const QString& prompt) {
        {MbIconStop, MbIconQuestion, MbIconExclamation, MbIconInformation, MbIconDriveWait}) {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgIcon%1").arg(icon));
-    picture->setPixmap(style()->standardIcon(PictureOf(icon)).pixmap(kIconPixels, kIconPixels));
+    picture->setPixmap(style()->standardIcon(PictureOf(icon)).pixmap(TwipsToPixels(kIconTwips), TwipsToPixels(kIconTwips)));
     picture->hide();
     imgIcon[icon] = picture;
   }
@@ -171,19 +166,19 @@ void frmMyMsgBox::BuildControls(const QString& prompt) {
 }
 
 void frmMyMsgBox::ApplyLayout() {
-  const QRect wrapArea(0, 0, kPromptWrapPixels, 1 << 20);
+  const QRect wrapArea(0, 0, TwipsToPixels(kPromptWrapTwips), 1 << 20);
   const QSize measured =
       lblPrompt->fontMetrics().boundingRect(wrapArea, Qt::TextWordWrap, lblPrompt->text()).size();
   layout_ = LayOutMessageBox(flags_, measured);
-  lblPrompt->setGeometry(Pixels(layout_.label));
+  lblPrompt->setGeometry(PixelRect(layout_.label));
   if (layout_.showsIcon) {
     QLabel* picture = imgIcon.at(IconOf(flags_));
-    picture->setGeometry(Pixels(layout_.icon));
+    picture->setGeometry(PixelRect(layout_.icon));
     picture->show();
   }
   for (int index = 0; index < layout_.buttonCount; ++index)
-    btnMsg[index]->setGeometry(Pixels(layout_.buttons[index]));
-  setFixedSize(layout_.clientWidth / kTwipsPerPixel, layout_.clientHeight / kTwipsPerPixel);
+    btnMsg[index]->setGeometry(PixelRect(layout_.buttons[index]));
+  setFixedSize(TwipsToPixels(layout_.clientWidth), TwipsToPixels(layout_.clientHeight));
 }
 
 void frmMyMsgBox::StartWatch(std::function<bool()> watchTick) {

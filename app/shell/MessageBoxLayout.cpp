@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MessageButtons.h"
+#include "Twips.h"
 
 namespace velto {
 namespace {
@@ -25,8 +26,8 @@ TwipsRect FittedLabel(std::uint32_t flags, QSize measured) {
   TwipsRect label;
   label.left = IconOf(flags) == 0 ? kMargin : kLabelLeftBesideIcon;
   label.top = kLabelTop;
-  label.width = std::max(measured.width() * kTwipsPerPixel, kMinimumLabelWidth);
-  label.height = std::max(measured.height() * kTwipsPerPixel, kMinimumLabelHeight);
+  label.width = std::max(PixelsToTwips(measured.width()), kMinimumLabelWidth);
+  label.height = std::max(PixelsToTwips(measured.height()), kMinimumLabelHeight);
   return label;
 }
 

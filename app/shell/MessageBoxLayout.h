@@ -1,23 +1,15 @@
 #pragma once
 // The size of the message box, fitted to its text. The box was designed in
-// twips (15 to a pixel); the layout is worked out in twips and the window
-// divides by 15.
+// twips; the layout is worked out in twips and the window converts.
 
 #include <QSize>
 
 #include <array>
 #include <cstdint>
 
+#include "Twips.h"
+
 namespace velto {
-
-constexpr int kTwipsPerPixel = 15;
-
-struct TwipsRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
 
 struct MessageBoxLayout {
   int clientWidth = 0;
@@ -29,11 +21,11 @@ struct MessageBoxLayout {
   std::array<TwipsRect, 3> buttons{};
 };
 
-// The width at which the prompt wraps, in pixels (the label's designed 6060 twips).
-constexpr int kPromptWrapPixels = 6060 / kTwipsPerPixel;
+// The width at which the prompt wraps (the label's designed width).
+constexpr int kPromptWrapTwips = 6060;
 
 // Lays the box out for the flags and the prompt's measured size: the text
-// wrapped at kPromptWrapPixels, in pixels.
+// wrapped at kPromptWrapTwips, in pixels.
 MessageBoxLayout LayOutMessageBox(std::uint32_t flags, QSize measuredTextPixels);
 
 }  // namespace velto

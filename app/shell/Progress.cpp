@@ -6,16 +6,16 @@
 
 #include <cmath>
 
-#include "MessageBoxLayout.h"
+#include "Twips.h"
 
 namespace velto {
 namespace {
 
-constexpr int kStartCaptionLeft = 75 / kTwipsPerPixel;
-constexpr int kCaptionLeft = 60 / kTwipsPerPixel;
-constexpr int kPercentRightGap = 60 / kTwipsPerPixel;
+constexpr int kStartCaptionLeft = 75;
+constexpr int kCaptionLeft = 60;
+constexpr int kPercentRightGap = 60;
 // Room the caption leaves for the percentage beside it.
-constexpr int kPercentRoom = 600 / kTwipsPerPixel;
+constexpr int kPercentRoom = 600;
 
 int CentredTop(const QFontMetrics& metrics, int boxHeight) {
   return (boxHeight - metrics.height()) / 2;
@@ -33,7 +33,7 @@ void StartDrawing(ProgressBox& box, std::int32_t total, const QString& caption) 
   painter.setFont(box.font());
   painter.fillRect(picture.rect(), box.palette().color(QPalette::Button));
   painter.setPen(box.palette().color(QPalette::ButtonText));
-  PrintText(painter, kStartCaptionLeft, picture.height(), caption);
+  PrintText(painter, TwipsToPixels(kStartCaptionLeft), picture.height(), caption);
   if (total != 0) barColour = ColourFromCode(total);
   box.SetForeColor(barColour);
 }
@@ -48,11 +48,11 @@ void DrawBar(ProgressBox& box, const ProgressPlan& plan, const QString& caption)
                    box.palette().color(QPalette::Button));
   painter.setPen(box.palette().color(QPalette::ButtonText));
   const QFontMetrics metrics(painter.font());
-  if (plan.showCaption) PrintText(painter, kCaptionLeft, height, caption);
+  if (plan.showCaption) PrintText(painter, TwipsToPixels(kCaptionLeft), height, caption);
   if (!plan.showPercent) return;
   const int percentWidth = metrics.horizontalAdvance(plan.percentText);
   const int left = plan.percentCentred ? (picture.width() - percentWidth) / 2
-                                       : picture.width() - kPercentRightGap - percentWidth;
+                                       : picture.width() - TwipsToPixels(kPercentRightGap) - percentWidth;
   PrintText(painter, left, height, plan.percentText);
 }
 
@@ -106,7 +106,7 @@ ProgressPlan PlanProgress(int widthPixels, int value, std::int32_t total, int ca
   plan.percent = value > total ? 100.0 : static_cast<double>(value) / total * 100.0;
   plan.barEnd = static_cast<int>(std::lround(widthPixels * plan.percent) / 100);
   plan.percentText = ProgressPercentText(plan.percent);
-  const bool captionFits = captionPixels < widthPixels - kPercentRoom;
+  const bool captionFits = captionPixels < widthPixels - TwipsToPixels(kPercentRoom);
   plan.showCaption = captionFits && !captionEmpty;
   plan.showPercent = !captionEmpty && total >= value && plan.percent > 0;
   plan.percentCentred = !captionFits;

@@ -326,32 +326,16 @@ void ArrangeWindows(const std::string& how) {
   frmMain* main = Main();
   if (!main) return;
   QMdiArea* area = main->MdiArea();
-  if (how == "cascade") {
-    area->cascadeSubWindows();
-    return;
-  }
-  std::vector<QMdiSubWindow*> normal, minimised;
-  for (QMdiSubWindow* sub : area->subWindowList()) {
-    if (!sub->isVisible()) continue;
-    (sub->isMinimized() ? minimised : normal).push_back(sub);
-  }
+  if (how == "cascade") return main->ArrangeJobWindows(Arrangement::Cascade);
+  if (how == "horizontal") return main->ArrangeJobWindows(Arrangement::TileHorizontal);
+  if (how == "vertical") return main->ArrangeJobWindows(Arrangement::TileVertical);
+  // Icons: the minimised windows in a row along the bottom.
   const QSize size = area->viewport()->size();
-  if (how == "icons") {
-    int x = 0;
-    for (QMdiSubWindow* sub : minimised) {
-      sub->move(x, size.height() - sub->height());
-      x += sub->width();
-    }
-    return;
-  }
-  const int count = static_cast<int>(normal.size());
-  for (int index = 0; index < count; ++index) {
-    QMdiSubWindow* sub = normal[static_cast<std::size_t>(index)];
-    sub->showNormal();
-    if (how == "horizontal")
-      sub->setGeometry(0, index * size.height() / count, size.width(), size.height() / count);
-    else
-      sub->setGeometry(index * size.width() / count, 0, size.width() / count, size.height());
+  int x = 0;
+  for (QMdiSubWindow* sub : area->subWindowList()) {
+    if (!sub->isVisible() || !sub->isMinimized()) continue;
+    sub->move(x, size.height() - sub->height());
+    x += sub->width();
   }
 }
 

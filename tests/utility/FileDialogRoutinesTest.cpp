@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,9 +165,36 @@ TEST_F(FileDialogTest, FileAndFolderKeepsWithinItsBlock) {
   EXPECT_TRUE(text.GuardIntact());
 }
 
+TEST_F(FileDialogTest, FileDialogsStartAtHomeOrWhereTheLastChoiceWasNeverInTheCurrentFolder) {
+  const std::string home = std::getenv("HOME");
+  const std::string chosen = folder.Write("jobs/chosen.qzj", "x");
+  const std::string proposed = folder.File("jobs/proposed.qzj");
+  ScriptedAnswers answers;
+  answers.ExpectCancel(QuestionKind::OpenFile)
+      .ExpectPath(QuestionKind::OpenFile, chosen)
+      .ExpectCancel(QuestionKind::SaveFile)
+      .ExpectCancel(QuestionKind::SaveFile)
+      .ExpectCancel(QuestionKind::OpenFile);
+  Buffer file(512, "");
+  GetFilenameForOpenOrSave(0, 1, nullptr, kLogFilter, file.data());
+  // Nothing chosen yet in this run: the home folder, never the folder the
+  // program was started from.
+  EXPECT_EQ(answers.LastQuestion().initialPath, home + "/");
+  EXPECT_EQ(GetFilenameForOpenOrSave(0, 1, nullptr, kLogFilter, file.data()), 1);
+  Buffer name(512, "report.log");
+  GetFilenameForOpenOrSave(0, 5, nullptr, kLogFilter, name.data());
+  EXPECT_EQ(answers.LastQuestion().initialPath, folder.File("jobs/report.log"));
+  Buffer full(512, proposed);
+  GetFilenameForOpenOrSave(0, 5, nullptr, kLogFilter, full.data());
+  EXPECT_EQ(answers.LastQuestion().initialPath, proposed);
+  std::filesystem::remove_all(folder.File("jobs"));
+  GetFilenameForOpenOrSave(0, 1, nullptr, kLogFilter, file.data());
+  // The last folder has gone: the name is proposed in the home folder.
+  EXPECT_EQ(answers.LastQuestion().initialPath, home + "/chosen.qzj");
+}
+
 TEST_F(FileDialogTest, TheFolderBrowserStartsWhereItLastEnded) {
-  std::vector<char> cwd(4096);
-  ASSERT_NE(::getcwd(cwd.data(), cwd.size()), nullptr);
+  const std::string home = std::getenv("HOME");
   ScriptedAnswers answers;
   answers.ExpectPath(QuestionKind::Folder, folder.Path())
       .ExpectCancel(QuestionKind::Folder)
@@ -174,7 +203,7 @@ TEST_F(FileDialogTest, TheFolderBrowserStartsWhereItLastEnded) {
   Buffer chosen(QZSUB_FOLDER_SIZE, "old");
   EXPECT_EQ(ShellGetFolder(0, "Servermap", chosen.data()), 1);
   EXPECT_EQ(answers.LastQuestion().title, "Servermap");
-  EXPECT_EQ(answers.LastQuestion().initialPath, cwd.data());  // nothing chosen before
+  EXPECT_EQ(answers.LastQuestion().initialPath, home);  // nothing chosen before
   EXPECT_EQ(chosen.Text(), folder.Path());
   EXPECT_EQ(ShellGetFolder(0, "Servermap", chosen.data()), 0);
   EXPECT_EQ(answers.LastQuestion().initialPath, folder.Path());

@@ -96,7 +96,7 @@ TEST_F(FontColorTest, AChosenFontAndColourComeBackInTheCallersUnits) {
   EXPECT_EQ(outputs.underline, 1);
   EXPECT_EQ(outputs.color, 0x000000FF);
   EXPECT_EQ(outputs.Choose(), 1);
-  EXPECT_EQ(outputs.size, 200);  // sizes start at 10 points
+  EXPECT_EQ(outputs.size, 120);  // the 6 points chosen, not a size the caller did not ask for
 }
 
 TEST_F(FontColorTest, ALongFaceNameKeepsWithinItsBuffer) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/JobRecord.h"
+#include "app/shell/SizeFormat.h"
 
 namespace velto {
 namespace {
@@ -37,6 +38,16 @@ TEST(TrackImageStatus, TrackImagesAreKnownByTheirEnding) {
     EXPECT_EQ(status.has_value(), IsTrackImageName(c.name)) << c.name;
   }
   EXPECT_FALSE(StatusShowsTrackImage(" (Bestand niet gevonden)"));
+}
+
+TEST(TrackImageStatus, AChosenImageShowsItsSizeOnTheSecondLine) {
+  const std::optional<std::string> status = TrackImageStatus("/img/backup.iso", 681'574'400);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, ".ISO Trackbeeld\n" + FormatKB(665'600));
+  EXPECT_TRUE(StatusShowsTrackImage(*status));
+  EXPECT_EQ(*TrackImageStatus("small.img", 1000), ".IMG Trackbeeld\n" + FormatKB(1));
+  EXPECT_FALSE(FileSizeOf("/no/such/file.iso").has_value());
+  EXPECT_FALSE(FileSizeOf("/").has_value());
 }
 
 TEST(ImageOptions, EntriesAreBuiltFromTheirWords) {

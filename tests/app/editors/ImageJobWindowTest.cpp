@@ -95,7 +95,10 @@ TEST_F(ImageJobWindow, BrowsingOpensOnTheCurrentFileAndCancellingKeepsIt) {
   answers.Expect(QuestionKind::OpenFile, "/img/master.iso", chosen);
   window.btnBrowse()->click();
   EXPECT_EQ(answers.LastQuestion().title, "Disc-Capsule - Trackbeeld");
+  // Every kind of image the job takes shows under the first filter.
   EXPECT_EQ(answers.LastQuestion().filter,
+            "Alle beeldbestanden (*.dcp;*.iso;*.ima;*.img;*.image;*.udi)|"
+            "*.dcp;*.iso;*.ima;*.img;*.image;*.udi|"
             "Disc-Capsule (*.dcp)|*.dcp|Ander beeldbestand "
             "(*.iso;*.ima;*.img;*.image;*.udi)|*.iso;*.ima;*.img;*.image;*.udi|"
             "Alle bestanden (*.*)|*.*|");
