@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -290,6 +291,32 @@ TEST_F(MainWindowTest, DriveViewCommandsFillTheListAndMarkTheChosenView) {
   EXPECT_EQ(fills,
             (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}, {false, true}}));
   EXPECT_EQ(refreshes, 3);
+}
+
+TEST_F(MainWindowTest, TheDriveListShowsEachDrivesNameAndLetterWhole) {
+  const QStringList names = {QStringLiteral("Host:0 ID:0 (D:)"),
+                             QStringLiteral("Host:12 ID:15 (Z:) - a long drive name")};
+  window.Hooks().fillDriveList = [&](bool, bool) {
+    window.lvwDrives->clear();
+    for (const QString& name : names)
+      new QTreeWidgetItem(window.lvwDrives, QStringList{name, QString(), QStringLiteral("DVD")});
+  };
+  Settings().DrivePaneWidth = 2000;  // narrower than a drive's name
+  window.Load(false);
+  ShowWindow();
+  window.ShowDetails();
+  QApplication::processEvents();
+  const QFontMetrics metrics(window.lvwDrives->font());
+  for (const QString& name : names)
+    EXPECT_GT(window.lvwDrives->columnWidth(0), metrics.horizontalAdvance(name));
+  // The pane shows the whole first column beside its splitter.
+  EXPECT_GE(window.lvwDrives->viewport()->width(), window.lvwDrives->columnWidth(0));
+  EXPECT_GT(window.DrivePaneWidthTwips(), 2000);
+  // A pane already wide enough keeps the user's width.
+  window.ShowDetails();
+  const int width = window.DrivePaneWidthTwips();
+  window.ShowDetails();
+  EXPECT_EQ(window.DrivePaneWidthTwips(), width);
 }
 
 TEST_F(MainWindowTest, ARowShowsThePictureOfTheView) {
