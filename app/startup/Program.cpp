@@ -11,6 +11,7 @@
 #include "MainWindowCommands.h"
 #include "PendingSteps.h"
 #include "SingleInstance.h"
+#include "app/engine/CommandRefresh.h"
 #include "app/engine/JobEngine.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
@@ -210,7 +211,12 @@ void Program::WireHooks() {
   SetWindowHookHost(host);
 
   MessageBoxHost boxHost;
-  boxHost.owner = [this]() -> QWidget* { return main_; };
+  boxHost.owner = [this]() -> QWidget* {
+    const auto& wizardWindow = MainCommandExecutionHooks().wizardWindow;
+    if (WizardIsActive() && wizardWindow)
+      if (QWidget* wizard = wizardWindow()) return wizard;
+    return main_;
+  };
   boxHost.opening = [this](QWidget* box) {
     if (main_ && main_->isMinimized()) main_->showNormal();
     LetEventsRun(0);

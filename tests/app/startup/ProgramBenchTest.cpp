@@ -15,6 +15,7 @@
 
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
+#include "app/engine/CommandRefresh.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/NewJob.h"
@@ -192,11 +193,13 @@ TEST_F(ProgramOnTheBench, HooksItsLogAndEveryMessageBoxOverARestoredMainWindow) 
   program.MainWindow()->showMinimized();
   bool boxHooked = false;
   bool mainMinimised = true;
+  QWidget* owner = nullptr;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<frmMyMsgBox*>(QApplication::activeModalWidget());
     if (!box) return;
     boxHooked = IsWindowHooked(box);
+    owner = box->parentWidget();
     mainMinimised = program.MainWindow()->isMinimized();
     box->done(1);
   });
@@ -204,6 +207,16 @@ TEST_F(ProgramOnTheBench, HooksItsLogAndEveryMessageBoxOverARestoredMainWindow) 
   RunMyMsgBox("Bericht", 0);
   EXPECT_TRUE(boxHooked);
   EXPECT_FALSE(mainMinimised);
+  EXPECT_EQ(owner, program.MainWindow());
+
+  // While the wizard is up, the box stands over the wizard.
+  QWidget wizard;
+  JobExecutionHooks().wizardActive = [] { return true; };
+  MainCommandExecutionHooks().wizardWindow = [&] { return &wizard; };
+  RunMyMsgBox("Bericht", 0);
+  JobExecutionHooks().wizardActive = nullptr;
+  MainCommandExecutionHooks().wizardWindow = nullptr;
+  EXPECT_EQ(owner, &wizard);
 
   ASSERT_TRUE(program.QueryUnload());
   program.Unload();
