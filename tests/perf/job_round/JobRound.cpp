@@ -175,7 +175,9 @@ bool RunEventsUntil(const std::function<bool()>& done) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (done() || SteadyClock::now() >= until) loop.quit();
   });
-  watch.start(1);
+  // As often as the program's own timers may fire: the watch must not
+  // weigh more than what it watches.
+  watch.start(static_cast<int>(kShortestTimerMs));
   loop.exec();
   return done();
 }
@@ -184,6 +186,7 @@ struct JobTimes {
   double total = -1;  // seconds; -1 when the job failed
   double recordStart = -1;
   double recordEnd = -1;
+  double recordCpuMs = 0;  // of the program's own thread in its record phase
 };
 
 // The engine's share of a tick: the client's two status calls, which are
@@ -328,10 +331,16 @@ public:
     };
     JobTimes times;
     StartJob(slot);
+    double cpuAtStart = 0;
     const bool ended = RunEventsUntil([&] {
-      if (Recording(slot) && times.recordStart < 0) times.recordStart = since();
-      if (!Recording(slot) && times.recordStart >= 0 && times.recordEnd < 0)
+      if (Recording(slot) && times.recordStart < 0) {
+        times.recordStart = since();
+        cpuAtStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+      }
+      if (!Recording(slot) && times.recordStart >= 0 && times.recordEnd < 0) {
         times.recordEnd = since();
+        times.recordCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuAtStart;
+      }
       return Ended(slot);
     });
     times.total = since();
@@ -479,6 +488,7 @@ void PrintJobFigures(const Options& options, const char* order, std::size_t runs
   std::printf("%-46s %10.3f\n", "job through the program (s)", job.total);
   std::printf("%-46s %10.3f\n", "  until its record phase runs (s)", job.recordStart);
   std::printf("%-46s %10.3f\n", "  its record phase (s)", job.recordEnd - job.recordStart);
+  std::printf("%-46s %10.1f\n", "    the program's thread's CPU in it (ms)", job.recordCpuMs);
   std::printf("%-46s %10.3f\n", "  after its record phase (s)", job.total - job.recordEnd);
   std::printf("%-46s %10.3f\n", "engine alone, same work (s)", engine);
   std::printf("%-46s %10.3f  < %.2f  %s\n", "job / engine", ratio, kJobOverheadTarget,
