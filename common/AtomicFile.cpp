@@ -1,10 +1,14 @@
 #include "AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -37,20 +41,99 @@ void SetError(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno ? errno : EIO);
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a save of path replaces: a symbolic link is followed to what it
+// points at (a chain of them to its end), so the link stays a link and its
+// target gets the new content. A path that does not exist is itself.
+std::string SaveTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return target;
+    link.resize(static_cast<std::size_t>(length));
+    target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+  }
+  return target;
+}
+
+constexpr char kTemporaryMark[] = ".~";
+constexpr std::size_t kTemporaryRandomLength = 6;  // mkstemp's XXXXXX
+
+// A temporary file of a save of target: "<target>.~" and six letters or digits.
+bool IsTemporaryOf(const std::string& name, const std::string& targetName) {
+  const std::string head = targetName + kTemporaryMark;
+  if (name.size() != head.size() + kTemporaryRandomLength || name.compare(0, head.size(), head) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Temporary files that a killed save left beside target. They are removed
+// only while no save runs in the folder (every save holds a shared lock on
+// the folder), so another running instance's file is never touched.
+void RemoveLeftTemporaries(int folderFd, const std::string& target) {
+  if (::flock(folderFd, LOCK_EX | LOCK_NB) != 0) return;
+  const int listFd = ::dup(folderFd);
+  DIR* folder = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!folder && listFd >= 0) ::close(listFd);
+  if (folder) {
+    const std::string targetName = target.substr(target.rfind('/') + 1);
+    while (const dirent* entry = ::readdir(folder)) {
+      if (IsTemporaryOf(entry->d_name, targetName)) ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(folder);
+  }
+  ::flock(folderFd, LOCK_SH);
+}
+
+// The folder of a save, opened and locked shared for the save's duration;
+// -1 when it cannot be opened (the save then goes on without the lock, the
+// clean-up and the folder's sync).
+int OpenSaveFolder(const std::string& target) {
+  const int fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  RemoveLeftTemporaries(fd, target);
+  while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  return fd;
+}
+
+// The new file keeps the mode (and, where allowed, the owner) of the file it
+// replaces; a new file gets what an ordinary new file would.
+void TakeModeOf(const std::string& target, int fd) {
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) {
+    [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+    return;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
                          bool durable) {
-  std::string temp = path + ".~XXXXXX";
+  const std::string target = SaveTarget(path);
+  const int folderFd = OpenSaveFolder(target);
+  std::string temp = target + kTemporaryMark + std::string(kTemporaryRandomLength, 'X');
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    SetError(error, "cannot create a temporary file beside " + path);
+    SetError(error, "cannot create a temporary file beside " + target);
+    if (folderFd >= 0) ::close(folderFd);
     return false;
   }
-  // Keep the permissions an ordinary new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  TakeModeOf(target, fd);
 
   errno = 0;
   bool ok = WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
@@ -59,11 +142,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     ok = false;
     SetError(error, "cannot write " + path);
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
     SetError(error, "cannot replace " + path);
   }
   if (!ok) ::unlink(temp.c_str());
+  if (folderFd >= 0) {
+    // The rename is in the folder's entries: without this a power cut can
+    // bring the old file back. The new content itself is already on disk.
+    if (ok && durable) ::fsync(folderFd);
+    ::close(folderFd);
+  }
   return ok;
 }
 

@@ -1,7 +1,14 @@
 #pragma once
-// Saving a file: the bytes go to a temporary file in the same folder, which is
-// flushed and then renamed over the old file. The old file is never deleted
-// first, so a save that fails half-way leaves it as it was.
+// Saving a file: the bytes go to a temporary file "<file>.~XXXXXX" in the same
+// folder, which is flushed and then renamed over the old file; then the
+// folder is flushed too. The old file is never deleted first, so a save that
+// fails half-way leaves it as it was.
+//
+// A symbolic link is saved through: the temporary file is made beside the
+// link's target and replaces the target, so the link stays. The new file
+// keeps the old one's mode (a private 0600 file stays private). Temporary
+// files that a killed save left beside the file are removed by its next
+// save, but only while no other save runs in that folder.
 
 #include <cstddef>
 #include <functional>
@@ -11,9 +18,10 @@
 namespace velto {
 
 // Writes bytes to path atomically. On failure returns false, leaves any
-// previous file untouched, removes the temporary file and describes the
+// previous file untouched, removes its temporary file and describes the
 // failure in *error (when given). A save that need not outlive a crash of
-// the machine (durable false) skips flushing the data to the disk first.
+// the machine (durable false) skips flushing the data and the folder to the
+// disk.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr, bool durable = true);
 

@@ -54,11 +54,22 @@ void RecordReader::Bytes(std::uint8_t* data, std::size_t length) {
   if (!whole) std::fill(data + bytes.size(), data + length, 0);
 }
 
-std::string RecordReader::Text() {
+std::string_view RecordReader::StoredText() {
   const std::size_t length = Unsigned(2);
   std::string_view bytes;
   if (!Take(length, bytes)) return {};
-  return TextFromFileBytes(bytes);
+  return bytes;
 }
+
+std::string RecordReader::Text() {
+  std::string text = TextFromFileBytes(StoredText());
+  if (text.size() > kMaxRecordTextBytes) {
+    text.resize(CutAtCharacterBoundary(text, kMaxRecordTextBytes).size());
+    ++textsCut_;
+  }
+  return text;
+}
+
+std::string RecordReader::Path() { return std::string(StoredText()); }
 
 }  // namespace velto

@@ -11,6 +11,14 @@
 // the missing items read as zero or empty and GetRecord reports that the
 // record was incomplete. Whether a record is valid is the caller's decision
 // (every record file but the ticket carries magic values first and last).
+//
+// Whatever is read can be written back. A text that is not valid UTF-8 is
+// read as Windows-1252, which can make it longer; one that then passes the
+// stored limit is cut at a character boundary, and the reader counts it so
+// that the caller can say so. Texts that name files (Path items) are not
+// converted at all: a file's name is the bytes the file system holds, in
+// whatever encoding the file was named, and reading them back byte for byte
+// names the same file.
 
 #include <array>
 #include <cstdint>
@@ -49,18 +57,26 @@ public:
   std::int32_t Int32() { return static_cast<std::int32_t>(Unsigned(4)); }
   std::uint32_t UInt32() { return Unsigned(4); }
   void Bytes(std::uint8_t* data, std::size_t length);
+  // A text: UTF-8 as it is, anything else read as Windows-1252 (cut to the
+  // stored limit when that makes it too long).
   std::string Text();
+  // A text that names a file: its bytes as they are.
+  std::string Path();
 
   // False once any item ran past the end of the data.
   bool Complete() const { return complete_; }
   std::size_t Position() const { return position_; }
+  // The texts that were cut to the stored limit.
+  int TextsCut() const { return textsCut_; }
 
 private:
   std::uint32_t Unsigned(int width);
   bool Take(std::size_t length, std::string_view& out);
+  std::string_view StoredText();
   std::string_view data_;
   std::size_t position_ = 0;
   bool complete_ = true;
+  int textsCut_ = 0;
 };
 
 template <class Record>
@@ -107,6 +123,22 @@ public:
   RecordLayout& Text(std::string Record::*field) {
     return Add([field](RecordWriter& w, const Record& r) { w.Text(r.*field); },
                [field](RecordReader& rd, Record& r) { r.*field = rd.Text(); });
+  }
+  // A text that names a file (or lists names of files): written as it is,
+  // read back byte for byte.
+  RecordLayout& Path(std::string Record::*field) {
+    return Add([field](RecordWriter& w, const Record& r) { w.Text(r.*field); },
+               [field](RecordReader& rd, Record& r) { r.*field = rd.Path(); });
+  }
+  template <std::size_t N>
+  RecordLayout& Paths(std::array<std::string, N> Record::*field) {
+    return Add(
+        [field](RecordWriter& w, const Record& r) {
+          for (const auto& t : r.*field) w.Text(t);
+        },
+        [field](RecordReader& rd, Record& r) {
+          for (auto& t : r.*field) t = rd.Path();
+        });
   }
   template <std::size_t N>
   RecordLayout& Texts(std::array<std::string, N> Record::*field) {
@@ -169,13 +201,15 @@ bool PutRecord(std::string& out, const RecordLayout<Record>& layout, const Recor
 }
 
 // Reads a record from the start of data. Returns false when the data ended
-// before the record did; *consumed (when given) receives the bytes used.
+// before the record did; *consumed (when given) receives the bytes used and
+// *textsCut (when given) the number of texts cut to the stored limit.
 template <class Record>
 bool GetRecord(std::string_view data, const RecordLayout<Record>& layout, Record& record,
-               std::size_t* consumed = nullptr) {
+               std::size_t* consumed = nullptr, int* textsCut = nullptr) {
   RecordReader reader(data);
   layout.Get(reader, record);
   if (consumed) *consumed = reader.Position();
+  if (textsCut) *textsCut = reader.TextsCut();
   return reader.Complete();
 }
 

@@ -13,14 +13,22 @@ constexpr std::array<char32_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Where a byte that is no UTF-8 stands among decoded characters.
+constexpr char32_t kStrayByteBase = 0xDC00;
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
@@ -93,6 +101,45 @@ std::string TextFromFileBytes(std::string_view bytes) {
 std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos) {
   const std::size_t length = ValidSequenceLength(text, pos);
   return length == 0 ? 1 : length;
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string characters;
+  characters.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeSequence(text, pos, &codePoint);
+    if (length == 0) {
+      characters += kStrayByteBase + static_cast<std::uint8_t>(text[pos]);
+      ++pos;
+    } else {
+      characters += codePoint;
+      pos += length;
+    }
+  }
+  return characters;
+}
+
+std::string EncodeUtf8(std::u32string_view characters) {
+  std::string out;
+  out.reserve(characters.size());
+  for (const char32_t c : characters) {
+    if (c >= kStrayByteBase + 0x80 && c <= kStrayByteBase + 0xFF)
+      out += static_cast<char>(c - kStrayByteBase);
+    else
+      AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string_view CutAtCharacterBoundary(std::string_view text, std::size_t maxBytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t length = Utf8CharacterLength(text, end);
+    if (end + length > maxBytes) break;
+    end += length;
+  }
+  return text.substr(0, end);
 }
 
 std::size_t Utf8CharacterCount(std::string_view text) {

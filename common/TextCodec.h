@@ -24,4 +24,16 @@ std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos);
 // byte gives its own value).
 char32_t Utf8CodePointAt(std::string_view text, std::size_t pos);
 
+// The characters of a UTF-8 text. A byte that is not part of a valid
+// sequence (overlong forms and surrogates included) stands for itself as
+// U+DC80..U+DCFF, a value valid UTF-8 never gives, so it equals only the
+// same byte.
+std::u32string DecodeUtf8(std::string_view text);
+// The reverse of DecodeUtf8: U+DC80..U+DCFF become their byte again.
+std::string EncodeUtf8(std::u32string_view characters);
+
+// The longest start of the text of at most maxBytes bytes that does not end
+// inside a UTF-8 character.
+std::string_view CutAtCharacterBoundary(std::string_view text, std::size_t maxBytes);
+
 }  // namespace velto

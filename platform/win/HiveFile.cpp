@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "Registry.h"
-#include "TextCase.h"
+#include "common/TextCase.h"
 
 namespace velto::win {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "TextCase.h"
 #include "common/AtomicFile.h"
 #include "common/DataFolder.h"
+#include "common/TextCase.h"
 #include "common/TextCodec.h"
 
 namespace velto::win {
@@ -25,10 +25,21 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// A file as its lines (UTF-8, without line ends). The line end and a leading
-// byte-order mark are remembered so that a rewrite keeps them.
+// One line of a file: its text (UTF-8) and the line end it had, which a
+// rewrite keeps. A line the program adds has none of its own yet.
+struct IniLine {
+  IniLine(std::string text = {}, std::string end = {})
+      : text(std::move(text)), end(std::move(end)) {}
+  operator std::string_view() const { return text; }
+  std::string text;
+  std::string end;
+};
+
+// A file as its lines. Added lines get the file's line end (that of its
+// first line); a leading byte-order mark is remembered so that a rewrite
+// keeps it.
 struct IniFile {
-  std::vector<std::string> lines;
+  std::vector<IniLine> lines;
   std::string lineEnd = "\n";
   bool byteOrderMark = false;
 };
@@ -40,15 +51,17 @@ IniFile ParseIni(std::string_view bytes) {
     bytes.remove_prefix(kByteOrderMark.size());
   }
   const std::string text = TextFromFileBytes(bytes);
-  const std::size_t firstEnd = text.find('\n');
-  if (firstEnd != std::string::npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
-    ini.lineEnd = "\r\n";
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
+    std::string lineEnd = end == std::string::npos ? "" : "\n";
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ini.lines.push_back(std::move(line));
+    if (!lineEnd.empty() && !line.empty() && line.back() == '\r') {
+      line.pop_back();
+      lineEnd = "\r\n";
+    }
+    if (ini.lines.empty() && !lineEnd.empty()) ini.lineEnd = lineEnd;
+    ini.lines.emplace_back(std::move(line), std::move(lineEnd));
     start = end + 1;
   }
   return ini;
@@ -56,7 +69,8 @@ IniFile ParseIni(std::string_view bytes) {
 
 std::string FormatIni(const IniFile& ini) {
   std::string out = ini.byteOrderMark ? std::string(kByteOrderMark) : std::string();
-  for (const auto& line : ini.lines) out += line + ini.lineEnd;
+  for (const IniLine& line : ini.lines)
+    out += line.text + (line.end.empty() ? ini.lineEnd : line.end);
   return out;
 }
 
@@ -248,7 +262,8 @@ void SetEntry(IniFile& ini, std::string_view section, std::string_view key,
   const std::size_t header = FindSection(ini, section);
   const std::size_t line = FindEntry(ini, header, key);
   if (line != kNone) {
-    ini.lines[line] = std::string(EntryOfLine(ini.lines[line])->key) + "=" + std::string(value);
+    ini.lines[line].text =
+        std::string(EntryOfLine(ini.lines[line])->key) + "=" + std::string(value);
     return;
   }
   const std::string entry = std::string(key) + "=" + std::string(value);

@@ -1,6 +1,8 @@
 #include "common/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -37,6 +39,68 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_NE(error.find("a.bin"), std::string::npos);
   EXPECT_EQ(folder.Read("a.bin"), "old content");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST_F(AtomicFileTest, SavesThroughSymbolicLinksAndKeepsThem) {
+  const std::string real = folder.Write("real.bin", "old");
+  std::filesystem::create_directory(folder.File("links"));
+  const std::string relative = folder.File("links/relative.bin");
+  const std::string chained = folder.File("chained.bin");
+  std::filesystem::create_symlink("../real.bin", relative);
+  std::filesystem::create_symlink(relative, chained);  // a link to a link
+  for (const std::string& link : {relative, chained}) {
+    ASSERT_TRUE(WriteFileAtomically(link, "new through " + link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(folder.Read("real.bin"), "new through " + link);
+  }
+  // A link whose target is not there yet makes the target.
+  std::filesystem::create_symlink("later.bin", folder.File("dangling.bin"));
+  ASSERT_TRUE(WriteFileAtomically(folder.File("dangling.bin"), "made"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File("dangling.bin")));
+  EXPECT_EQ(folder.Read("later.bin"), "made");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 5);
+}
+
+TEST_F(AtomicFileTest, KeepsTheModeOfTheFileItReplaces) {
+  using std::filesystem::perms;
+  for (const perms mode : {perms::owner_read | perms::owner_write,
+                           perms::owner_read | perms::owner_write | perms::group_read}) {
+    const std::string path = folder.Write("private.bin", "old");
+    std::filesystem::permissions(path, mode);
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), mode);
+    EXPECT_EQ(folder.Read("private.bin"), "new");
+  }
+}
+
+TEST_F(AtomicFileTest, RemovesTheTemporaryFilesAKilledSaveLeftOfThatFileOnly) {
+  const std::string path = folder.Write("a.bin", "old");
+  const char* left[] = {"a.bin.~Ab12Cd", "a.bin.~zzzzzz"};
+  const char* kept[] = {"b.bin.~Ab12Cd", "a.bin.~Ab12C", "a.bin.~Ab12Cde", "a.bin.~Ab-2Cd",
+                        "a.bin.Ab12Cd"};
+  for (const char* name : left) folder.Write(name, "half");
+  for (const char* name : kept) folder.Write(name, "other");
+  ASSERT_TRUE(WriteFileAtomically(path, "new"));
+  for (const char* name : left) EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(folder.File(name))) << name;
+  EXPECT_EQ(folder.Read("a.bin"), "new");
+}
+
+TEST_F(AtomicFileTest, LeavesTheTemporaryFileOfASaveThatIsStillRunning) {
+  const std::string path = folder.Write("a.bin", "old");
+  folder.Write("a.bin.~Run123", "being written");
+  {
+    // Another instance in the middle of a save holds the folder's shared lock.
+    const int other = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("a.bin.~Run123")));
+    ::close(other);
+  }
+  ASSERT_TRUE(WriteFileAtomically(path, "newer"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("a.bin.~Run123")));
+  EXPECT_EQ(folder.Read("a.bin"), "newer");
 }
 
 TEST_F(AtomicFileTest, AMissingFolderFails) {

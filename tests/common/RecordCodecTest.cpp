@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TextCodec.h"
+
 namespace velto {
 namespace {
 
@@ -122,6 +124,62 @@ TEST(RecordCodec, WindowsTextsAreReadAsCp1252AndWrittenAsUtf8) {
   Sample again;
   ASSERT_TRUE(GetRecord(Encode(s), SampleLayout(), again));
   EXPECT_EQ(again.text, "\xC3\xA9");
+}
+
+struct Named {
+  std::string text;
+  std::string path;
+  std::array<std::string, 2> paths;
+};
+
+const RecordLayout<Named>& NamedLayout() {
+  static const auto layout =
+      RecordLayout<Named>().Text(&Named::text).Path(&Named::path).Paths(&Named::paths);
+  return layout;
+}
+
+TEST(RecordCodec, WhatIsReadCanAlwaysBeWrittenBack) {
+  const struct {
+    char byte;
+    std::size_t count;
+    std::size_t keptBytes;  // after conversion and the cut
+    int cut;
+  } cases[] = {
+      {'\x80', 21845, 65535, 0},  // three bytes each: exactly the limit
+      {'\x80', 21846, 65535, 1},  // one more: cut whole characters back to the limit
+      {'\xE9', 40000, 65534, 1},  // two bytes each: the cut never splits one
+      {'\x99', 65535, 65535, 1},
+  };
+  for (const auto& c : cases) {
+    Named named;
+    named.text.assign(c.count, c.byte);
+    std::string bytes;
+    ASSERT_TRUE(PutRecord(bytes, NamedLayout(), named));
+    Named back;
+    int cut = -1;
+    ASSERT_TRUE(GetRecord(bytes, NamedLayout(), back, nullptr, &cut)) << c.count;
+    EXPECT_EQ(cut, c.cut) << c.count;
+    EXPECT_EQ(back.text.size(), c.keptBytes) << c.count;
+    EXPECT_TRUE(IsValidUtf8(back.text)) << c.count;
+    std::string again;
+    EXPECT_TRUE(PutRecord(again, NamedLayout(), back)) << c.count;
+  }
+}
+
+TEST(RecordCodec, NamesOfFilesAreReadByteForByte) {
+  Named named;
+  named.text = "caf\xE9";
+  named.path = "/home/u/caf\xE9/\x80.wav";  // Windows-1252 names on disk
+  named.paths = {std::string(65535, '\xE9'), "/ok/\xC3\xA9"};
+  std::string bytes;
+  ASSERT_TRUE(PutRecord(bytes, NamedLayout(), named));
+  Named back;
+  int cut = -1;
+  ASSERT_TRUE(GetRecord(bytes, NamedLayout(), back, nullptr, &cut));
+  EXPECT_EQ(back.text, "caf\xC3\xA9");  // a text is read as Windows-1252
+  EXPECT_EQ(back.path, named.path);
+  EXPECT_EQ(back.paths, named.paths);
+  EXPECT_EQ(cut, 0);
 }
 
 TEST(RecordCodec, ATextTooLongToStoreFailsTheWrite) {

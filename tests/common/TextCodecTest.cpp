@@ -46,5 +46,25 @@ TEST(TextCodec, DecodesEachCharacter) {
   EXPECT_EQ(Utf8CodePointAt("\xC0\xAA", 0), U'\xC0');
 }
 
+TEST(TextCodec, DecodesCharactersAndGivesStrayBytesBackAsTheyWere) {
+  EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xF0\x9F\x92\xBF"), (std::u32string{U'a', 0xE9, 0x1F4BF}));
+  // An overlong "*" is two stray bytes, not "*".
+  EXPECT_EQ(DecodeUtf8("\xC0\xAA"), (std::u32string{0xDCC0, 0xDCAA}));
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+  for (const std::string& text : {everyByte, std::string("\xED\xA0\x80\xE2\x82 \xF4\x90\x80\x80")})
+    EXPECT_EQ(EncodeUtf8(DecodeUtf8(text)), text);
+}
+
+TEST(TextCodec, CutsOnlyBetweenCharacters) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\xBF";  // 1 + 2 + 3 + 4 bytes
+  const struct {
+    std::size_t max;
+    std::size_t kept;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}, {99, 10}};
+  for (const auto& c : cases) EXPECT_EQ(CutAtCharacterBoundary(text, c.max).size(), c.kept) << c.max;
+  EXPECT_EQ(CutAtCharacterBoundary("\xE9\xE9\xE9", 2), "\xE9\xE9");  // stray bytes are one each
+}
+
 }  // namespace
 }  // namespace velto

@@ -185,6 +185,27 @@ TEST_F(ProfileTest, RewritingKeepsCommentsOrderSpellingAndLineEnds) {
             "\r\n; about the next section\r\n[Next]\r\nA=1\r\nB=2\r\n");
 }
 
+TEST_F(ProfileTest, RewritingKeepsEachLinesOwnLineEnd) {
+  const struct {
+    const char* before;
+    const char* after;  // once S/A is 2 and S/New is 3
+  } cases[] = {
+      // Mixed ends: each line keeps its own; an added line takes the first line's.
+      {"[S]\nA=1\r\nB=1\n", "[S]\nA=2\r\nB=1\nNew=3\n"},
+      {"[S]\r\nA=1\nB=1\r\n", "[S]\r\nA=2\nB=1\r\nNew=3\r\n"},
+      // A last line without an end gets the file's when a line follows it.
+      {"[S]\r\nA=1\r\nB=1", "[S]\r\nA=2\r\nB=1\r\nNew=3\r\n"},
+      // A lone CR is part of the line, not its end.
+      {"; a\rb\n[S]\nA=1\n", "; a\rb\n[S]\nA=2\nNew=3\n"},
+  };
+  for (const auto& c : cases) {
+    Ini(c.before);
+    ASSERT_TRUE(WritePrivateProfileString("S", "A", "2", Path()));
+    ASSERT_TRUE(WritePrivateProfileString("S", "New", "3", Path()));
+    EXPECT_EQ(Content(), c.after) << c.before;
+  }
+}
+
 TEST_F(ProfileTest, NullValueDeletesAKeyAndNullKeyASection) {
   Ini("[A]\nX=1\n; comment of A\nY=2\n[B]\nZ=3\n[a]\nW=4\n");
   ASSERT_TRUE(WritePrivateProfileString("A", "x", nullptr, Path()));
