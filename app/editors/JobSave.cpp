@@ -1,7 +1,5 @@
 #include "JobSave.h"
 
-#include <QString>
-
 #include "JobFrame.h"
 #include "JobWindowHost.h"
 #include "app/engine/JobHooks.h"
@@ -12,15 +10,12 @@
 #include "app/shell/MessageBox.h"
 #include "app/shell/TextFields.h"
 #include "app/shell/UtilityLibrary.h"
+#include "common/TextCase.h"
 
 namespace velto {
 namespace {
 
 constexpr std::int32_t kSaveAskingBeforeOverwrite = 5;
-
-bool SamePath(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 
 QWidget* DialogOwner(int slot) {
   JobWindow* window = Jobs().Window(slot);
@@ -31,7 +26,7 @@ QWidget* DialogOwner(int slot) {
 
 int OtherJobWithPath(int slot, const std::string& path) {
   for (int other = 1; other <= Jobs().Count(); ++other) {
-    if (other != slot && Jobs().IsOpen(other) && SamePath(Jobs().RunState(other).JobPath, path))
+    if (other != slot && Jobs().IsOpen(other) && EqualsIgnoringCase(Jobs().RunState(other).JobPath, path))
       return other;
   }
   return 0;

@@ -20,7 +20,7 @@ bool SaveJobFile(int slot);
 bool SaveJobFileAs(int slot);
 
 // The open job other than the slot whose path is the path (in any letter
-// case); 0 when none.
+// case, common/TextCase.h); 0 when none. Slot 0 looks at every open job.
 int OtherJobWithPath(int slot, const std::string& path);
 
 }  // namespace velto

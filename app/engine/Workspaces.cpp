@@ -33,22 +33,28 @@ std::vector<std::string> SplitCommas(const std::string& line) {
   }
 }
 
-// Plain decimal, no sign, no blanks, within int.
-std::optional<int> PlainNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
+// Plain decimal with at most nine digits, no blanks; a minus sign only where
+// the number may be negative.
+std::optional<int> PlainNumber(const std::string& text, bool mayBeNegative = false) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t digits = text.size() - (negative ? 1 : 0);
+  if (digits == 0 || digits > 9 || (negative && !mayBeNegative)) return std::nullopt;
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text[0] == '-')
-    return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
-std::optional<std::vector<int>> Numbers(const std::string& line, std::size_t count) {
+// The numbers of a line; the first `signedCount` of them after the first
+// may be negative.
+std::optional<std::vector<int>> Numbers(const std::string& line, std::size_t count,
+                                        std::size_t signedCount = 0) {
   const std::vector<std::string> parts = SplitCommas(line);
   if (parts.size() != count) return std::nullopt;
   std::vector<int> numbers;
-  for (const std::string& part : parts) {
-    const std::optional<int> number = PlainNumber(part);
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    const bool mayBeNegative = index >= 1 && index <= signedCount;
+    const std::optional<int> number = PlainNumber(parts[index], mayBeNegative);
     if (!number) return std::nullopt;
     numbers.push_back(*number);
   }
@@ -60,7 +66,9 @@ std::optional<WorkspaceJob> ParseJob(const std::string& pathLine, const std::str
   const std::size_t comma = pathLine.find(',');
   if (comma == std::string::npos) return std::nullopt;
   const std::optional<int> slot = PlainNumber(pathLine.substr(0, comma));
-  const std::optional<std::vector<int>> place = Numbers(placeLine, 5);
+  // A window partly past the left or top edge of the document area stands
+  // at a negative place; a size is never negative.
+  const std::optional<std::vector<int>> place = Numbers(placeLine, 5, 2);
   if (!slot || *slot < 1 || *slot > maxSlot || !place || (*place)[0] > 2) return std::nullopt;
   WorkspaceJob job{
       *slot,      pathLine.substr(comma + 1), (*place)[0], (*place)[1], (*place)[2], (*place)[3],

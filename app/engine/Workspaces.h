@@ -34,8 +34,9 @@ std::string FormatWorkspace(const Workspace& workspace);
 
 // Reads a workspace text; nothing when the text is damaged: a count that
 // does not match its lines, a slot outside 1..maxSlot or used twice, an
-// empty path, a window state outside 0..2, a negative place or size, or any
-// number that is not plain decimal. A damaged text opens nothing at all.
+// empty path, a window state outside 0..2, a negative size, or any number
+// that is not plain decimal (only left and top may carry a minus sign: a
+// window partly past the edge stands there). A damaged text opens nothing.
 std::optional<Workspace> ParseWorkspace(const std::string& text, int maxSlot);
 
 // The caption of workspace menu item number (1..8): "&3", and " *" when the

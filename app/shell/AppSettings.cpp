@@ -7,10 +7,13 @@
 #include <functional>
 
 #include "EditionConfig.h"
+#include "FileRepairLog.h"
+#include "MessageBox.h"
 #include "PasswordDigest.h"
 #include "UtilityLibrary.h"
 #include "common/AtomicFile.h"
 #include "common/DataFolder.h"
+#include "common/TextCase.h"
 
 namespace velto {
 namespace {
@@ -18,10 +21,6 @@ namespace {
 using S = AppSettings;
 
 constexpr std::int16_t True16 = -1;
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 
 void ApplyEditionIndependentDefaults(S& s, const std::string& systemTempFolder) {
   s.TempFolder = systemTempFolder;
@@ -211,12 +210,12 @@ void RepairTexts(S& s, const S& d) {
 const RecordLayout<AppSettings>& AppSettingsLayout() {
   static const auto layout = RecordLayout<S>()
                                  .UInt32(&S::SettingsMagic)
-                                 .Texts(&S::RecentJobs)
-                                 .Texts(&S::RecentImages)
-                                 .Texts(&S::RecentExtractFolders)
-                                 .Texts(&S::RecentDiscFaces)
-                                 .Text(&S::LastServerFolder)
-                                 .Text(&S::TempFolder)
+                                 .Paths(&S::RecentJobs)
+                                 .Paths(&S::RecentImages)
+                                 .Paths(&S::RecentExtractFolders)
+                                 .Paths(&S::RecentDiscFaces)
+                                 .Path(&S::LastServerFolder)
+                                 .Path(&S::TempFolder)
                                  .Int16(&S::ShowStarter)
                                  .Int16(&S::RememberLastJob)
                                  .Int32(&S::NewJobSpeed)
@@ -285,7 +284,7 @@ const RecordLayout<AppSettings>& AppSettingsLayout() {
                                  .Int32s(&S::LogWindowPlace)
                                  .Int32s(&S::WizardWindowPlace)
                                  .Text(&S::RobotState)
-                                 .Texts(&S::Workspaces)
+                                 .Paths(&S::Workspaces)
                                  .Text(&S::DriveReport)
                                  .Int32(&S::StartCount)
                                  .Text(&S::PrintPosCrop)
@@ -327,17 +326,28 @@ void LoadSettingsFrom(const std::string& path, AppSettings& settings, const Edit
                       const std::string& systemTempFolder) {
   settings = AppSettings();
   std::string bytes;
-  if (ReadWholeFile(path, bytes)) GetRecord(bytes, AppSettingsLayout(), settings);
+  int textsCut = 0;
+  if (ReadWholeFile(path, bytes)) GetRecord(bytes, AppSettingsLayout(), settings, nullptr, &textsCut);
+  if (textsCut > 0) LogFileRepair(TextsCutLogText(path, textsCut));
   if (settings.SettingsMagic != SettingsRecordMagic || settings.EndMagic != SettingsRecordMagic)
     ApplySettingsDefaults(settings, edition, systemTempFolder);
-  else
-    RepairSettings(settings, edition, systemTempFolder);
+  // What a short file left in the fields without a default is checked like
+  // an intact file's values, so nothing damaged is saved back.
+  RepairSettings(settings, edition, systemTempFolder);
 }
 
-bool SaveSettingsTo(const std::string& path, const AppSettings& settings) {
+bool SaveSettingsTo(const std::string& path, const AppSettings& settings, std::string* error) {
   std::string bytes;
-  if (!PutRecord(bytes, AppSettingsLayout(), settings)) return false;
-  return WriteFileAtomically(path, bytes);
+  if (!PutRecord(bytes, AppSettingsLayout(), settings)) {
+    if (error) *error = "a text of the settings is too long to be stored";
+    return false;
+  }
+  return WriteFileAtomically(path, bytes, error);
+}
+
+std::string SettingsNotSavedMessage(const std::string& path) {
+  return "De instellingen konden niet worden opgeslagen in het bestand '" + path +
+         "'. De wijzigingen in de opties van deze sessie gaan verloren.";
 }
 
 bool IsTempFolderWritable(const std::string& folder) {
@@ -357,7 +367,7 @@ bool IsTempFolderWritable(const std::string& folder) {
 
 void PushRecentName(RecentList& list, const std::string& name) {
   const auto found = std::find_if(list.begin(), list.end(), [&](const std::string& entry) {
-    return SameIgnoringCase(entry, name);
+    return EqualsIgnoringCase(entry, name);
   });
   if (found != list.end())
     *found = list.front();
@@ -373,7 +383,7 @@ void LoadSettings() {
                    UtilityLibrary::Instance().GetWinTempPath());
 }
 
-void SaveSettings() {
+bool SaveSettings() {
   const std::string path = SettingsFilePath();
   const bool shiftCtrl =
       qobject_cast<QApplication*>(QCoreApplication::instance()) &&
@@ -382,9 +392,11 @@ void SaveSettings() {
   if (shiftCtrl) {
     std::remove(path.c_str());
     QApplication::beep();
-    return;
+    return true;
   }
-  SaveSettingsTo(path, Settings());
+  if (SaveSettingsTo(path, Settings())) return true;
+  ShowMessage(SettingsNotSavedMessage(path), MbIconExclamation);
+  return false;
 }
 
 }  // namespace velto

@@ -140,20 +140,24 @@ void RepairSettings(AppSettings& settings, const EditionConfig& edition,
                     const std::string& systemTempFolder);
 
 // Reads path into settings. When the file is missing, short or foreign the
-// defaults are applied; what could be read of fields without a default stays.
-// Never reports an error.
+// defaults are applied; what could be read of fields without a default stays,
+// checked as an intact file's values are. Never reports an error.
 void LoadSettingsFrom(const std::string& path, AppSettings& settings, const EditionConfig& edition,
                       const std::string& systemTempFolder);
-// Writes settings to path through a temporary file; false when it failed
-// (the program does not report it; the options of the run are then lost).
-bool SaveSettingsTo(const std::string& path, const AppSettings& settings);
+// Writes settings to path through a temporary file; false when it failed,
+// with the reason in *error (when given).
+bool SaveSettingsTo(const std::string& path, const AppSettings& settings,
+                    std::string* error = nullptr);
 
 // The program's own: reads the settings file into Settings() for this
 // edition, with the system's temporary folder from the utility library.
 void LoadSettings();
 // With Shift and Ctrl held down the settings file is deleted instead, so
-// the next start uses the defaults.
-void SaveSettings();
+// the next start uses the defaults. A save that fails tells the user (the
+// options of this run are lost) and where; false then.
+bool SaveSettings();
+// The message of a settings file that could not be written.
+std::string SettingsNotSavedMessage(const std::string& path);
 
 // True when a test file can be written into the folder and deleted again.
 bool IsTempFolderWritable(const std::string& folder);

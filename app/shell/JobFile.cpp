@@ -1,5 +1,6 @@
 #include "JobFile.h"
 
+#include "FileRepairLog.h"
 #include "common/AtomicFile.h"
 
 namespace velto {
@@ -22,7 +23,10 @@ bool ReadJobFile(const std::string& path, JobRecord& record) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   JobRecord scratch;
-  if (!GetRecord(bytes, JobRecordLayout(), scratch) || !HasValidShape(scratch)) return false;
+  int textsCut = 0;
+  if (!GetRecord(bytes, JobRecordLayout(), scratch, nullptr, &textsCut) || !HasValidShape(scratch))
+    return false;
+  if (textsCut > 0) LogFileRepair(TextsCutLogText(path, textsCut));
   if (scratch.Kind == JobKindLegacyData) scratch.Kind = JobKindData;
   record = std::move(scratch);
   return true;

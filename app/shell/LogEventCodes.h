@@ -20,6 +20,7 @@ enum LogEventCode : int {
   LogStreamNoTempSpace = 121,  // checked before reading the master
   LogJobProcessing = 124,
   LogProgramEnded = 199,
+  LogFileRepaired = 220,  // a text of a file read was cut so that it can be saved again
   LogJobAbortedByUser = 201,
   LogJobCompletedWithErrors = 202,
   LogRoundDamagedDiscs = 207,

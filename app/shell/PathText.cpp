@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NumberFormat.h"
+#include "common/TextCase.h"
 
 namespace velto {
 namespace {
@@ -12,15 +13,6 @@ namespace {
 std::size_t NameStart(std::string_view path) {
   auto slash = path.rfind('/');
   return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
 }
 
 // The name of `component` as stored in `folder`: itself when an entry of
@@ -34,7 +26,7 @@ std::string StoredName(const std::filesystem::path& folder, const std::string& c
   std::vector<std::string> matches;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::string name = entry.path().filename().string();
-    if (SameIgnoringCase(name, component)) matches.push_back(name);
+    if (EqualsIgnoringCase(name, component)) matches.push_back(name);
   }
   return matches.size() == 1 ? matches.front() : component;
 }

@@ -5,39 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/TextCodec.h"
+
 namespace velto {
 namespace {
 
 using Characters = std::u32string;
-
-// Decodes UTF-8; a byte that does not start a valid sequence stands for itself.
-Characters Decode(std::string_view text) {
-  Characters characters;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80           ? 1
-                 : (lead >> 5) == 0x6  ? 2
-                 : (lead >> 4) == 0xE  ? 3
-                 : (lead >> 3) == 0x1E ? 4
-                                       : 0;
-    char32_t value = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = length > 0 && i + length <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      value = (value << 6) | (next & 0x3F);
-    }
-    if (length == 1 || !valid) {
-      characters += lead;
-      ++i;
-    } else {
-      characters += value;
-      i += length;
-    }
-  }
-  return characters;
-}
 
 Characters UpperCase(Characters characters) {
   for (auto& c : characters) c = QChar::toUpper(c);
@@ -138,8 +111,8 @@ bool Match(const Characters& text, const std::vector<Token>& tokens) {
 }  // namespace
 
 bool MatchesWildcard(std::string_view text, std::string_view pattern, int caseMode) {
-  Characters textCharacters = Decode(text);
-  Characters patternCharacters = Decode(pattern);
+  Characters textCharacters = DecodeUtf8(text);
+  Characters patternCharacters = DecodeUtf8(pattern);
   if (caseMode != kCaseSensitive) patternCharacters = UpperCase(patternCharacters);
   if (caseMode == kIgnoreCase) textCharacters = UpperCase(textCharacters);
   return Match(textCharacters, Tokenize(patternCharacters));

@@ -2,7 +2,8 @@
 // Matching a text against a wildcard pattern: "*" any run of characters,
 // "?" any one character, "#" any digit, "[list]" one character of the list
 // (a range such as A-Z counts as its letters) and "[!list]" one character not
-// in it. Characters are Unicode characters of the UTF-8 texts.
+// in it. Characters are Unicode characters of the UTF-8 texts, decoded by
+// common/TextCodec.h: a byte that is no UTF-8 matches only itself.
 
 #include <string_view>
 

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
-#include <QString>
+#include <algorithm>
 #include <cctype>
+#include <optional>
+
+#include "common/TextCase.h"
 
 namespace velto {
 namespace {
@@ -19,22 +22,23 @@ std::string WithoutEnclosingQuotes(std::string_view text) {
   return std::string(text);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
-                      Qt::CaseInsensitive) == 0;
-}
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() &&
          EqualsIgnoringCase(text.substr(text.size() - end.size()), end);
 }
 
-// "/W" followed by one number from 1 to 8, blanks allowed between them.
-int WorkspaceNumber(std::string_view text) {
-  if (text.size() < 3 || !EqualsIgnoringCase(text.substr(0, 2), "/W")) return 0;
-  const std::string_view number = Trimmed(text.substr(2));
-  if (number.size() != 1 || number[0] < '1' || number[0] > '8') return 0;
+// The workspace form: "/W", blanks, and a number with an optional sign.
+// Its number when that is 1 to 8, 0 for any other number (the form is then
+// ignored), nothing when the text is not of that form.
+std::optional<int> WorkspaceNumber(std::string_view text) {
+  if (text.size() < 3 || !EqualsIgnoringCase(text.substr(0, 2), "/W")) return std::nullopt;
+  std::string_view number = Trimmed(text.substr(2));
+  const bool negative = !number.empty() && number.front() == '-';
+  if (!number.empty() && (number.front() == '+' || negative)) number.remove_prefix(1);
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (number.empty() || !std::all_of(number.begin(), number.end(), isDigit)) return std::nullopt;
+  while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
+  if (negative || number.size() != 1 || number[0] < '1' || number[0] > '8') return 0;
   return number[0] - '0';
 }
 
@@ -57,9 +61,9 @@ StartCommand ParseCommandLine(std::string_view commandLine, bool discFaceEditor)
   if (text.empty()) return command;
   if (text == ".") {
     command.kind = Kind::BringToFront;
-  } else if (const int n = WorkspaceNumber(text); n != 0) {
-    command.kind = Kind::OpenWorkspace;
-    command.workspace = n;
+  } else if (const std::optional<int> n = WorkspaceNumber(text)) {
+    command.kind = *n != 0 ? Kind::OpenWorkspace : Kind::Ignored;
+    command.workspace = *n;
   } else if (EqualsIgnoringCase(text, "/V")) {
     command.kind = Kind::NewVideoCdJob;
   } else if (IsOption(text)) {

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "app/editors/JobSave.h"
@@ -47,13 +46,6 @@ constexpr char kOverwriteWorkspace[] =
     "De werkruimte %1 bestaat reeds. Weet u zeker dat u deze wilt overschrijven met de huidige "
     "werkruimte?";
 constexpr char kWorkspaceEmpty[] = "De werkruimte %1 is nog niet opgeslagen.";
-
-std::string Lowered(const std::string& text) {
-  std::string lowered = text;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lowered;
-}
 
 void Inform(const std::string& text) { ShowMessage(text, MbIconInformation); }
 
@@ -140,17 +132,6 @@ bool ShowJobWindow(int slot, int windowState, int left, int top, int width, int 
 
 }  // namespace
 
-bool SameJobPath(const std::string& a, const std::string& b) { return Lowered(a) == Lowered(b); }
-
-int SlotWithPath(const std::string& path, int exceptSlot) {
-  for (int slot = 1; slot <= Jobs().Count(); ++slot) {
-    if (slot != exceptSlot && Jobs().IsOpen(slot) &&
-        SameJobPath(Jobs().RunState(slot).JobPath, path))
-      return slot;
-  }
-  return 0;
-}
-
 void CheckJobDrives(JobRecord& job, const DriveTable& drives, const EditionConfig& edition) {
   const int count = drives.DriveCount();
   if (job.Kind == JobKindCopy && job.Reader >= count) job.Reader = -1;
@@ -183,7 +164,9 @@ int OpenJobFile(const std::string& givenPath, int slot, int windowState, int lef
     path = AskForJobFile(main, kOpenDialog, "");
     if (path.empty()) return 0;
   }
-  if (SlotWithPath(path) != 0) {
+  // The same job in other letters is the same job: the one rule of
+  // common/TextCase.h, as the save-as check has it.
+  if (OtherJobWithPath(0, path) != 0) {
     Inform(kAlreadyOpen);
     return 0;
   }

@@ -6,6 +6,7 @@
 // (app/editors/JobSave.h). Every outcome is shown to the user; the
 // results only tell the caller what happened.
 
+#include <limits>
 #include <string>
 
 #include "app/shell/DriveTable.h"
@@ -15,15 +16,11 @@
 namespace velto {
 
 // Window places in twips; kKeepPlace as left keeps the window's own place.
-constexpr int kKeepPlace = -1;
+// A window partly past the left edge has a negative left, so the mark lies
+// where no window can stand.
+constexpr int kKeepPlace = std::numeric_limits<int>::min();
 // As the window state: the state stored in the file.
 constexpr int kStoredWindowState = -1;
-
-// Two job paths name the same job: compared without regard to letter case,
-// since a job's name is what the user sees of it.
-bool SameJobPath(const std::string& a, const std::string& b);
-// The open slot other than exceptSlot whose job has the path; 0 when none.
-int SlotWithPath(const std::string& path, int exceptSlot = 0);
 
 // Checks a job read from a file against the drives there are now: a copy
 // job's reader beyond the table becomes none; the recorders are dropped all

@@ -26,6 +26,7 @@
 #include "app/shell/EditionConfig.h"
 #include "app/shell/EngineResult.h"
 #include "app/shell/EngineStart.h"
+#include "app/shell/FileRepairLog.h"
 #include "app/shell/InterfaceFont.h"
 #include "app/shell/LogEventCodes.h"
 #include "app/shell/LogFile.h"
@@ -114,6 +115,7 @@ Program::Program() = default;
 
 Program::~Program() {
   if (!unloaded_ && main_) Unload();
+  SetFileRepairLog(nullptr);
 }
 
 void Program::LogAdd(int job, int code, const std::string& message) {
@@ -177,6 +179,7 @@ void Program::CreateMainWindow() {
   JobExecutionHooks().logAdd = [this](int job, int code, const std::string& text) {
     LogAdd(job, code, text);
   };
+  SetFileRepairLog([this](const std::string& text) { LogAdd(0, LogFileRepaired, text); });
   JobExecutionHooks().logSave = [this] {
     if (logWindow_) logWindow_->LogSave(LogFilePath());
   };

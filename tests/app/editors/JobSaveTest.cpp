@@ -98,5 +98,27 @@ TEST_F(JobSave, SaveAsRefusesTheNameOfAnotherOpenJob) {
   EXPECT_TRUE(IsFlagSet(Jobs().RunState(slot).Untitled));
 }
 
+TEST_F(JobSave, SaveAsTellsNamesApartThatDifferOnlyInBytesThatAreNoUtf8) {
+  // Two Windows-1252 names, "\xE9.qzj" and "\xE8.qzj": different files on disk.
+  OpenJob<frmJobCopy>(JobKindCopy, {}, File("\xE9.qzj"));
+  auto& window = Open<frmJobImage>(testing::kNewImage);
+  const std::string other = File("\xE8.qzj");
+  ScriptedAnswers answers;
+  answers.Expect(QuestionKind::SaveFile, "Naamloos", Chosen(other));
+  EXPECT_TRUE(SaveJobFileAs(window.Slot()));
+  EXPECT_EQ(Jobs().RunState(window.Slot()).JobPath, other);
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+TEST_F(JobSave, SaveAsRefusesTheNameOfAnotherOpenJobInOtherAccentedLetters) {
+  OpenJob<frmJobCopy>(JobKindCopy, {}, File("\xC3\xA9t\xC3\xA9.qzj"));  // été
+  auto& window = Open<frmJobImage>(testing::kNewImage);
+  ScriptedAnswers answers;
+  answers.Expect(QuestionKind::SaveFile, "Naamloos", Chosen(File("\xC3\x89T\xC3\x89.qzj")))
+      .ExpectMessage(kSameNameJobMessage, 0);
+  EXPECT_FALSE(SaveJobFileAs(window.Slot()));
+  EXPECT_TRUE(IsFlagSet(Jobs().RunState(window.Slot()).Untitled));
+}
+
 }  // namespace
 }  // namespace velto

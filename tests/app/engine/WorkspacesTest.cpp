@@ -23,6 +23,20 @@ TEST(Workspaces, FormatsAndReadsBackJobsWithPathsHoldingCommas) {
   EXPECT_EQ(read->jobs[1].height, 4000);
 }
 
+TEST(Workspaces, ReadsBackWindowsPartlyPastTheLeftOrTopEdge) {
+  Workspace workspace;
+  workspace.activeSlot = 1;
+  workspace.jobs = {{1, "/a.qzj", 0, -1500, -300, 4500, 3000},
+                    {2, "/b.qzj", 1, 0, -15, 4500, 3000}};
+  const std::optional<Workspace> read = ParseWorkspace(FormatWorkspace(workspace), 32);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->jobs.size(), 2u);
+  EXPECT_EQ(read->jobs[0].left, -1500);
+  EXPECT_EQ(read->jobs[0].top, -300);
+  EXPECT_EQ(read->jobs[1].top, -15);
+  EXPECT_EQ(read->jobs[1].width, 4500);
+}
+
 TEST(Workspaces, RefusesDamagedTexts) {
   const char* damaged[] = {
       "",
@@ -30,7 +44,14 @@ TEST(Workspaces, RefusesDamagedTexts) {
       "1,1\r\n0,/a.qzj\r\n0,0,0,10,10\r\n",                             // slot 0
       "1,1\r\n33,/a.qzj\r\n0,0,0,10,10\r\n",                            // beyond the tables
       "2,1\r\n1,/a.qzj\r\n0,0,0,10,10\r\n1,/b.qzj\r\n0,0,0,10,10\r\n",  // slot twice
-      "1,1\r\n1,/a.qzj\r\n0,-15,0,10,10\r\n",                           // negative place
+      "1,1\r\n1,/a.qzj\r\n0,0,0,-10,10\r\n",                           // negative width
+      "1,1\r\n1,/a.qzj\r\n0,0,0,10,-10\r\n",                           // negative height
+      "1,1\r\n1,/a.qzj\r\n-1,0,0,10,10\r\n",                           // negative state
+      "1,1\r\n-1,/a.qzj\r\n0,0,0,10,10\r\n",                           // negative slot
+      "1,-1\r\n1,/a.qzj\r\n0,0,0,10,10\r\n",                           // negative active slot
+      "1,1\r\n1,/a.qzj\r\n0,-,0,10,10\r\n",                            // a sign alone
+      "1,1\r\n1,/a.qzj\r\n0,--15,0,10,10\r\n",                         // two signs
+      "1,1\r\n1,/a.qzj\r\n0,-1234567890,0,10,10\r\n",                  // too many digits
       "1,1\r\n1,/a.qzj\r\n3,0,0,10,10\r\n",                             // no such window state
       "1,1\r\n1,/a.qzj\r\n0,0,0,10\r\n",                                // a number short
       "1,1\r\n1,\r\n0,0,0,10,10\r\n",                                   // no path

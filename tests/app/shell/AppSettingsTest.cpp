@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <filesystem>
+#include <vector>
 
+#include "ScriptedAnswers.h"
 #include "TempFolder.h"
 #include "app/shell/EditionConfig.h"
+#include "app/shell/FileRepairLog.h"
 #include "app/shell/PasswordDigest.h"
 
 namespace velto {
@@ -107,6 +110,48 @@ TEST_F(AppSettingsTest, AForeignFileGetsTheDefaultsButKeepsFieldsWithoutOne) {
   EXPECT_EQ(back.NewJobAction, 2);
   EXPECT_EQ(back.RecentJobs[1], "/a.qzj");
   EXPECT_EQ(back.Workspaces[0], "workspace");
+}
+
+TEST_F(AppSettingsTest, AFileCutShortGetsTheRepairsOfAnIntactOne) {
+  AppSettings s;
+  LoadSettingsFrom(path, s, edition, "/tmp/");
+  s.RecentJobs[2] = "/a\x01" "b.qzj";
+  s.RecentImages[0] = "/" + std::string(5000, 'x');
+  s.RecentDiscFaces[1] = "/fine.qzf";
+  s.StartCount = -3;
+  s.LastBlankCapacities[0] = -1;
+  const std::string bytes = Encode(s);
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{4}, std::size_t{30}}) {
+    folder.Write("VeltoDVD.iii", bytes.substr(0, bytes.size() - cut));
+    AppSettings back;
+    LoadSettingsFrom(path, back, edition, "/tmp/");
+    EXPECT_EQ(back.RecentJobs[2], "") << cut;
+    EXPECT_EQ(back.RecentImages[0], "") << cut;
+    EXPECT_EQ(back.RecentDiscFaces[1], "/fine.qzf") << cut;
+    EXPECT_EQ(back.StartCount, 0) << cut;
+    EXPECT_EQ(back.LastBlankCapacities[0], 0) << cut;
+  }
+}
+
+TEST_F(AppSettingsTest, ReadSettingsCanAlwaysBeSavedAgainAndKeepTheirFileNames) {
+  AppSettings s;
+  LoadSettingsFrom(path, s, edition, "/tmp/");
+  s.RecentJobs[0] = "/jobs/caf\xE9.qzj";  // a Windows-1252 name on disk
+  s.TempFolder = "/tmp/\xE9/";
+  s.Workspaces[0] = "1,1\r\n1,/jobs/caf\xE9.qzj\r\n0,0,0,10,10\r\n";
+  s.DriveReport = std::string(40000, '\xE9');  // grows to 80000 bytes as UTF-8
+  ASSERT_TRUE(SaveSettingsTo(path, s));
+  std::vector<std::string> logged;
+  AppSettings back;
+  LoadSettingsFrom(path, back, edition, "/tmp/");  // before there is a log
+  SetFileRepairLog([&](const std::string& text) { logged.push_back(text); });
+  SetFileRepairLog(nullptr);
+  EXPECT_EQ(logged, std::vector<std::string>{TextsCutLogText(path, 1)});
+  EXPECT_EQ(back.RecentJobs[0], s.RecentJobs[0]);
+  EXPECT_EQ(back.TempFolder, s.TempFolder);
+  EXPECT_EQ(back.Workspaces[0], s.Workspaces[0]);
+  EXPECT_EQ(back.DriveReport.size(), 65534u);
+  EXPECT_TRUE(SaveSettingsTo(path, back));
 }
 
 TEST_F(AppSettingsTest, EveryTruncationReadsWithoutACrash) {
@@ -211,6 +256,19 @@ TEST(ProgramSettings, AreSavedAtExitAndReadAtTheNextStart) {
   Settings() = AppSettings();
   LoadSettings();
   EXPECT_EQ(Settings().StartCount, 41);
+}
+
+TEST(ProgramSettings, ASaveThatFailsTellsTheUserWhere) {
+  testing::ScopedDataFolder data;
+  LoadSettings();
+  // A folder where the file belongs: the save cannot put the file there.
+  const std::string path = data.Folder().File("VeltoDVD.iii");
+  std::filesystem::create_directory(path);
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(SettingsNotSavedMessage(path), 0);
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_NE(SettingsNotSavedMessage(path).find("'" + path + "'"), std::string::npos);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
+#include <vector>
 
 #include "TempFolder.h"
+#include "app/shell/FileRepairLog.h"
 #include "common/AtomicFile.h"
 
 namespace velto {
@@ -104,6 +106,50 @@ TEST_F(JobFileTest, WindowsTextsOpenAsWindows1252) {
   JobRecord back;
   ASSERT_TRUE(ReadJobFile(path, back));
   EXPECT_EQ(back.VolumeLabel, "caf\xC3\xA9");
+}
+
+TEST_F(JobFileTest, NamesOfFilesComeBackAsTheSameBytes) {
+  JobRecord job = SampleJob();
+  job.Kind = JobKindData;
+  // A file named in Windows-1252 on disk, beside one named in UTF-8: the
+  // entry list as a whole is no UTF-8, and must not be converted.
+  job.EntryList = "/caf\xE9.txt|/data/caf\xE9.txt|\r\n/\xC3\xA9t\xC3\xA9/*.*|/data/\xC3\xA9t\xC3\xA9/*.*|\r\n";
+  job.ImagePath = "/images/\x80.iso";
+  job.DiscFacePath = "/faces/\xE9.qzf";
+  job.ServerFolder = "/server/\xE9/";
+  job.Tracks[0].SourcePath = "/muziek/\xE9\xE9n.wav";
+  const std::string path = folder.Write("names.qzj", Encode(job));
+  JobRecord back;
+  ASSERT_TRUE(ReadJobFile(path, back));
+  EXPECT_EQ(back.EntryList, job.EntryList);
+  EXPECT_EQ(back.ImagePath, job.ImagePath);
+  EXPECT_EQ(back.DiscFacePath, job.DiscFacePath);
+  EXPECT_EQ(back.ServerFolder, job.ServerFolder);
+  EXPECT_EQ(back.Tracks[0].SourcePath, job.Tracks[0].SourcePath);
+  ASSERT_TRUE(WriteJobFile(path, back));
+  EXPECT_EQ(folder.Read("names.qzj"), Encode(job));
+}
+
+TEST_F(JobFileTest, ATextThatGrowsPastTheLimitIsCutSoTheJobCanBeSavedAgain) {
+  std::vector<std::string> logged;
+  SetFileRepairLog([&](const std::string& text) { logged.push_back(text); });
+  JobRecord job = SampleJob();
+  job.DiscCdText = std::string(30000, '\x80');  // each one becomes the three bytes of the euro sign
+  job.VolumeLabel = "caf\xE9";
+  const std::string path = folder.Write("long.qzj", Encode(job));
+  JobRecord back;
+  ASSERT_TRUE(ReadJobFile(path, back));
+  SetFileRepairLog(nullptr);
+  EXPECT_EQ(back.DiscCdText.size(), 65535u);
+  EXPECT_EQ(back.DiscCdText.substr(0, 3), "\xE2\x82\xAC");
+  EXPECT_EQ(back.VolumeLabel, "caf\xC3\xA9");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], TextsCutLogText(path, 1));
+  EXPECT_NE(logged[0].find(path), std::string::npos);
+  ASSERT_TRUE(WriteJobFile(path, back));
+  JobRecord again;
+  ASSERT_TRUE(ReadJobFile(path, again));
+  EXPECT_EQ(again.DiscCdText, back.DiscCdText);
 }
 
 TEST_F(JobFileTest, AShorterRecordLeavesAFileExactlyItsLength) {

@@ -47,6 +47,16 @@ TEST(LongPathName, SpellsComponentsAsStored) {
   EXPECT_EQ(LongPathName("//server/share/x"), "//server/share/x");
 }
 
+TEST(LongPathName, SpellsAccentedComponentsAsStored) {
+  testing::TempFolder folder;
+  folder.Write("\xC3\x89t\xC3\xA9/Job.qzj", "x");  // Été
+  folder.Write("caf\xE9.qzj", "x");                  // a Windows-1252 name
+  const std::string root = folder.Path();
+  EXPECT_EQ(LongPathName(root + "/\xC3\xA9T\xC3\x89/job.qzj"), root + "/\xC3\x89t\xC3\xA9/Job.qzj");
+  EXPECT_EQ(LongPathName(root + "/CAF\xE9.qzj"), root + "/caf\xE9.qzj");
+  EXPECT_EQ(LongPathName(root + "/CAF\xC9.qzj"), root + "/CAF\xC9.qzj");  // another byte, another name
+}
+
 TEST(LongPathName, LeavesAmbiguousCaseAlone) {
   testing::TempFolder folder;
   folder.Write("Data", "1");

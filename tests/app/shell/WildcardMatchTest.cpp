@@ -34,6 +34,14 @@ TEST(MatchesWildcard, FollowsTheWildcardRules) {
       {"[x", "[x", true},                  // an unclosed list is an ordinary "["
       {"\xC3\xA9t\xC3\xA9", "?t?", true},  // one character, however many bytes
       {"a*b", "a*b", true},
+      // Bytes that are no UTF-8 stand for themselves and for nothing else:
+      // an overlong "*" (C0 AA) or "?" (C0 BF) is no wildcard.
+      {"abc", "\xC0\xAA", false},
+      {"a", "\xC0\xBF", false},
+      {"\xC0\xAA", "\xC0\xAA", true},
+      {"*", "\xC0\xAA", false},
+      {"\xE9", "\xC3\xA9", false},  // a stray byte is not the character of its value
+      {"\xE9", "?", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesWildcard(c.text, c.pattern, kCaseSensitive), c.matches)

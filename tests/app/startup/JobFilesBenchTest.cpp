@@ -23,6 +23,7 @@
 
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
+#include "app/editors/JobSave.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobList.h"
@@ -265,6 +266,21 @@ TEST_F(JobFilesTest, WorkspaceReopensJobsInTheirSlotsAndCheckTheirDrives) {
   EXPECT_TRUE(main->Action("mnuLoadWS", 3)->isChecked());
 }
 
+TEST_F(JobFilesTest, WorkspaceKeepsAWindowPartlyPastTheLeftAndTopEdge) {
+  const int slot = NewJob(3);
+  if (!Frame(slot)) main->MdiArea()->addSubWindow(&Window(slot))->show();
+  Frame(slot)->setGeometry(-40, -20, 300, 200);
+  {
+    testing::ScriptedAnswers answers;
+    answers.ExpectPath(QuestionKind::SaveFile, data.Folder().File("edge.qzj"));
+    Trigger("mnuSaveWS", 2);
+  }
+  ASSERT_TRUE(CloseAllJobs());
+  Trigger("mnuLoadWS", 2);
+  ASSERT_TRUE(Jobs().IsOpen(slot));
+  EXPECT_EQ(Frame(slot)->geometry(), QRect(-40, -20, 300, 200));
+}
+
 TEST_F(JobFilesTest, DamagedJobFileAndDamagedWorkspaceChangeNothing) {
   const std::string good = JobFile("good.qzj", JobKindData);
   ASSERT_EQ(OpenJobFile(good), 1);
@@ -282,7 +298,7 @@ TEST_F(JobFilesTest, DamagedJobFileAndDamagedWorkspaceChangeNothing) {
 
   for (const std::string text : {"1,1\r\n0,/x.qzj\r\n0,0,0,10,10\r\n",
                                  "2,1\r\n1,/x.qzj\r\n0,0,0,1,1\r\n1,/y.qzj\r\n0,0,0,1,1\r\n",
-                                 "1,1\r\n1,/x.qzj\r\n0,-1,0,1,1\r\n"}) {
+                                 "1,1\r\n1,/x.qzj\r\n0,0,0,-1,1\r\n"}) {
     Settings().Workspaces[1] = text;
     testing::ScriptedAnswers answers;
     answers.ExpectMessage(kWorkspaceNotLoaded, 0);
@@ -302,6 +318,17 @@ TEST_F(JobFilesTest, OpenRefusesTheSameFileInOtherLettersAndMissingFiles) {
   upper.replace(upper.size() - 7, 3, "JOB");
   EXPECT_EQ(OpenJobFile(upper), 0);
   EXPECT_EQ(OpenJobFile(data.Folder().File("none.qzj")), 0);
+  EXPECT_EQ(CountOpenJobs(), 1);
+}
+
+TEST_F(JobFilesTest, OpenAndSaveAsAgreeOnTheSameNameInOtherAccentedLetters) {
+  const std::string summer = JobFile("\xC3\x89t\xC3\xA9.qzj", JobKindData);  // Été
+  ASSERT_EQ(OpenJobFile(summer), 1);
+  const std::string lower = data.Folder().File("\xC3\xA9t\xC3\xA9.qzj");  // été
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage("Deze taak is reeds geopend.", 0);
+  EXPECT_EQ(OpenJobFile(lower), 0);
+  EXPECT_EQ(OtherJobWithPath(0, lower), 1);
   EXPECT_EQ(CountOpenJobs(), 1);
 }
 
