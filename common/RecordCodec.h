@@ -120,35 +120,17 @@ public:
     return Add([field](RecordWriter& w, const Record& r) { w.Bytes((r.*field).data(), N); },
                [field](RecordReader& rd, Record& r) { rd.Bytes((r.*field).data(), N); });
   }
-  RecordLayout& Text(std::string Record::*field) {
-    return Add([field](RecordWriter& w, const Record& r) { w.Text(r.*field); },
-               [field](RecordReader& rd, Record& r) { r.*field = rd.Text(); });
+  RecordLayout& Text(std::string Record::*field) { return OneText(field, &RecordReader::Text); }
+  template <std::size_t N>
+  RecordLayout& Texts(std::array<std::string, N> Record::*field) {
+    return TextArray(field, &RecordReader::Text);
   }
   // A text that names a file (or lists names of files): written as it is,
   // read back byte for byte.
-  RecordLayout& Path(std::string Record::*field) {
-    return Add([field](RecordWriter& w, const Record& r) { w.Text(r.*field); },
-               [field](RecordReader& rd, Record& r) { r.*field = rd.Path(); });
-  }
+  RecordLayout& Path(std::string Record::*field) { return OneText(field, &RecordReader::Path); }
   template <std::size_t N>
   RecordLayout& Paths(std::array<std::string, N> Record::*field) {
-    return Add(
-        [field](RecordWriter& w, const Record& r) {
-          for (const auto& t : r.*field) w.Text(t);
-        },
-        [field](RecordReader& rd, Record& r) {
-          for (auto& t : r.*field) t = rd.Path();
-        });
-  }
-  template <std::size_t N>
-  RecordLayout& Texts(std::array<std::string, N> Record::*field) {
-    return Add(
-        [field](RecordWriter& w, const Record& r) {
-          for (const auto& t : r.*field) w.Text(t);
-        },
-        [field](RecordReader& rd, Record& r) {
-          for (auto& t : r.*field) t = rd.Text();
-        });
+    return TextArray(field, &RecordReader::Path);
   }
   template <class Nested, std::size_t N>
   RecordLayout& Records(std::array<Nested, N> Record::*field, const RecordLayout<Nested>& nested) {
@@ -181,6 +163,21 @@ private:
     std::function<void(RecordWriter&, const Record&)> put;
     std::function<void(RecordReader&, Record&)> get;
   };
+  using ReadText = std::string (RecordReader::*)();
+  RecordLayout& OneText(std::string Record::*field, ReadText read) {
+    return Add([field](RecordWriter& w, const Record& r) { w.Text(r.*field); },
+               [field, read](RecordReader& rd, Record& r) { r.*field = (rd.*read)(); });
+  }
+  template <std::size_t N>
+  RecordLayout& TextArray(std::array<std::string, N> Record::*field, ReadText read) {
+    return Add(
+        [field](RecordWriter& w, const Record& r) {
+          for (const auto& t : r.*field) w.Text(t);
+        },
+        [field, read](RecordReader& rd, Record& r) {
+          for (auto& t : r.*field) t = (rd.*read)();
+        });
+  }
   RecordLayout& Add(std::function<void(RecordWriter&, const Record&)> put,
                     std::function<void(RecordReader&, Record&)> get) {
     items_.push_back({std::move(put), std::move(get)});
