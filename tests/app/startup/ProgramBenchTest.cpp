@@ -131,6 +131,41 @@ TEST_F(ProgramOnTheBench, StartsOnTheBenchAndSavesItsSettingsAtTheEnd) {
   EXPECT_EQ(saved.StartCount, 1);
 }
 
+TEST_F(ProgramOnTheBench, LogsASettingsTextCutOnReadingAndTellsASaveThatFails) {
+  AppSettings old;
+  ApplySettingsDefaults(old, Edition(), "/tmp/");
+  old.LastReader = std::string(40000, '\xE9');  // Windows-1252: twice as long as UTF-8
+  ASSERT_TRUE(SaveSettingsTo(SettingsFilePath(), old));
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage(kRoboticsNotLoaded, 0);
+  Program program;
+  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  EXPECT_TRUE(LogHas(program, 220, "'" + SettingsFilePath() + "'"));
+  EXPECT_EQ(Settings().LastReader.size(), 65534u);
+
+  // A folder now stands where the settings file goes.
+  std::filesystem::remove(SettingsFilePath());
+  std::filesystem::create_directory(SettingsFilePath());
+  ASSERT_TRUE(program.QueryUnload());
+  answers.ExpectMessage(SettingsNotSavedMessage(SettingsFilePath()), 0);
+  program.Unload();
+  EXPECT_TRUE(std::filesystem::is_directory(SettingsFilePath()));
+}
+
+TEST_F(ProgramOnTheBench, AWorkspaceNumberOutOfRangeLetsTheStartGoOnSilently) {
+  for (const char* line : {"/W 9", "/W 0", "/W 12"}) {
+    testing::ScriptedAnswers answers;
+    answers.ExpectMessage(kRoboticsNotLoaded, 0);
+    Program program;
+    std::vector<std::string> opened;
+    program.Commands().openJobFile = [&](const std::string& path) { opened.push_back(path); };
+    program.Commands().loadWorkspace = [&](int n) { opened.push_back(std::to_string(n)); };
+    ASSERT_EQ(program.Start(line), Program::StartResult::Running) << line;
+    EXPECT_TRUE(opened.empty()) << line;
+    ASSERT_TRUE(program.QueryUnload());
+  }
+}
+
 TEST_F(ProgramOnTheBench, ASecondStartHandsItsCommandLineToTheFirst) {
   testing::ScriptedAnswers answers;
   answers.ExpectMessage(kRoboticsNotLoaded, 0);
