@@ -1,6 +1,7 @@
 #include "app/shell/AppSettings.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <filesystem>
 #include <vector>
@@ -259,6 +260,10 @@ TEST(ProgramSettings, AreSavedAtExitAndReadAtTheNextStart) {
 }
 
 TEST(ProgramSettings, ASaveThatFailsTellsTheUserWhere) {
+  int argc = 1;
+  char name[] = "settings-test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);  // the message box is a window
   testing::ScopedDataFolder data;
   LoadSettings();
   // A folder where the file belongs: the save cannot put the file there.
