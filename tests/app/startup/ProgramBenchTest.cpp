@@ -137,9 +137,8 @@ TEST_F(ProgramOnTheBench, LogsASettingsTextCutOnReadingAndTellsASaveThatFails) {
   old.LastReader = std::string(40000, '\xE9');  // Windows-1252: twice as long as UTF-8
   ASSERT_TRUE(SaveSettingsTo(SettingsFilePath(), old));
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
-  ASSERT_EQ(program.Start(""), Program::StartResult::Running);
+  StartProgram(program, answers);
   EXPECT_TRUE(LogHas(program, 220, "'" + SettingsFilePath() + "'"));
   EXPECT_EQ(Settings().LastReader.size(), 65534u);
 
