@@ -14,7 +14,7 @@
 #include "Outputs.h"
 #include "PosixFile.h"
 #include "QzSub.h"
-#include "VersionResource.h"
+#include "common/VersionResource.h"
 
 namespace {
 

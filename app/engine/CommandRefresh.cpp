@@ -42,10 +42,14 @@ QAction* ActionNamed(const std::string& name) {
   return main ? main->Action(name) : nullptr;
 }
 
+bool AwaitsItsWindow(const QAction* action) {
+  return CommandsAwaitingTheirWindow().count(action->objectName().toStdString()) > 0;
+}
+
 void Apply(QAction* action, const CommandSetting& setting) {
   if (!action) return;
   if (setting.visible) action->setVisible(*setting.visible);
-  if (setting.enabled) action->setEnabled(*setting.enabled);
+  if (setting.enabled) action->setEnabled(*setting.enabled && !AwaitsItsWindow(action));
 }
 
 void ApplyToMenus(const CommandSettings& settings) {
@@ -106,7 +110,8 @@ EditCommandInputs EditInputsOf(int slot) {
 bool SameAs(const QAction* action, const CommandSetting& setting) {
   if (!action) return true;
   if (setting.visible && action->isVisible() != *setting.visible) return false;
-  if (setting.enabled && action->isEnabled() != *setting.enabled) return false;
+  if (setting.enabled && action->isEnabled() != (*setting.enabled && !AwaitsItsWindow(action)))
+    return false;
   return true;
 }
 
@@ -151,6 +156,16 @@ MainCommandHooks& MainCommandExecutionHooks() {
 }
 
 void AttachMainCommands(frmMain* main) { AttachedWindow() = main; }
+
+std::set<std::string>& CommandsAwaitingTheirWindow() {
+  static std::set<std::string> names;
+  return names;
+}
+
+void DisableCommandsAwaitingTheirWindow() {
+  for (const std::string& name : CommandsAwaitingTheirWindow())
+    if (QAction* action = ActionNamed(name)) action->setEnabled(false);
+}
 
 frmMain* AttachedMainWindow() { return AttachedWindow(); }
 

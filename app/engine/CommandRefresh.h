@@ -9,6 +9,7 @@
 // follow RefreshJobCommands).
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "CommandState.h"
@@ -38,6 +39,12 @@ struct MainCommandHooks {
 MainCommandHooks& MainCommandExecutionHooks();
 
 void AttachMainCommands(frmMain* main);
+
+// The commands whose window a later part of the program brings: they stay
+// disabled, whatever the refresh routines compute for them.
+std::set<std::string>& CommandsAwaitingTheirWindow();
+// Disables them in the attached main window.
+void DisableCommandsAwaitingTheirWindow();
 frmMain* AttachedMainWindow();
 
 // The document-area frame of a job window (its sub-window), or its own

@@ -130,6 +130,8 @@ public:
 
   // Sizes and place the shut-down stores in the settings (twips).
   int DrivePaneWidthTwips() const;
+  // The drive pane's width (the check-disc command widens it for a while).
+  void SetDrivePaneWidthTwips(int width);
   int JobListHeightTwips() const;
   WindowPlace PlaceTwips() const;
 
@@ -186,7 +188,6 @@ private:
   // Columns as wide as their texts, the drive pane as wide as the first.
   void FitDriveColumns();
   void SetJobListShown(bool shown);
-  void SetDrivePaneWidthTwips(int width);
   void DragDrivePane(int x);
   void DragJobList(int y);
   void DragExplorerPane(int y);

@@ -368,11 +368,14 @@ void MainCommands::BuildToolbar(QToolBar* toolbar, const std::vector<ToolbarButt
     }
     Register(button.key, action);
     if (*button.runs) {
-      // The menus are built first, so the command's action exists.
+      // The menus are built first, so the command's action exists. The
+      // button is enabled exactly while its command is: a disabled command
+      // would ignore the button's press.
       QPointer<QAction> command = Action(button.runs);
       QObject::connect(action, &QAction::triggered, toolbar, [command] {
         if (command) command->trigger();
       });
+      QObject::connect(command, &QAction::enabledChanged, action, &QAction::setEnabled);
     }
   }
 }

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <map>
 
+#include "DriveCommands.h"
 #include "JobFiles.h"
+#include "ToolsAndHelpCommands.h"
 #include "Program.h"
 #include "app/editors/JobSave.h"
 #include "app/engine/CommandRefresh.h"
@@ -447,6 +449,8 @@ void ConnectMainWindowCommands(frmMain& main) {
   ConnectEditMenu(main);
   ConnectWindowMenu(main);
   ConnectJobList(main);
+  ConnectDriveCommands(main);
+  ConnectToolsAndHelpCommands(main);
   // The idle look of a main window without jobs.
   RefreshJobCommands(-1, JobCommandsIdle);
   RefreshEditCommands(-1);

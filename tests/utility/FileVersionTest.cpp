@@ -5,7 +5,7 @@
 
 #include "TempFolder.h"
 #include "utility/QzSub.h"
-#include "utility/VersionResource.h"
+#include "common/VersionResource.h"
 
 namespace {
 

@@ -1,0 +1,357 @@
+// The program as a user meets it: the real program object started as the
+// program's main starts it (offscreen, on a bench in a temporary data
+// folder), then worked only with the mouse and the keyboard on its real
+// widgets, and judged by what the user sees and keeps: the job window, the
+// job list, the discs on the bench and the log file on disk.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+
+#include "ScriptedAnswers.h"
+#include "TempFolder.h"
+#include "app/editors/JobWindowBase.h"
+#include "app/engine/CommandRefresh.h"
+#include "app/engine/DriveList.h"
+#include "app/engine/JobList.h"
+#include "app/engine/JobSlots.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DriveTable.h"
+#include "app/shell/LogFile.h"
+#include "app/shell/LogWindow.h"
+#include "app/shell/MainWindow.h"
+#include "app/startup/DriveCommands.h"
+#include "app/startup/MainWindowCommands.h"
+#include "app/startup/Program.h"
+#include "common/AtomicFile.h"
+#include "common/Clock.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/DefaultBench.h"
+
+namespace velto {
+namespace {
+
+constexpr double kTimeScale = 0.01;
+constexpr int kRunLimitMs = 120000;
+constexpr char kRoboticsNotLoaded[] = "De roboticamodule is niet geladen";
+constexpr char kSucceeded[] = "Met succes voltooid";
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+// One application object for the whole test program, as the program has.
+class ProgramApplication : public ::testing::Environment {
+public:
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+private:
+  int argc_ = 1;
+  char name_[9] = "VeltoDVD";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new ProgramApplication);
+
+class ProgramInUsersHands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    benchFolder_ = data_.Folder().File("bench");
+    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
+    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
+    SetTimeScaleForTesting(kTimeScale);
+    // A user who has set the program up once: his own temporary folder, and
+    // new jobs that wait for him to choose their drives.
+    Settings() = AppSettings();
+    LoadSettings();
+    Settings().TempFolder = data_.Folder().File("temp") + "/";
+    std::filesystem::create_directories(Settings().TempFolder);
+    Settings().NewJobDrives = 0;
+    Settings().CheckReadSpeed = 0;
+    SaveSettings();
+  }
+
+  void TearDown() override {
+    if (program_) {
+      // The jobs made here were never saved; the user closes without saving.
+      for (int slot = 1; slot <= Jobs().Count(); ++slot)
+        if (Jobs().IsOpen(slot) && Jobs().Record(slot).Kind != JobKindStream)
+          answers_.ExpectMessage("is gewijzigd", 1);
+      if (program_->QueryUnload()) program_->Unload();
+      // The commands let go of the window before it goes.
+      AttachMainCommands(nullptr);
+      delete program_->MainWindow();
+      program_.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ::unsetenv("VELTODVD_BENCH");
+    ::unsetenv("VELTODVD_TIME_SCALE");
+    SetTimeScaleForTesting(-1);
+  }
+
+  // Starts the program as its main does and waits until its window is up.
+  frmMain& StartProgram() {
+    answers_.ExpectMessage(kRoboticsNotLoaded, 0);
+    program_ = std::make_unique<Program>();
+    WireMainCommands(*program_);
+    EXPECT_EQ(program_->Start(""), Program::StartResult::Running);
+    frmMain& main = *program_->MainWindow();
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    return main;
+  }
+
+  static void LetEventsRun() {
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  }
+
+  // The job window the main window shows as its active child.
+  JobWindowBase& ActiveJobWindow(frmMain& main) {
+    QMdiSubWindow* active = main.MdiArea()->currentSubWindow();
+    auto* window = active ? dynamic_cast<JobWindowBase*>(active->widget()) : nullptr;
+    if (!window) throw std::runtime_error("no job window is active");
+    return *window;
+  }
+
+  static QPoint CentreOfDriveRow(frmMain& main, int drive) {
+    for (int row = 0; row < main.lvwDrives->topLevelItemCount(); ++row) {
+      QTreeWidgetItem* item = main.lvwDrives->topLevelItem(row);
+      // The row is wider than the list; the click goes on its first column.
+      const QRect rect = main.lvwDrives->visualItemRect(item);
+      if (DriveOfRow(item) == drive) return {rect.left() + 20, rect.center().y()};
+    }
+    ADD_FAILURE() << "no row for drive " << drive;
+    return {};
+  }
+
+  static void ClickDrive(frmMain& main, int drive) {
+    QTest::mouseClick(main.lvwDrives->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      CentreOfDriveRow(main, drive));
+    LetEventsRun();
+  }
+
+  static void DoubleClickDrive(frmMain& main, int drive) {
+    const QPoint at = CentreOfDriveRow(main, drive);
+    QTest::mouseClick(main.lvwDrives->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(main.lvwDrives->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    LetEventsRun();
+  }
+
+  // Presses the job window's own Start button with the mouse.
+  static void PressStart(JobWindowBase& window) {
+    auto* toolbar = window.findChild<QToolBar*>("tbJob");
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* button = toolbar->widgetForAction(window.JobButton(RunButton::Go));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  // Lets the program run until the job has ended.
+  static JobRunStateCode RunUntilEnded(int slot) {
+    const std::int64_t until = Clock::Instance().NowMs() + kRunLimitMs;
+    while (Clock::Instance().NowMs() < until) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (!Jobs().IsOpen(slot)) break;
+      const JobRunStateCode code = Jobs().RunState(slot).RunState;
+      if (code >= JobRunStateCode::Succeeded && code <= JobRunStateCode::AbortedByUser) return code;
+      QThread::msleep(1);
+    }
+    return Jobs().IsOpen(slot) ? Jobs().RunState(slot).RunState : JobRunStateCode::Idle;
+  }
+
+  std::string WriteImage(const std::string& name, int sectors) {
+    std::string bytes(static_cast<std::size_t>(sectors) * 2048, '\0');
+    std::mt19937 random(static_cast<unsigned>(sectors));
+    for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+    return data_.Folder().Write(name, bytes);
+  }
+
+  // The discs on the bench, good ones only, whose data is the bytes.
+  int GoodDiscsHolding(const std::string& bytes) {
+    int count = 0;
+    bench::Bench bench(benchFolder_);
+    bench.Update([&](bench::BenchState& state) {
+      for (const auto& [id, disc] : bench::AllDiscs(state)) {
+        if (disc.damaged || disc.tracks.empty()) continue;
+        std::string content;
+        for (const bench::Track& track : disc.tracks)
+          content += FileBytes(bench.TrackPath(id, track));
+        if (content == bytes) ++count;
+      }
+    });
+    return count;
+  }
+
+  // The good discs whose data hold the bytes somewhere.
+  int GoodDiscsWith(const std::string& bytes) {
+    int count = 0;
+    bench::Bench bench(benchFolder_);
+    bench.Update([&](bench::BenchState& state) {
+      for (const auto& [id, disc] : bench::AllDiscs(state)) {
+        if (disc.damaged) continue;
+        for (const bench::Track& track : disc.tracks) {
+          if (FileBytes(bench.TrackPath(id, track)).find(bytes) != std::string::npos) {
+            ++count;
+            break;
+          }
+        }
+      }
+    });
+    return count;
+  }
+
+  // The data of the disc in a unit's tray.
+  std::string DataOfDiscIn(int unitId) {
+    std::string content;
+    bench::Bench bench(benchFolder_);
+    bench.Update([&](bench::BenchState& state) {
+      for (const bench::Unit& unit : state.units) {
+        if (unit.id != unitId || unit.tray.disc.empty()) continue;
+        const auto& discs = bench::AllDiscs(state);
+        const auto disc = discs.find(unit.tray.disc);
+        if (disc == discs.end()) continue;
+        for (const bench::Track& track : disc->second.tracks)
+          content += FileBytes(bench.TrackPath(disc->first, track));
+      }
+    });
+    return content;
+  }
+
+  // The job's row in the job list as the user sees it.
+  QTreeWidgetItem* JobRow(frmMain& main, int slot) {
+    const int index = JobListOrder().IndexOf(slot);
+    return index > 0 ? main.lvwJobs->topLevelItem(index - 1) : nullptr;
+  }
+
+  // What the user sees of a job that ended well, and the log kept on disk.
+  void ExpectSucceededInView(frmMain& main, JobWindowBase& window) {
+    const int slot = window.Slot();
+    const std::string result = window.lblStatus()->text().toStdString();
+    EXPECT_NE(result.find(kSucceeded), std::string::npos) << result;
+    QTreeWidgetItem* row = JobRow(main, slot);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->text(2).toStdString().find(kSucceeded), std::string::npos)
+        << row->text(2).toStdString();
+    // The log on disk holds the job's rounds, and its start line names the
+    // engine library with its version.
+    const std::string log = FileBytes(LogFilePath());
+    const std::string round = "Taak " + std::to_string(slot) + " Ronde 1 Beëindigd - 1 goede";
+    EXPECT_NE(log.find(round), std::string::npos) << log;
+    EXPECT_NE(log.find("libQz.so   1.0.0.0   ("), std::string::npos) << log;
+  }
+
+  testing::ScopedDataFolder data_;
+  std::string benchFolder_;
+  testing::ScriptedAnswers answers_;
+  std::unique_ptr<Program> program_;
+};
+
+TEST_F(ProgramInUsersHands, RecordsAnImageJobMadeFromTheMenu) {
+  const std::string image = WriteImage("master.iso", 600);
+  frmMain& main = StartProgram();
+  const int recorder = Drives().IndexOfUnit(bench::kDefaultRecorder1);
+  ASSERT_GE(recorder, 0);
+
+  QTest::keyClick(&main, Qt::Key_I, Qt::ControlModifier);  // "&Beeldtaak"
+  LetEventsRun();
+  JobWindowBase& window = ActiveJobWindow(main);
+  const int slot = window.Slot();
+  ASSERT_EQ(Jobs().Record(slot).Kind, JobKindImage);
+
+  auto* file = window.findChild<QComboBox*>("txtFileName");
+  ASSERT_NE(file, nullptr);
+  QTest::mouseClick(file->lineEdit(), Qt::LeftButton);
+  QTest::keyClicks(file->lineEdit(), QString::fromStdString(image));
+  QTest::keyClick(file->lineEdit(), Qt::Key_Tab);
+  LetEventsRun();
+
+  DoubleClickDrive(main, recorder);
+  ASSERT_EQ(Jobs().Record(slot).RecorderCount, 1) << "the double click chose the recorder";
+  EXPECT_EQ(Jobs().Record(slot).Recorders[0], recorder);
+  EXPECT_EQ(window.lblDriveString()->text().toStdString(), "1 recorder(s)");
+
+  PressStart(window);
+  ASSERT_EQ(RunUntilEnded(slot), JobRunStateCode::Succeeded);
+  ExpectSucceededInView(main, window);
+  EXPECT_EQ(GoodDiscsHolding(FileBytes(image)), 1);
+}
+
+TEST_F(ProgramInUsersHands, CopiesTheReadersDiscAndRecordsAFolderAsADataDisc) {
+  frmMain& main = StartProgram();
+  const int reader = Drives().IndexOfUnit(bench::kDefaultReader);
+  const int recorder = Drives().IndexOfUnit(bench::kDefaultRecorder2);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(recorder, 0);
+
+  // A copy job: the reader chosen with Shift+F8, the recorder with F8.
+  QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);  // "Directe &kopieertaak"
+  LetEventsRun();
+  JobWindowBase& copy = ActiveJobWindow(main);
+  ASSERT_EQ(Jobs().Record(copy.Slot()).Kind, JobKindCopy);
+  ClickDrive(main, reader);
+  QTest::keyClick(main.lvwDrives, Qt::Key_F8, Qt::ShiftModifier);
+  LetEventsRun();
+  EXPECT_EQ(Jobs().Record(copy.Slot()).Reader, reader);
+  ClickDrive(main, recorder);
+  QTest::keyClick(main.lvwDrives, Qt::Key_F8);
+  LetEventsRun();
+  ASSERT_EQ(Jobs().Record(copy.Slot()).RecorderCount, 1);
+  const std::string master = DataOfDiscIn(bench::kDefaultReader);
+  ASSERT_FALSE(master.empty());
+  PressStart(copy);
+  ASSERT_EQ(RunUntilEnded(copy.Slot()), JobRunStateCode::Succeeded);
+  ExpectSucceededInView(main, copy);
+  EXPECT_EQ(GoodDiscsHolding(master), 2) << "the master and its copy";
+
+  // A data job: a folder added through the folder dialog.
+  const std::string folder = data_.Folder().File("reports");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/week1.txt") << "first week\n";
+  std::ofstream(folder + "/week2.txt") << "second week\n";
+  QTest::keyClick(&main, Qt::Key_D, Qt::ControlModifier);  // "&Gegevenstaak"
+  LetEventsRun();
+  JobWindowBase& dataJob = ActiveJobWindow(main);
+  ASSERT_EQ(Jobs().Record(dataJob.Slot()).Kind, JobKindData);
+  answers_.ExpectPath(QuestionKind::Folder, folder);
+  QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);  // "B&ewerken"
+  LetEventsRun();
+  QMenu* edit = main.Menu("mnuEdit");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isVisible());
+  QTest::keyClick(edit, Qt::Key_M);  // "&Map toevoegen..."
+  LetEventsRun();
+  DoubleClickDrive(main, recorder);
+  ASSERT_EQ(Jobs().Record(dataJob.Slot()).RecorderCount, 1);
+  PressStart(dataJob);
+  ASSERT_EQ(RunUntilEnded(dataJob.Slot()), JobRunStateCode::Succeeded);
+  ExpectSucceededInView(main, dataJob);
+  // A good disc on the bench carries the folder's files.
+  EXPECT_EQ(GoodDiscsWith("second week\n"), 1);
+}
+
+}  // namespace
+}  // namespace velto
