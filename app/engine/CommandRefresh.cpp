@@ -162,9 +162,17 @@ std::set<std::string>& CommandsAwaitingTheirWindow() {
   return names;
 }
 
-void DisableCommandsAwaitingTheirWindow() {
-  for (const std::string& name : CommandsAwaitingTheirWindow())
-    if (QAction* action = ActionNamed(name)) action->setEnabled(false);
+void KeepCommandsAwaitingTheirWindowDisabled() {
+  for (const std::string& name : CommandsAwaitingTheirWindow()) {
+    QAction* action = ActionNamed(name);
+    if (!action) continue;
+    action->setEnabled(false);
+    // Whatever enables it later (a bus scan enables the drive commands)
+    // finds it disabled again at once.
+    QObject::connect(action, &QAction::enabledChanged, action, [action](bool enabled) {
+      if (enabled && AwaitsItsWindow(action)) action->setEnabled(false);
+    });
+  }
 }
 
 frmMain* AttachedMainWindow() { return AttachedWindow(); }

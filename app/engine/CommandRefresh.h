@@ -43,8 +43,8 @@ void AttachMainCommands(frmMain* main);
 // The commands whose window a later part of the program brings: they stay
 // disabled, whatever the refresh routines compute for them.
 std::set<std::string>& CommandsAwaitingTheirWindow();
-// Disables them in the attached main window.
-void DisableCommandsAwaitingTheirWindow();
+// Disables them in the attached main window, for good: called once.
+void KeepCommandsAwaitingTheirWindowDisabled();
 frmMain* AttachedMainWindow();
 
 // The document-area frame of a job window (its sub-window), or its own

@@ -370,12 +370,15 @@ void MainCommands::BuildToolbar(QToolBar* toolbar, const std::vector<ToolbarButt
     if (*button.runs) {
       // The menus are built first, so the command's action exists. The
       // button is enabled exactly while its command is: a disabled command
-      // would ignore the button's press.
+      // would ignore the button's press. A hidden command (whose button may
+      // still run it) counts as disabled to Qt, and is not followed.
       QPointer<QAction> command = Action(button.runs);
       QObject::connect(action, &QAction::triggered, toolbar, [command] {
         if (command) command->trigger();
       });
-      QObject::connect(command, &QAction::enabledChanged, action, &QAction::setEnabled);
+      QObject::connect(command, &QAction::enabledChanged, action, [action, command](bool enabled) {
+        if (command && command->isVisible()) action->setEnabled(enabled);
+      });
     }
   }
 }

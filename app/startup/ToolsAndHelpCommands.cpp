@@ -42,7 +42,7 @@ void ConnectToolsAndHelpCommands(frmMain& main) {
   if (!hooks.printerSetup) awaiting.insert("mnuFilePrinterSetupDlg");
   if (!hooks.printerDiscSetup) awaiting.insert("mnuFilePrinterDiscSetup");
   if (!hooks.printOnly) awaiting.insert("mnuFilePrint");
-  DisableCommandsAwaitingTheirWindow();
+  KeepCommandsAwaitingTheirWindowDisabled();
 }
 
 }  // namespace velto

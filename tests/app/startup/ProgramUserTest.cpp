@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QThread>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -35,11 +37,13 @@
 #include "app/engine/DriveList.h"
 #include "app/engine/JobList.h"
 #include "app/engine/JobSlots.h"
+#include "app/engine/NewJob.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/LogFile.h"
 #include "app/shell/LogWindow.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/MainWindowMenus.h"
 #include "app/startup/DriveCommands.h"
 #include "app/startup/MainWindowCommands.h"
 #include "app/startup/Program.h"
@@ -351,6 +355,180 @@ TEST_F(ProgramInUsersHands, CopiesTheReadersDiscAndRecordsAFolderAsADataDisc) {
   ExpectSucceededInView(main, dataJob);
   // A good disc on the bench carries the folder's files.
   EXPECT_EQ(GoodDiscsWith("second week\n"), 1);
+}
+
+// ---- Every command of a fresh program ----------------------------------------
+
+// The window a command opened modally, closed again once seen: its object
+// name, or its class when it has none; empty when none opened.
+std::string ModalWindowOf(QAction& command) {
+  std::string seen;
+  std::function<void()> watch;
+  watch = [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      seen = modal->objectName().isEmpty() ? modal->metaObject()->className()
+                                            : modal->objectName().toStdString();
+      modal->close();
+      return;
+    }
+    QTimer::singleShot(10, watch);
+  };
+  QTimer::singleShot(0, watch);
+  command.trigger();
+  QCoreApplication::processEvents();
+  return seen;
+}
+
+// Whether the user can reach the command: it and every menu above it are
+// shown and enabled.
+bool Reachable(const QAction& action) {
+  if (!action.isVisible() || !action.isEnabled()) return false;
+  for (const QObject* up = action.parent(); up; up = up->parent()) {
+    if (const auto* menu = qobject_cast<const QMenu*>(up))
+      if (!menu->menuAction()->isVisible() || !menu->menuAction()->isEnabled()) return false;
+  }
+  return true;
+}
+
+TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
+  frmMain& main = StartProgram();
+  const auto trayOpen = [this](int unitId) {
+    bool open = false;
+    bench::Bench(benchFolder_).Update([&](bench::BenchState& state) {
+      for (const bench::Unit& unit : state.units)
+        if (unit.id == unitId) open = unit.tray.open;
+    });
+    return open;
+  };
+  const auto jobOpened = [](std::int32_t kind) {
+    return [kind](frmMain& window) -> std::string {
+      window.Action("mnuNewJob", NewJobIndexOfKind(kind))->trigger();
+      LetEventsRun();
+      if (CountOpenJobs() != 1) return std::string("no job window");
+      const int slot = ActiveJob();
+      if (slot == 0 || Jobs().Record(slot).Kind != kind) return std::string("another kind");
+      window.Action("mnuWindowCloseAll")->trigger();
+      return CountOpenJobs() == 0 ? std::string() : std::string("not closed");
+    };
+  };
+  const auto toggles = [](const char* name, std::function<bool(frmMain&)> state) {
+    return [name, state](frmMain& window) -> std::string {
+      const bool before = state(window);
+      window.Action(name)->trigger();
+      const bool after = state(window);
+      window.Action(name)->trigger();  // back as it was
+      return after != before && state(window) == before ? std::string() : "no change";
+    };
+  };
+  // What each command a fresh program offers does; it is run by the table,
+  // and an empty answer means it did what it should.
+  using Effect = std::function<std::string(frmMain&)>;
+  std::map<std::string, Effect> effects = {
+      {"mnuNewJob(0)", jobOpened(JobKindCopy)},
+      {"mnuNewJob(2)", jobOpened(JobKindImage)},
+      {"mnuNewJob(3)", jobOpened(JobKindData)},
+      {"mnuNewJob(4)", jobOpened(JobKindAudio)},
+      {"mnuNewJob(5)", jobOpened(JobKindVideoCd)},
+      {"mnuFileOpen",
+       [this](frmMain& window) -> std::string {
+         answers_.ExpectCancel(QuestionKind::OpenFile);
+         window.Action("mnuFileOpen")->trigger();
+         return answers_.LastQuestion().kind == QuestionKind::OpenFile ? "" : "no file dialog";
+       }},
+      {"mnuViewToolbar", toggles("mnuViewToolbar", [](frmMain& w) { return w.tbMain->isVisible(); })},
+      {"mnuViewStatusBar",
+       toggles("mnuViewStatusBar", [](frmMain& w) { return w.sbrMain->isVisible(); })},
+      {"mnuViewJobList", toggles("mnuViewJobList", [](frmMain& w) { return w.lvwJobs->isVisible(); })},
+      {"mnuViewReverse",
+       toggles("mnuViewReverse", [](frmMain&) { return Settings().ReverseDriveSort != 0; })},
+      {"mnuViewShowLog",
+       toggles("mnuViewShowLog", [this](frmMain&) { return program_->LogWindow()->isVisible(); })},
+      {"mnuViewLargeIcons",
+       [](frmMain& window) -> std::string {
+         window.Action("mnuViewLargeIcons")->trigger();
+         const bool large = Settings().LargeIcons != 0;
+         window.Action("mnuViewDetails")->trigger();
+         return large && Settings().LargeIcons == 0 ? "" : "view unchanged";
+       }},
+      {"mnuViewDetails", [](frmMain&) { return std::string(); }},  // run with the large icons
+      {"mnuDriveCheckDisc",
+       [this](frmMain& window) -> std::string {
+         answers_.ExpectMessage("Controleer in de kolom Status", 1);  // Annuleren
+         window.Action("mnuDriveCheckDisc")->trigger();
+         return answers_.LastQuestion().text.find("Controleer") != std::string::npos
+                    ? ""
+                    : "no check";
+       }},
+      {"mnuDriveEjectClose(1)",
+       [trayOpen](frmMain& window) -> std::string {
+         window.Action("mnuDriveEjectClose", 1)->trigger();
+         return trayOpen(bench::kDefaultReader) ? "" : "tray still closed";
+       }},
+      {"mnuDriveEjectClose(2)",
+       [trayOpen](frmMain& window) -> std::string {
+         window.Action("mnuDriveEjectClose", 2)->trigger();
+         return trayOpen(bench::kDefaultReader) ? "tray still open" : "";
+       }},
+      {"mnuToolsReScan",
+       [](frmMain& window) -> std::string {
+         const int before = Drives().DriveCount();
+         window.Action("mnuToolsReScan")->trigger();
+         return Drives().DriveCount() == before && window.lvwDrives->topLevelItemCount() == before
+                    ? ""
+                    : "drives lost";
+       }},
+      {"mnuHelpAbout",
+       [](frmMain& window) -> std::string {
+         return ModalWindowOf(*window.Action("mnuHelpAbout")) == "frmAbout" ? "" : "no about window";
+       }},
+      {"mnuFileExit", [](frmMain&) { return std::string(); }},  // run last
+
+  };
+  // A workspace never saved says so.
+  for (int index = 0; index < WorkspaceCount; ++index) {
+    effects[IndexedName("mnuLoadWS", index)] = [this, index](frmMain& window) -> std::string {
+      const std::string told =
+          "De werkruimte " + std::to_string(index + 1) + " is nog niet opgeslagen";
+      answers_.ExpectMessage(told, 0);
+      window.Action("mnuLoadWS", index)->trigger();
+      return answers_.LastQuestion().text.find(told) != std::string::npos ? "" : "not told";
+    };
+  }
+  // The tray commands need a drive: the first row (the reader) is selected.
+  ASSERT_EQ(SelectedDrives(), std::vector<int>{Drives().IndexOfUnit(bench::kDefaultReader)});
+
+  std::vector<std::string> offered;
+  const int reader = Drives().IndexOfUnit(bench::kDefaultReader);
+  for (const std::string& name : main.Commands().Names()) {
+    // The drive commands act on the reader (the view commands rebuilt the list).
+    if (name.rfind("mnuDrive", 0) == 0 && SelectedDrives().empty()) ClickDrive(main, reader);
+    QAction* action = main.Action(name);
+    if (action->isSeparator() || action->menu() || !Reachable(*action)) continue;
+    if (name.rfind("btb", 0) == 0) continue;  // the buttons are checked below
+    offered.push_back(name);
+    const auto effect = effects.find(name);
+    if (effect == effects.end()) {
+      ADD_FAILURE() << name << " is offered but does nothing the table knows";
+      continue;
+    }
+    if (name != "mnuFileExit") EXPECT_EQ(effect->second(main), "") << name;
+    LetEventsRun();
+  }
+  for (const auto& [name, effect] : effects)
+    EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end())
+        << name << " is not offered";
+
+  // Each button shown is enabled exactly while the user can reach its command.
+  for (const ToolbarButton& button : MainToolbarButtons()) {
+    QAction* action = main.Action(button.key);
+    if (!*button.runs || !action->isVisible()) continue;
+    EXPECT_EQ(action->isEnabled(), Reachable(*main.Action(button.runs))) << button.key;
+  }
+
+  // Last, the program ends from its menu.
+  main.Action("mnuFileExit")->trigger();
+  LetEventsRun();
+  EXPECT_FALSE(main.isVisible());
 }
 
 }  // namespace
