@@ -273,7 +273,10 @@ void ShowIdleLogo() {
   if (CountOpenJobs() > 0) return;
   frmMain* main = AttachedMainWindow();
   if (main && Settings().ShowIdleLogoOption != 0) {
-    if (!LogoWindow()) LogoWindow() = MakeLogoWindow(*main);
+    // A logo left in another main window (one the program has replaced) is
+    // not this window's.
+    QMdiSubWindow* shown = LogoWindow() ? SubWindowOf(LogoWindow()) : nullptr;
+    if (!shown || shown->mdiArea() != main->MdiArea()) LogoWindow() = MakeLogoWindow(*main);
     frmLogo* logo = LogoWindow();
     const QImage picture = EditionPictureImage(EditionPicture::imgCONF_LOGO, Edition());
     logo->SetPicture(picture);

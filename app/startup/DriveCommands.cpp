@@ -44,7 +44,6 @@ constexpr char kCheckDiscPrompt[] =
 struct DriveListState {
   bool mouseDown = false;
   bool shiftAlone = false;  // the last press in the list was with Shift alone
-  bool trayBusy = false;
 };
 
 DriveListState& State() {
@@ -256,7 +255,7 @@ void TrayCommand(int index) {
     Beep();
     return;
   }
-  State().trayBusy = true;
+  const TrayCommandScope busy;  // the main window does not close meanwhile
   for (const int drive : drives)
     SetDriveStatus(drive, index == 1 ? "Lade wordt geopend" : "Lade wordt gesloten");
   GoEventsHook(0);
@@ -267,10 +266,7 @@ void TrayCommand(int index) {
   GoEventsHook(1000);
   for (const int drive : drives)
     if (drive < Drives().DriveCount()) SetDriveStatus(drive, "");
-  State().trayBusy = false;
 }
-
-bool TrayCommandBusy() { return State().trayBusy; }
 
 void DriveListMousePress(Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
   State().shiftAlone = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==

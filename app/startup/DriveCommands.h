@@ -26,8 +26,6 @@ void CheckDiscCommand();
 void BatteryCommand();
 // 1 opens the trays of the selected drives, 2 closes them.
 void TrayCommand(int index);
-// Whether a tray command is under way (the main window does not close then).
-bool TrayCommandBusy();
 
 // The drive list's events.
 void DriveListMousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);

@@ -2,7 +2,6 @@
 
 #include <QAction>
 
-#include "MainWindowCommands.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/MainWindow.h"
@@ -11,10 +10,12 @@ namespace velto {
 namespace {
 
 // The commands whose windows and programs come with later parts of the
-// program: the disc explorer, the eraser, the disc-face tools, the drive
-// tuning, the image finder and tools, tape mastering, the outside
-// programs, the options, the help pages and links and the support report.
+// program: the starter, the disc-face printing windows, the disc explorer,
+// the eraser, the disc-face editor, the drive tuning, the image finder and
+// tools, tape mastering, the outside programs, the options, the help pages
+// and links and the support report.
 const char* const kAwaitingTheirWindow[] = {
+    "mnuFileNew",              "mnuFilePrinterDiscSetup", "mnuFilePrint",
     "mnuDriveDiscInfo(0)",     "mnuDriveDiscInfo(1)",   "mnuDriveDiscInfo(2)",
     "btbDiscInfo",             "mnuDriveExplProp(1)",   "mnuDriveExplProp(2)",
     "mnuDriveErase",           "mnuDriveEraseDisc(1)",  "mnuDriveEraseDisc(2)",
@@ -35,13 +36,6 @@ void ConnectToolsAndHelpCommands(frmMain& main) {
     QObject::connect(about, &QAction::triggered, &main, [&main] { ShowAboutWindow(&main); });
   std::set<std::string>& awaiting = CommandsAwaitingTheirWindow();
   awaiting.insert(std::begin(kAwaitingTheirWindow), std::end(kAwaitingTheirWindow));
-  // The starter and the printer commands wait for their windows too, unless
-  // the program has been given them.
-  const MainWindowCommandHooks& hooks = MainWindowCommandExecutionHooks();
-  if (!hooks.showStarter) awaiting.insert("mnuFileNew");
-  if (!hooks.printerSetup) awaiting.insert("mnuFilePrinterSetupDlg");
-  if (!hooks.printerDiscSetup) awaiting.insert("mnuFilePrinterDiscSetup");
-  if (!hooks.printOnly) awaiting.insert("mnuFilePrint");
   KeepCommandsAwaitingTheirWindowDisabled();
 }
 
