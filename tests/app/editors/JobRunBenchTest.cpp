@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BenchDiscs.h"
 #include "JobWindowTestSupport.h"
 #include "ScriptedAnswers.h"
 #include "app/editors/CopyJobWindow.h"
@@ -125,27 +125,11 @@ protected:
   }
 
   std::string WriteImage(const std::string& name, int sectors) {
-    std::string data(static_cast<std::size_t>(sectors) * 2048, '\0');
-    std::mt19937 random(static_cast<unsigned>(sectors));
-    for (char& byte : data) byte = static_cast<char>(random() & 0xFF);
-    return dataFolder_.Folder().Write(name, data);
+    return dataFolder_.Folder().Write(name, testing::RandomImageBytes(sectors));
   }
 
   // The discs the bench holds anywhere whose data track is the given bytes.
-  int DiscsHolding(const std::string& data) {
-    int count = 0;
-    bench::Bench bench(benchFolder_);
-    bench.Update([&](bench::BenchState& state) {
-      for (const auto& [id, disc] : bench::AllDiscs(state)) {
-        if (disc.damaged || disc.tracks.empty()) continue;
-        std::string content;
-        for (const bench::Track& track : disc.tracks)
-          content += FileBytes(bench.TrackPath(id, track));
-        if (content == data) ++count;
-      }
-    });
-    return count;
-  }
+  int DiscsHolding(const std::string& data) { return testing::GoodDiscsHolding(benchFolder_, data); }
 
   int DamagedDiscs() {
     int count = 0;

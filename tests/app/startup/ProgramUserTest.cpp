@@ -27,9 +27,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 
+#include "BenchDiscs.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
 #include "app/editors/JobWindowBase.h"
@@ -188,26 +188,11 @@ protected:
   }
 
   std::string WriteImage(const std::string& name, int sectors) {
-    std::string bytes(static_cast<std::size_t>(sectors) * 2048, '\0');
-    std::mt19937 random(static_cast<unsigned>(sectors));
-    for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
-    return data_.Folder().Write(name, bytes);
+    return data_.Folder().Write(name, testing::RandomImageBytes(sectors));
   }
 
-  // The discs on the bench, good ones only, whose data is the bytes.
   int GoodDiscsHolding(const std::string& bytes) {
-    int count = 0;
-    bench::Bench bench(benchFolder_);
-    bench.Update([&](bench::BenchState& state) {
-      for (const auto& [id, disc] : bench::AllDiscs(state)) {
-        if (disc.damaged || disc.tracks.empty()) continue;
-        std::string content;
-        for (const bench::Track& track : disc.tracks)
-          content += FileBytes(bench.TrackPath(id, track));
-        if (content == bytes) ++count;
-      }
-    });
-    return count;
+    return testing::GoodDiscsHolding(benchFolder_, bytes);
   }
 
   // The good discs whose data hold the bytes somewhere.
@@ -511,7 +496,9 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
       ADD_FAILURE() << name << " is offered but does nothing the table knows";
       continue;
     }
-    if (name != "mnuFileExit") EXPECT_EQ(effect->second(main), "") << name;
+    if (name != "mnuFileExit") {
+      EXPECT_EQ(effect->second(main), "") << name;
+    }
     LetEventsRun();
   }
   for (const auto& [name, effect] : effects)
