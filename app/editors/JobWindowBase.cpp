@@ -53,6 +53,8 @@ constexpr int kIconSize = 480;
 constexpr int kToolbarLeft = 600;
 constexpr int kToolbarHeight = 390;
 constexpr int kStatusTop = 540;
+constexpr int kStatusLeft = 3060;
+constexpr int kStatusGap = 240;
 constexpr int kProgressTop = 840;
 constexpr int kRecorderCaptionTop = 1170;
 constexpr int kCopiesTop = 1470;
@@ -200,7 +202,7 @@ void JobWindowBase::BuildControls() {
   Place(lblGoStatus_, kToolbarLeft, kStatusTop, 2400, kLabelHeight);
   lblStatus_ = new QLabel(this);
   lblStatus_->setObjectName("lblStatus");
-  Place(lblStatus_, 3060, kStatusTop, 3600, kLabelHeight);
+  Place(lblStatus_, kStatusLeft, kStatusTop, 3600, kLabelHeight);
 
   pgrPlus_ = new ProgressBox(this);
   pgrPlus_->setObjectName("pgrPlus");
@@ -630,6 +632,7 @@ void JobWindowBase::EnableDiscFaceRow(bool enable) {
 
 void JobWindowBase::Form_Resize() {
   if (WindowState() == WindowMinimized) return;
+  PlaceStatusRow();
   const int top = ToolbarTopTwips(FlatToolbars());
   Place(tbJob_, LeftTwips(tbJob_), top, WidthTwips(tbJob_), kToolbarHeight);
   const int editLeft = LeftTwips(tbEdit_);
@@ -650,6 +653,23 @@ void JobWindowBase::Form_Resize() {
   Place(btnLaunchLabeler_, LeftTwips(btnDiscFace_) + kSquareButton + 40, TopTwips(cmbDiscFace_),
         kSquareButton, kRowHeight);
   LayoutKindControls();
+}
+
+void JobWindowBase::PlaceStatusRow() {
+  // The round's text or the job's result follows the go status ("Actief",
+  // "In wachtrij") right after its text and takes the rest of the row, so
+  // that it shows whole; a finished job has no go status, and its result
+  // takes the whole row. While "Onderbroken" blinks off the text stays put.
+  const QString go = lblGoStatus_->text();
+  int left = LeftTwips(lblStatus_);
+  if (!go.isEmpty()) {
+    const int goWidth = go.trimmed().isEmpty()
+                            ? 0
+                            : PixelsToTwips(lblGoStatus_->fontMetrics().horizontalAdvance(go)) +
+                                  kStatusGap;
+    left = LeftTwips(lblGoStatus_) + goWidth;
+  }
+  Place(lblStatus_, left, kStatusTop, std::max(0, InnerWidthTwips() - left - 60), kLabelHeight);
 }
 
 void JobWindowBase::resizeEvent(QResizeEvent* event) {

@@ -88,6 +88,7 @@ public:
   bool QuerySaveJob(int unloadMode) override;
   void UpdateJobCaption() override;
   void Form_Resize() override;
+  void PlaceStatusRow() override;
   QTimer* tmrTimer() override { return tmrTimer_; }
   ProgressBox* pgrPlus() override { return pgrPlus_; }
   QLabel* lblGoStatus() override { return lblGoStatus_; }

@@ -9,6 +9,7 @@
 #include "JobSlots.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/EditionConfig.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/PathText.h"
 #include "app/shell/SizeFormat.h"
@@ -153,7 +154,7 @@ std::string DataVolumeText(const JobRecord& record) {
 
 std::string DataApplicationId(const JobRecord& record) {
   if (!record.ApplicationId.empty()) return record.ApplicationId;
-  return std::string(kApplicationTitle) + " - " + BuildText(RunningProgramVersion());
+  return Edition().Title() + " - " + BuildText(RunningProgramVersion());
 }
 
 std::int32_t SessionImportTrack(std::int32_t multiSession, std::int32_t discType,

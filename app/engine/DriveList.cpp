@@ -19,6 +19,7 @@ namespace {
 // pictures follow them.
 constexpr int kFirstDrivePicture = 6;
 constexpr std::int32_t kSingleSessionModel = 8000;
+constexpr int kStatusColumn = 1;
 
 QTreeWidget* AttachedList() {
   frmMain* main = AttachedMainWindow();
@@ -188,10 +189,12 @@ void SetDriveStatus(int drive, const std::string& text) {
   info.StatusText = text;
   QTreeWidgetItem* row = RowOfDrive(drive);
   if (!row) return;
-  if (Settings().LargeIcons != 0)
+  if (Settings().LargeIcons != 0) {
     row->setText(0, QString::fromStdString(LargeIconStatusText(info, text)));
-  else
-    row->setText(1, QString::fromStdString(text));
+  } else {
+    row->setText(kStatusColumn, QString::fromStdString(text));
+    WidenColumnToTexts(row->treeWidget(), kStatusColumn);
+  }
 }
 
 }  // namespace velto

@@ -158,6 +158,8 @@ std::string StartDetail(int slot) {
     }
     case JobKindData:
       shared.progressShowsTimes = false;
+      // The engine's own codes of the data settings help support, not the operator.
+      if (!shared.debugMode) return "";
       return FormatText3("RecType:%1 Mode:%2 FSType:%3", record.CdRecordType, record.CdMode,
                          record.CdFileSystem);
     case JobKindAudio:
@@ -471,6 +473,8 @@ void SetUpPhase(int slot) {
   if (IsDirectCopy(record) && IsDrive(record.Reader))
     Drives()[record.Reader].UseState = kDriveInUseGood;
 
+  // Between the phases of a round the run state is the phase that ended.
+  const bool roundStarts = state.RunState != Code::Testing && state.RunState != Code::Recording;
   const PhaseChoice choice = NextPhase(record.Action, state.RunState);
   state.MorePhases = choice.more ? FlagOn : FlagOff;
   std::uint32_t colour = 0;
@@ -506,8 +510,10 @@ void SetUpPhase(int slot) {
     state.PhaseFlags |= kFlagUnderrunProtection;
   LockPhaseDrives(slot, true);
   const std::int32_t speedCode = SpeedCodeFor(slot);
-  LogRoundStart(slot, speedCode);
-  if (Gone(slot)) return;
+  if (roundStarts) {
+    LogRoundStart(slot, speedCode);
+    if (Gone(slot)) return;
+  }
 
   if (!StartKindPhase(slot, units, speedCode)) {
     if (Gone(slot)) return;

@@ -162,10 +162,12 @@ void SetJobListStatus(int slot, const std::string& status, const std::string& ac
     JobListOrder().SetStatus(slot, status);
     if (window) SetWindowLabel(window->lblGoStatus(), status);
   }
-  if (action.empty()) return;
-  const std::string result = action == " " ? std::string() : JobResultText(slot, action);
-  JobListOrder().SetResult(slot, result);
-  if (window) SetWindowLabel(window->lblStatus(), result);
+  if (!action.empty()) {
+    const std::string result = action == " " ? std::string() : JobResultText(slot, action);
+    JobListOrder().SetResult(slot, result);
+    if (window) SetWindowLabel(window->lblStatus(), result);
+  }
+  if (window) window->PlaceStatusRow();
 }
 
 }  // namespace velto

@@ -357,6 +357,9 @@ void EndJob(int slot, std::int32_t outcome) {
                                      result.runState == 4 ? kRobotJobAbortedByUser : kRobotJobEnds);
   }
   StartNextQueuedJob(slot);
+  // The job's lines are on disk before the box waits for the user: a
+  // program that ends badly later loses none of them.
+  if (JobExecutionHooks().logSave) JobExecutionHooks().logSave();
   if (!server && Jobs().IsOpen(slot) && (Settings().ShowResultBox != 0 || WizardIsActive()))
     ShowResultBox(slot, result);
 }

@@ -129,6 +129,9 @@ public:
   // Caption "Taak %1 - path" (" *" while modified) and the job list text.
   virtual void UpdateJobCaption() = 0;
   virtual void Form_Resize() = 0;
+  // Lays out lblGoStatus and lblStatus for the texts and the run state now
+  // shown; called whenever SetJobListStatus changed them.
+  virtual void PlaceStatusRow() {}
 
   // Controls read or set by their callers. A control the window's kind
   // lacks is nullptr.

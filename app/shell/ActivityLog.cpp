@@ -22,7 +22,7 @@ std::string LogHead(int code) {
   char number[16];
   std::snprintf(number, sizeof number, "%03d", code);
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::Instance().NowMs());
-  const QLocale locale = QLocale::system();
+  const QLocale locale;  // the program's locale (ChooseProgramLocale)
   const QString when = locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
                        locale.toString(now.time(), QLocale::ShortFormat);
   return std::string(" ") + number + " - " + when.toStdString();

@@ -44,13 +44,25 @@ void SetRowPictures(QTreeWidgetItem* row, int smallPicture, int bigPicture, cons
   ShowRowPicture(row, list && IsLargeIconView(list), small, big);
 }
 
+void WidenColumnToTexts(QTreeWidget* list, int column) {
+  if (list->isColumnHidden(column)) return;
+  const int before = list->columnWidth(column);
+  list->resizeColumnToContents(column);
+  if (list->columnWidth(column) < before) list->setColumnWidth(column, before);
+}
+
 void SetGridLines(QTreeWidget* list, bool on) {
   list->setProperty(kGridLinesProperty, on);
   list->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   list->setAllColumnsShowFocus(on);
-  list->setStyleSheet(on ? QStringLiteral("QTreeView::item { border: 1px solid palette(midlight); "
-                                          "border-top: none; border-left: none; }")
-                         : QString());
+  // A style sheet that draws the items' borders draws their selection too:
+  // without its own colours a selected row would show white text on white.
+  list->setStyleSheet(
+      on ? QStringLiteral("QTreeView::item { border: 1px solid palette(midlight); "
+                          "border-top: none; border-left: none; } "
+                          "QTreeView::item:selected { background: palette(highlight); "
+                          "color: palette(highlighted-text); }")
+         : QString());
 }
 
 bool HasGridLines(const QTreeWidget* list) { return list->property(kGridLinesProperty).toBool(); }

@@ -28,6 +28,10 @@ bool IsLargeIconView(const QTreeWidget* list);
 void SetRowPictures(QTreeWidgetItem* row, int smallPicture, int bigPicture, const ImageList& small,
                     const ImageList& big);
 
+// Widens a shown column that is narrower than its header or one of its
+// texts needs, so its texts show whole; a column the user made wider stays so.
+void WidenColumnToTexts(QTreeWidget* list, int column);
+
 // Grid lines between rows and columns, and selection of whole rows.
 void SetGridLines(QTreeWidget* list, bool on);
 bool HasGridLines(const QTreeWidget* list);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "BusyStatus.h"
+#include "EditionConfig.h"
 #include "InterfaceFont.h"
 #include "LogEventCodes.h"
 #include "MessageBox.h"
@@ -84,7 +85,7 @@ WindowPlace LogWindowPlaceOf(const QRect& geometry) {
 
 frmLog::frmLog(ActivityLog& log, QWidget* parent) : QMainWindow(parent, Qt::Tool), log_(log) {
   setObjectName(QStringLiteral("frmLog"));
-  setWindowTitle(QString::fromUtf8(kApplicationTitle) + QStringLiteral(" Log"));
+  setWindowTitle(QString::fromStdString(Edition().Title()) + QStringLiteral(" Log"));
   log_.SetIcons(IconClassPictures(style()));
   BuildList();
   BuildMenus();

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "EditionConfig.h"
 #include "InterfaceFont.h"
 #include "PlainCaption.h"
 #include "common/Clock.h"
@@ -117,7 +118,7 @@ frmMyMsgBox::frmMyMsgBox(QWidget* owner, const QString& prompt, std::uint32_t fl
       firstFocus_(FirstFocusButton(flags)),
       result_(set_.closedResult) {
   setObjectName(QStringLiteral("frmMyMsgBox"));
-  setWindowTitle(QString::fromUtf8(kApplicationTitle));
+  setWindowTitle(QString::fromStdString(Edition().Title()));
   BuildControls(prompt);
   ApplyUiFont(this);
   ApplyLayout();
@@ -275,7 +276,7 @@ int RunMyMsgBox(const std::string& prompt, std::uint32_t flags, std::function<bo
 
 int RunSystemMessageBox(const std::string& prompt, std::uint32_t flags) {
   const MessageButtonSet& set = ButtonSetOf(flags);
-  QMessageBox box(SystemIconOf(IconOf(flags)), QString::fromUtf8(kApplicationTitle),
+  QMessageBox box(SystemIconOf(IconOf(flags)), QString::fromStdString(Edition().Title()),
                   DisplayText(prompt), QMessageBox::NoButton, QApplication::activeWindow());
   std::array<QPushButton*, 3> buttons{};
   for (int index = 0; index < set.count; ++index) {
@@ -321,7 +322,7 @@ Answer AnswerForResult(int result, std::uint32_t flags) {
 }
 
 int ShowMessage(const std::string& prompt, std::uint32_t flags) {
-  const Question question = MessageQuestion(kApplicationTitle, prompt, flags);
+  const Question question = MessageQuestion(Edition().Title(), prompt, flags);
   if (MessageBoxOpen()) {
     return ResultOfAnswer(
         Ask(question, [&] { return AnswerForResult(RunSystemMessageBox(prompt, flags), flags); }),

@@ -30,8 +30,6 @@ class QTimer;
 
 namespace velto {
 
-// The application's title, the caption of every plain message.
-inline constexpr char kApplicationTitle[] = "VeltoCD/DVD";
 // The caption of a drive prompt.
 inline constexpr char kDriveWaitCaption[] = "Bezig met wachten totdat station gereed is...";
 

@@ -1,13 +1,22 @@
 #include "NumberFormat.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstdint>
 
 namespace velto {
 namespace {
 
-constexpr char kThousandsSeparator = '.';
-constexpr char kDecimalSeparator = ',';
+struct Separators {
+  std::string thousands;
+  std::string decimals;
+};
+
+Separators LocaleSeparators() {
+  const QLocale locale;
+  return {locale.groupSeparator().toStdString(), locale.decimalPoint().toStdString()};
+}
 
 struct NumberPattern {
   std::string_view prefix;
@@ -42,10 +51,10 @@ NumberPattern ParsePattern(std::string_view pattern) {
   return parsed;
 }
 
-std::string GroupThousands(const std::string& digits) {
+std::string GroupThousands(const std::string& digits, const std::string& separator) {
   std::string grouped;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += kThousandsSeparator;
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
     grouped += digits[i];
   }
   return grouped;
@@ -62,6 +71,7 @@ std::string FormatNumber(double value, std::string_view pattern) {
   // A pattern without a digit place shows no number.
   if (pattern.find_first_of("#0") == std::string_view::npos) return std::string(pattern);
   NumberPattern parsed = ParsePattern(pattern);
+  const Separators separators = LocaleSeparators();
   std::uint64_t scale = 1;
   for (int i = 0; i < parsed.decimals; ++i) scale *= 10;
   // Half-way values round away from zero.
@@ -73,17 +83,22 @@ std::string FormatNumber(double value, std::string_view pattern) {
 
   std::string integer = whole == 0 ? std::string() : std::to_string(whole);
   integer = PadLeft(integer, parsed.minimumIntegerDigits, '0');
-  if (parsed.grouped) integer = GroupThousands(integer);
+  if (parsed.grouped) integer = GroupThousands(integer, separators.thousands);
 
   std::string text = negative ? "-" : "";
   text += parsed.prefix;
   text += integer;
   if (parsed.decimals > 0) {
-    text += kDecimalSeparator;
+    text += separators.decimals;
     text += PadLeft(std::to_string(fraction), parsed.decimals, '0');
   }
   text += parsed.suffix;
   return text;
+}
+
+void ChooseProgramLocale() {
+  if (QLocale::system().language() == QLocale::C)
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
 }
 
 }  // namespace velto

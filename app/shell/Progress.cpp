@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "NumberFormat.h"
 #include "Twips.h"
 
 namespace velto {
@@ -90,7 +91,7 @@ void ProgressBox::resizeEvent(QResizeEvent* event) {
 }
 
 QString ProgressPercentText(double percent) {
-  if (percent < 1) return QString::number(percent, 'f', 1) + QLatin1Char('%');
+  if (percent < 1) return QString::fromStdString(FormatNumber(percent, "0.0")) + QLatin1Char('%');
   return QString::number(std::lround(percent)) + QLatin1Char('%');
 }
 

@@ -39,6 +39,7 @@
 #include "app/shell/ComboLists.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/EditionConfig.h"
+#include "app/shell/ListViewStyle.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/TextTemplates.h"
@@ -355,6 +356,7 @@ void ShowJobListRows(frmMain& main) {
     item->setData(0, kKeyColumnRole, QString::fromStdString(JobListKey(row.slot)));
     if (index == rows.Selected()) item->setSelected(true);
   }
+  for (int column = 0; column < list->columnCount(); ++column) WidenColumnToTexts(list, column);
   FillingJobList() = false;
 }
 

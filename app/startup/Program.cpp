@@ -34,6 +34,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/MediaArrivalWatch.h"
 #include "app/shell/MessageBox.h"
+#include "app/shell/NumberFormat.h"
 #include "app/shell/PacketWritingLock.h"
 #include "app/shell/PathText.h"
 #include "app/shell/PrinterSelection.h"
@@ -309,6 +310,7 @@ Program::StartResult Program::Start(const std::string& commandLine) {
   QCoreApplication::setApplicationVersion(
       QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
   InitUiFont();
+  ChooseProgramLocale();
   // 2. The libraries the program cannot run without.
   if (!SupportFilesPresent()) return StartResult::Ended;
   // 3. One program per user: hand the command line over, or go on.
@@ -390,6 +392,9 @@ Program::StartResult Program::Start(const std::string& commandLine) {
       commands_.showStarter)
     commands_.showStarter();
   LetEventsRun(0);
+  // The start-up's lines are kept even if the program never ends in order
+  // (the command line and the tips below may wait on the user).
+  if (logWindow_) logWindow_->LogSave(LogFilePath());
   // 18-20. The command line, tips and the drive-layer notice.
   ActOnCommandLine(command, true);
   // A second start may hand its command line over from now on.

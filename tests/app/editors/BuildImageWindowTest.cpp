@@ -205,7 +205,7 @@ TEST_F(ImageBuilder, ATrackImageIsMadeFilledAndSavedWithTheJobsTexts) {
   EXPECT_EQ(saved.texts.publisher, "Uitgever");
   EXPECT_EQ(saved.texts.preparer, "Samensteller");
   EXPECT_TRUE(std::regex_match(saved.texts.applicationId,
-                               std::regex(R"(VeltoCD/DVD - Build \d+\.\d+\.\d{3})")));
+                               std::regex(R"(VeltoDVD 2\.1 - Build \d+\.\d+\.\d{3})")));
   EXPECT_EQ(Jobs().RunState(slot).VolumeText, saved.texts.volumeLabel);
   EXPECT_EQ(Jobs().Record(slot).VolumeLabel, "<DATE_TIME>") << "the job keeps its label";
   EXPECT_EQ(Settings().RecentImages.front(), "") << "only a Disc-Capsule is remembered";

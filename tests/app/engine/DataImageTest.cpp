@@ -14,6 +14,7 @@
 
 #include "EngineTestSupport.h"
 #include "ScriptedDataImage.h"
+#include "app/shell/EditionConfig.h"
 #include "platform/qz/QzEngineClient.h"
 
 namespace velto {
@@ -123,6 +124,17 @@ class DataImageClose : public testing::JobTablesTest {
 protected:
   testing::ScriptedDataImage images;
 };
+
+TEST(DataApplicationId, IsTheJobsOwnOrTheEditionsTitleWithTheBuild) {
+  EditionConfig::Table table = EditionConfig::ThisEditionTable();
+  table["CONF_TITLE"] = "Brander 7";
+  ScopedEditionForTesting edition(table);
+  JobRecord record;
+  EXPECT_EQ(DataApplicationId(record).rfind("Brander 7 - Build ", 0), 0u)
+      << DataApplicationId(record);
+  record.ApplicationId = "Archief";
+  EXPECT_EQ(DataApplicationId(record), "Archief");
+}
 
 TEST_F(DataImageClose, OnlyADataJobsImageIsClosedAndOnlyOnce) {
   const int data = OpenJob(JobKindData);

@@ -183,7 +183,7 @@ TEST_F(DataSetup, TheTreeIsMadeFilledAndRecordedWithTheJobsTexts) {
   EXPECT_EQ(write.texts.publisher, "Uitgever");
   EXPECT_EQ(write.texts.preparer, "Samensteller");
   EXPECT_TRUE(std::regex_match(write.texts.applicationId,
-                               std::regex(R"(VeltoCD/DVD - Build \d+\.\d+\.\d{3})")))
+                               std::regex(R"(VeltoDVD 2\.1 - Build \d+\.\d+\.\d{3})")))
       << write.texts.applicationId;
   EXPECT_TRUE(images.Named("QzImportSession").empty()) << "MultiSession -1 imports nothing";
 }

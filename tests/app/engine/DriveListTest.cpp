@@ -205,6 +205,19 @@ TEST_F(MainDriveList, TheSameStatusTwiceWritesTheRowOnce) {
   EXPECT_EQ(Cell(2, 1), "Gereed");
 }
 
+TEST_F(MainDriveList, TheStatusColumnWidensToShowEachStatusWhole) {
+  main->ShowDetails();
+  const std::string status = "Bezig met wachten totdat station gereed is...";
+  const int needed = List().fontMetrics().horizontalAdvance(QString::fromStdString(status));
+  ASSERT_LT(List().columnWidth(1), needed) << "the column starts narrower than the text";
+  SetDriveStatus(0, status);
+  EXPECT_GE(List().columnWidth(1), needed);
+  // A column the user widened stays as wide.
+  List().setColumnWidth(1, needed + 200);
+  SetDriveStatus(0, "OK");
+  EXPECT_EQ(List().columnWidth(1), needed + 200);
+}
+
 TEST_F(MainDriveList, AStatusForARowThatIsGoneIsKeptForTheNextFilling) {
   main->ShowDetails();
   List().clear();  // as a rescan does before the new table is shown

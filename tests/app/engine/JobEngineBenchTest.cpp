@@ -331,6 +331,7 @@ protected:
       events_.push_back({job, code, text});
       if (onEvent_) onEvent_(events_.back());
     };
+    hooks.logSave = [this] { ++logSaves_; };
     hooks.startJob = StartJob;
     hooks.startNextQueuedJob = StartNextQueuedJob;
     Settings().TempFolder = folder_.File("temp");
@@ -488,7 +489,13 @@ protected:
     }));
   }
 
+  int CountOf(int slot, int code) const {
+    const std::vector<int> codes = Codes(slot);
+    return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+  }
+
   testing::TempFolder folder_;
+  int logSaves_ = 0;
   std::vector<LoggedEvent> events_;
   std::function<void(const LoggedEvent&)> onEvent_;
   std::vector<Wait> waits_;
@@ -539,6 +546,7 @@ TEST_F(JobEngineRun, ThePhasesOfEachRoundFollowTheActionAndWhatTheRecordersDid) 
     SCOPED_TRACE(entry.what);
     PhaseEngine::starts.clear();
     events_.clear();
+    logSaves_ = 0;
     Settings().CountOnlyGoodDiscs = entry.countOnlyGood ? FlagOn : FlagOff;
     ScriptedEngine::units[5001].format = entry.discFormat;
     ScriptedEngine::units[5002].format = entry.discFormat;
@@ -557,8 +565,41 @@ TEST_F(JobEngineRun, ThePhasesOfEachRoundFollowTheActionAndWhatTheRecordersDid) 
     EXPECT_EQ(Jobs().RunState(slot).GoodCount, entry.good);
     EXPECT_EQ(Jobs().RunState(slot).DamagedCount, entry.damaged);
     EXPECT_EQ(Jobs().RunState(slot).CopiesLeft, 0);
+    // The log file is written at every round's end and at the job's end.
+    EXPECT_EQ(logSaves_, CountOf(slot, 107) + CountOf(slot, 207) + 1);
     CloseTimedJob(slot);
   }
+}
+
+TEST_F(JobEngineRun, ARoundIsLoggedAsStartedOnceHoweverManyPhasesItHas) {
+  const int recorder = AddRecorder(5001);
+  const int slot = OpenTimedJob(JobKindImage, {recorder}, 2, 3);
+  Arm(slot);
+  EXPECT_EQ(RunToEnd(slot), JobRunStateCode::Succeeded);
+  EXPECT_EQ(PhaseEngine::Phases(), "TRVTRV");
+  std::vector<std::string> started;
+  for (const LoggedEvent& event : events_)
+    if (event.job == slot && event.code == 106) started.push_back(event.text);
+  EXPECT_EQ(started, (std::vector<std::string>{"   Taak 1 Ronde 1 Gestart - 16 - 1 recorder(s)",
+                                               "   Taak 1 Ronde 2 Gestart - 16 - 1 recorder(s)"}));
+  EXPECT_EQ(logSaves_, 3);
+  CloseTimedJob(slot);
+}
+
+TEST_F(JobEngineRun, ADataJobsEngineCodesAreLoggedOnlyInDebugMode) {
+  const int recorder = AddRecorder(5001);
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "debug mode" : "normal");
+    events_.clear();
+    JobEngineState().debugMode = debug;
+    const int slot = OpenTimedJob(JobKindData, {recorder}, 1, 2);
+    Arm(slot);
+    RunToEnd(slot);  // nothing scans the job's files here: it ends with errors
+    EXPECT_TRUE(Logged(slot, 105));
+    EXPECT_EQ(TextOf(slot, 115), debug ? "   Taak 1 - RecType:2 Mode:1 FSType:3" : "");
+    CloseTimedJob(slot);
+  }
+  JobEngineState().debugMode = false;
 }
 
 TEST_F(JobEngineRun, ARoundEndedByAFailedTestCountsNoCopyAndTheNextRoundRecords) {

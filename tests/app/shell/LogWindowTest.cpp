@@ -14,7 +14,9 @@
 #include "ScriptedAnswers.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
+#include "app/shell/EditionConfig.h"
 #include "app/shell/LogEventCodes.h"
+#include "app/shell/MessageBox.h"
 #include "common/AtomicFile.h"
 
 namespace velto {
@@ -37,7 +39,7 @@ protected:
 };
 
 TEST_F(LogWindowTest, TheListShowsTheLogAndFollowsItsSelection) {
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("VeltoCD/DVD Log"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("VeltoDVD 2.1 Log"));
   EXPECT_EQ(window.lvwLog->model()->rowCount(), 3);
   EXPECT_EQ(ViewRow(), 2);  // the newest entry is selected
   window.lvwLog->selectionModel()->setCurrentIndex(
@@ -46,6 +48,23 @@ TEST_F(LogWindowTest, TheListShowsTheLogAndFollowsItsSelection) {
   window.LogAdd(0, LogUserNote, "notitie");
   EXPECT_EQ(log.At(1).message, "notitie");
   EXPECT_EQ(ViewRow(), 1);
+}
+
+// The edition's title is the one caption of the log window and of every
+// plain message, whatever edition the program is built as.
+TEST(EditionTitle, CaptionsTheLogWindowAndTheMessages) {
+  EditionConfig::Table table = EditionConfig::ThisEditionTable();
+  table["CONF_TITLE"] = "Brander 7";
+  ScopedEditionForTesting edition(table);
+  ActivityLog log;
+  frmLog window(log);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Brander 7 Log"));
+  EXPECT_EQ(frmMyMsgBox(nullptr, QStringLiteral("Klaar."), MbOk).windowTitle(),
+            QStringLiteral("Brander 7"));
+  testing::ScriptedAnswers answers;
+  answers.ExpectMessage("Klaar", 0);
+  ShowMessage("Klaar.", MbOk);
+  EXPECT_EQ(answers.LastQuestion().title, "Brander 7");
 }
 
 TEST_F(LogWindowTest, ANoteIsLoggedBelowTheSelectionInOneLine) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QImage>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -106,6 +107,36 @@ TEST_F(MainWindowTest, LoadShowsTheViewsTheSettingsAskFor) {
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->autoRaise());
   EXPECT_TRUE(window.pctPaneExplorer->isHidden());
+}
+
+// The points of a row's cells whose colour stands out from the cells'
+// own background: the drawn text.
+int TextPointsOfRow(QTreeWidget& list, QTreeWidgetItem* row) {
+  const QImage picture = list.viewport()->grab().toImage();
+  const QRect cells = list.visualItemRect(row);
+  const QRgb background = picture.pixel(cells.right() - 2, cells.center().y());
+  int points = 0;
+  for (int y = cells.top(); y <= cells.bottom(); ++y)
+    for (int x = cells.left(); x <= cells.right(); ++x)
+      if (std::abs(qGray(picture.pixel(x, y)) - qGray(background)) > 96) ++points;
+  return points;
+}
+
+TEST_F(MainWindowTest, ASelectedRowShowsItsTextsWithAndWithoutGridLines) {
+  QTreeWidget& list = *window.lvwJobs;
+  list.resize(400, 120);
+  list.show();
+  auto* row = new QTreeWidgetItem(&list, {QStringLiteral("Taak 1 - kopie.qzj"),
+                                          QStringLiteral("Actief"), QStringLiteral("Ronde 1")});
+  for (const bool gridLines : {true, false}) {
+    SCOPED_TRACE(gridLines ? "grid lines" : "no grid lines");
+    SetGridLines(&list, gridLines);
+    row->setSelected(false);
+    const int unselected = TextPointsOfRow(list, row);
+    row->setSelected(true);
+    EXPECT_GT(unselected, 40);
+    EXPECT_GT(TextPointsOfRow(list, row), unselected / 2) << "the selected row's text is drawn";
+  }
 }
 
 TEST_F(MainWindowTest, LoadSetsCaptionHintsRecentJobsAndPictures) {

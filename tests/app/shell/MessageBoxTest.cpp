@@ -122,7 +122,7 @@ TEST(MessageBoxWindow, ShowsTheSetsCaptionsAndOnlyItsButtons) {
   frmMyMsgBox single(nullptr, QStringLiteral("Klaar."), MbOk);
   EXPECT_FALSE(single.btnMsg[1]->isVisibleTo(&single));
   EXPECT_FALSE(single.btnMsg[2]->isVisibleTo(&single));
-  EXPECT_EQ(single.windowTitle(), QStringLiteral("VeltoCD/DVD"));
+  EXPECT_EQ(single.windowTitle(), QStringLiteral("VeltoDVD 2.1"));
 }
 
 // ---- the fitted size -------------------------------------------------------
@@ -218,7 +218,7 @@ TEST(ShowMessage, TheQuestionCarriesTextCaptionsAndTheFirstFocus) {
   EXPECT_EQ(ShowMessage("Wilt u het opslaan?", MbYesNoCancel | MbIconQuestion | MbDefaultButton2),
             IdCancel);
   const Question& question = answers.LastQuestion();
-  EXPECT_EQ(question.title, "VeltoCD/DVD");
+  EXPECT_EQ(question.title, "VeltoDVD 2.1");
   EXPECT_EQ(question.text, "Wilt u het opslaan?");
   EXPECT_EQ(question.buttons, (std::vector<std::string>{"Ja", "Nee", "Annuleren"}));
   EXPECT_EQ(question.defaultButton, 1);

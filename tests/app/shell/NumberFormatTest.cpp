@@ -1,6 +1,7 @@
 #include "app/shell/NumberFormat.h"
 
 #include <gtest/gtest.h>
+#include <QLocale>
 
 namespace velto {
 namespace {
@@ -29,6 +30,35 @@ TEST(FormatNumber, WritesPatternsWithDutchSeparators) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatNumber(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
+  }
+}
+
+// The program's number locale for one test.
+class ScopedNumberLocale {
+public:
+  explicit ScopedNumberLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~ScopedNumberLocale() { QLocale::setDefault(kept_); }
+
+private:
+  QLocale kept_;
+};
+
+TEST(FormatNumber, TakesTheSeparatorsOfTheUsersLocale) {
+  const struct {
+    QLocale locale;
+    const char* grouped;  // 1234567.891 as "#,##0.00"
+    const char* percent;  // 0.5 as "0.0"
+  } cases[] = {
+      {QLocale(QLocale::Dutch, QLocale::Netherlands), "1.234.567,89", "0,5"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1,234,567.89", "0.5"},
+      {QLocale(QLocale::German, QLocale::Switzerland), "1\u2019234\u2019567.89", "0.5"},
+      {QLocale(QLocale::French, QLocale::France), "1\u202f234\u202f567,89", "0,5"},
+      {QLocale::c(), "1,234,567.89", "0.5"},
+  };
+  for (const auto& c : cases) {
+    ScopedNumberLocale scoped(c.locale);
+    EXPECT_EQ(FormatNumber(1234567.891, "#,##0.00"), c.grouped) << c.locale.name().toStdString();
+    EXPECT_EQ(FormatNumber(0.5, "0.0"), c.percent) << c.locale.name().toStdString();
   }
 }
 
