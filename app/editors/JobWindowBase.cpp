@@ -203,6 +203,8 @@ void JobWindowBase::BuildControls() {
   lblStatus_ = new QLabel(this);
   lblStatus_->setObjectName("lblStatus");
   Place(lblStatus_, kStatusLeft, kStatusTop, 3600, kLabelHeight);
+  // It reaches the window's right edge (PlaceStatusRow).
+  FollowsWindowSize(lblStatus_, 3600, -1);
 
   pgrPlus_ = new ProgressBox(this);
   pgrPlus_->setObjectName("pgrPlus");
