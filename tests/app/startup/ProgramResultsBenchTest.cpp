@@ -59,9 +59,6 @@ protected:
     if (program.MainWindow() && CountActiveJobs() == 0) {
       EXPECT_TRUE(program.QueryUnload());
       program.Unload();
-      // The windows go with the program, as they do when the program ends;
-      // the next test's program starts without them.
-      delete program.MainWindow();
     }
     ::unsetenv("VELTODVD_BENCH");
     ::unsetenv("VELTODVD_TIME_SCALE");
