@@ -139,6 +139,11 @@ void PopUpDriveMenu(frmMain& main, const QPoint& at) {
   menu->setDefaultAction(nullptr);
 }
 
+// Whether the list still sits in a whole main window: while the window is
+// being destroyed its lists lose the focus and their rows, and nothing may
+// reach the window then.
+bool InLiveMainWindow(QWidget* list) { return qobject_cast<frmMain*>(list->window()) != nullptr; }
+
 class DriveListEvents : public QObject {
 public:
   explicit DriveListEvents(QTreeWidget* list) : QObject(list), list_(list) {
@@ -147,6 +152,7 @@ public:
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!InLiveMainWindow(list_)) return false;
     if (watched == list_) {
       if (event->type() == QEvent::FocusOut) RefreshDriveCommands();
       return false;
@@ -309,8 +315,9 @@ void ConnectDriveCommands(frmMain& main) {
   }
   QTreeWidget* list = main.lvwDrives;
   new DriveListEvents(list);
-  QObject::connect(list, &QTreeWidget::itemSelectionChanged, &main,
-                   [] { RefreshDriveCommands(); });
+  QObject::connect(list, &QTreeWidget::itemSelectionChanged, &main, [list] {
+    if (InLiveMainWindow(list)) RefreshDriveCommands();
+  });
   list->header()->setSectionsClickable(true);
   QObject::connect(list->header(), &QHeaderView::sectionClicked, &main,
                    [&main] { main.ToggleReverseOrder(); });
