@@ -661,17 +661,17 @@ void JobWindowBase::PlaceStatusRow() {
   // The round's text or the job's result follows the go status ("Actief",
   // "In wachtrij") right after its text and takes the rest of the row, so
   // that it shows whole; a finished job has no go status, and its result
-  // takes the whole row. While "Onderbroken" blinks off the text stays put.
+  // takes the whole row. While "Onderbroken" blinks off the row stays put.
   const QString go = lblGoStatus_->text();
-  int left = LeftTwips(lblStatus_);
   if (!go.isEmpty()) {
-    const int goWidth = go.trimmed().isEmpty()
-                            ? 0
-                            : PixelsToTwips(lblGoStatus_->fontMetrics().horizontalAdvance(go)) +
-                                  kStatusGap;
-    left = LeftTwips(lblGoStatus_) + goWidth;
+    const bool blank = go.trimmed().isEmpty();
+    lblGoStatus_->resize(lblGoStatus_->sizeHint().width(), lblGoStatus_->height());
+    const int left =
+        lblGoStatus_->x() + lblGoStatus_->width() + (blank ? 0 : TwipsToPixels(kStatusGap));
+    lblStatus_->move(left, lblStatus_->y());
   }
-  Place(lblStatus_, left, kStatusTop, std::max(0, InnerWidthTwips() - left - 60), kLabelHeight);
+  lblStatus_->resize(std::max(0, width() - lblStatus_->x() - TwipsToPixels(60)),
+                     lblStatus_->height());
 }
 
 void JobWindowBase::resizeEvent(QResizeEvent* event) {
