@@ -142,7 +142,7 @@ void frmJobCopy::CheckReader() {
   const std::int32_t reader = Record().Reader;
   std::string text = " ";
   qz::QzEngineClient* engine = JobEngine();
-  if (engine && reader >= 0 && reader < Drives().DriveCount())
+  if (engine && IsDrive(reader))
     text = GetDiscInfo(*engine, Drives().ProgramHandle, reader, std::string(), true).text;
   const QString shown = LabelText(text);
   if (lblReaderStatus_->text() != shown) lblReaderStatus_->setText(shown);

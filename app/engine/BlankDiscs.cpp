@@ -46,16 +46,7 @@ DiscVerdict Refused(std::string status, std::optional<std::int32_t> atipCode = s
   return {kDiscGivenUp, std::move(status), atipCode, false};
 }
 
-bool IsDrive(int drive) { return drive >= 0 && drive < Drives().DriveCount(); }
-
 bool IsRobotServed(int drive) { return IsDrive(drive) && Drives()[drive].RobotIndex != 0; }
-
-// The round's recorders as the slot lists them now; kept by the wait, so
-// the statuses can still be cleared when the slot closes meanwhile.
-std::vector<int> RoundRecordersOf(const JobRunState& state) {
-  const int count = std::clamp<int>(state.RoundRecorderCount, 0, MaxJobRecorders);
-  return {state.RoundRecorders.begin(), state.RoundRecorders.begin() + count};
-}
 
 void Beep() {
   if (QCoreApplication::instance()) QApplication::beep();
@@ -67,10 +58,7 @@ void Beep() {
 class BlankDiscWait {
 public:
   BlankDiscWait(int slot, bool loadOnly, qz::QzEngineClient* engine)
-      : slot_(slot),
-        loadOnly_(loadOnly),
-        engine_(engine),
-        recorders_(RoundRecordersOf(Jobs().RunState(slot))) {}
+      : slot_(slot), loadOnly_(loadOnly), engine_(engine), recorders_(RoundDrives(slot)) {}
   ~BlankDiscWait() {
     if (engine_ && handle_ >= 0) engine_->QzCloseHandle(handle_);
   }
@@ -134,7 +122,7 @@ private:
         }
         continue;
       }
-      if (!HoldsForgottenDisc(drive)) continue;
+      if (HoldsTestedBlank(drive) || !HoldsForgottenDisc(drive)) continue;
       SetDriveStatus(drive, "Vergeten, Geweigerd");
       if (PostMove(drive, kRobotReject) != 1) return Exit(kDiscWaitRobotFailure);
       rejected.push_back(drive);
@@ -147,6 +135,13 @@ private:
     if (!manual.empty() && !LetOperatorFillTrays(manual)) return Exit(kDiscWaitStopped);
     if (const int result = LoadDiscs(); result != kDiscWaitDone) return Exit(result);
     return loadOnly_ ? kDiscWaitDone : AnalysisPass();
+  }
+
+  // A blank an earlier round of this run only tested stays for this one.
+  bool HoldsTestedBlank(int drive) const {
+    if (SlotGone()) return false;
+    const std::vector<int>& kept = State().TestedBlanks;
+    return std::find(kept.begin(), kept.end(), drive) != kept.end();
   }
 
   // A disc still in a robot recorder from an earlier run is no blank of
@@ -176,7 +171,7 @@ private:
     for (int drive : recorders_) {
       if (!IsDrive(drive)) continue;
       const bool robot = IsRobotServed(drive);
-      if (robot) {
+      if (robot && !HoldsTestedBlank(drive)) {
         SetDriveStatus(drive, "Bezig met laden");
         if (PostMove(drive, loadOnly_ ? kRobotLoadStreamDisc : kRobotLoadBlank) != 1)
           return kDiscWaitRobotFailure;
@@ -319,6 +314,8 @@ private:
   bool loadOnly_;
   qz::QzEngineClient* engine_;
   std::int32_t handle_ = -1;
+  // The round's recorders as the slot lists them at the call; kept, so the
+  // statuses can still be cleared when the slot closes meanwhile.
   std::vector<int> recorders_;
 };
 

@@ -71,7 +71,7 @@ std::pair<const DriveInfo*, std::int32_t> FirstRecorderOf(int slot) {
   if (!Jobs().IsSlot(slot)) return {nullptr, 0};
   const JobRecord& record = Jobs().Record(slot);
   const int first = record.Recorders[0];
-  const DriveInfo* drive = first >= 0 && first < Drives().DriveCount() ? &Drives()[first] : nullptr;
+  const DriveInfo* drive = IsDrive(first) ? &Drives()[first] : nullptr;
   return {drive, record.RecorderCount};
 }
 

@@ -40,14 +40,12 @@ int& PrintingSlot() {
   return slot;
 }
 
-bool IsDrive(int drive) { return drive >= 0 && drive < Drives().DriveCount(); }
-
 bool IsRobotServed(int drive) { return IsDrive(drive) && Drives()[drive].RobotIndex != 0; }
 
-std::vector<int> RoundRecordersOf(int slot) {
-  const JobRunState& state = Jobs().RunState(slot);
-  const int count = std::clamp<int>(state.RoundRecorderCount, 0, MaxJobRecorders);
-  return {state.RoundRecorders.begin(), state.RoundRecorders.begin() + count};
+// A disc the round only tested is still blank: it stays for the next round.
+bool HoldsTestedBlank(int slot, int drive) {
+  const std::vector<int>& kept = Jobs().RunState(slot).TestedBlanks;
+  return std::find(kept.begin(), kept.end(), drive) != kept.end();
 }
 
 bool JobStopped(int slot) {
@@ -59,7 +57,7 @@ bool JobStopped(int slot) {
 class RobotDisposal {
 public:
   RobotDisposal(int slot, bool waitEach)
-      : slot_(slot), waitEach_(waitEach), recorders_(RoundRecordersOf(slot)) {}
+      : slot_(slot), waitEach_(waitEach), recorders_(RoundDrives(slot)) {}
 
   int Run() {
     JobRunState& state = State();
@@ -113,6 +111,11 @@ private:
   Step DisposeOne(std::size_t index) {
     const int drive = recorders_[index];
     if (!IsDrive(drive)) return Step::Next;
+    if (SlotGone()) return Step::Failed;
+    if (HoldsTestedBlank(slot_, drive)) {
+      SetDriveStatus(drive, "");
+      return Step::Next;
+    }
     if (Drive(drive).UseState != kDriveInUseGood) {
       SetDriveStatus(drive, "Bezig met weigeren");
       if (PostMove(drive, kRobotReject) != 1) return Step::Failed;
@@ -133,7 +136,8 @@ private:
   bool UsesSeparatePrinter() const {
     if (!RoboticsConnected() || Job().PrintEnabled == 0) return false;
     for (int drive : recorders_) {
-      if (IsDrive(drive) && Drive(drive).UseState == kDriveInUseGood)
+      if (IsDrive(drive) && Drive(drive).UseState == kDriveInUseGood &&
+          !HoldsTestedBlank(slot_, drive))
         return Drive(drive).PrinterBits < kMoveAndPrintBits;
     }
     return false;
@@ -195,7 +199,8 @@ private:
 
   int AwaitAllMoves() const {
     for (int drive : recorders_) {
-      if (!IsDrive(drive)) continue;
+      if (SlotGone()) return Fail();
+      if (!IsDrive(drive) || HoldsTestedBlank(slot_, drive)) continue;
       const int answer = WaitMove(drive);
       if (answer == kRobotWaitStopped) return Fail();
       SetDriveStatus(drive, "");
@@ -222,10 +227,11 @@ private:
   std::vector<int> recorders_;
 };
 
-int OpenRoundEndTrays(const std::vector<int>& recorders) {
+int OpenRoundEndTrays(int slot, const std::vector<int>& recorders) {
   const std::int32_t mode = Settings().RoundEndTrays;
   for (int drive : recorders) {
-    if (!IsDrive(drive)) continue;
+    if (!Jobs().IsOpen(slot)) break;
+    if (!IsDrive(drive) || HoldsTestedBlank(slot, drive)) continue;
     const bool good = Drives()[drive].UseState == kDriveInUseGood;
     if (mode == kRoundEndAllTrays || (mode == kRoundEndGoodTrays && good)) OpenTray(drive);
   }
@@ -267,20 +273,48 @@ void SetPrintingJob(int slot) { PrintingSlot() = slot; }
 
 int DisposeRecordedDiscs(int slot, bool waitEach) {
   if (!Jobs().IsOpen(slot)) return kDisposalFailed;
-  const std::vector<int> recorders = RoundRecordersOf(slot);
+  const std::vector<int> recorders = RoundDrives(slot);
   // The first recorder decides: a round is handled by robot or by hand.
   const bool robotRound = !recorders.empty() && IsRobotServed(recorders.front());
   if (!robotRound && Jobs().RunState(slot).RunState != JobRunStateCode::PrinterBusy)
-    return OpenRoundEndTrays(recorders);
+    return OpenRoundEndTrays(slot, recorders);
   RobotDisposal disposal(slot, waitEach);
   return disposal.Run();
+}
+
+void HandBackTestedBlanks(int slot) {
+  if (!Jobs().IsOpen(slot)) return;
+  const std::vector<int> kept = std::move(Jobs().RunState(slot).TestedBlanks);
+  Jobs().RunState(slot).TestedBlanks.clear();
+  std::vector<int> moving;
+  for (int drive : kept) {
+    if (!IsDrive(drive)) continue;
+    if (IsRobotServed(drive)) {
+      RoboticsInterface* robotics = Robotics();
+      if (!robotics) continue;
+      SetDriveStatus(drive, "Bezig met weigeren");
+      if (robotics->Robo_PostMoveDisc(Drives()[drive].UnitId, kRobotReject,
+                                      Jobs().Record(slot).RobotSet, kRobotJobMoveMode) == 1)
+        moving.push_back(drive);
+    } else if (Settings().RoundEndTrays == kRoundEndAllTrays) {
+      OpenTray(drive);
+    }
+    if (!Jobs().IsOpen(slot)) return;
+  }
+  for (int drive : moving) {
+    WaitForRobotMove(Drives()[drive].UnitId, kMovePollMs, slot);
+    if (!Jobs().IsOpen(slot)) return;
+  }
+  for (int drive : kept) {
+    if (IsRobotServed(drive)) SetDriveStatus(drive, "");
+  }
 }
 
 void CloseTraysAndWait(int slot, int before) {
   if ((before != 1 && before != 2) || !Jobs().IsOpen(slot)) return;
   qz::QzEngineClient* engine = RecordingEngine();
   std::vector<std::int32_t> units;
-  for (int drive : RoundRecordersOf(slot)) {
+  for (int drive : RoundDrives(slot)) {
     if (IsDrive(drive)) units.push_back(Drives()[drive].UnitId);
   }
   if (!engine || units.empty() || !EngineAsksReload(*engine, units.front(), before)) return;

@@ -30,6 +30,13 @@ constexpr int kDisposalFailed = -1;
 // before turning to the next recorder (the stream job).
 int DisposeRecordedDiscs(int slot, bool waitEach);
 
+// At the end of a run: the blanks its rounds only tested and no later round
+// used (TestedBlanks) leave their recorders the way discs that are not good
+// copies do: a robot rejects them, a manual recorder opens its tray when the
+// settings open every tray at a round's end (else the blank stays in it for
+// the next job). They never go to the output of good discs.
+void HandBackTestedBlanks(int slot);
+
 // The job whose discs the print window prints (0: none). Set here when a
 // good disc goes to the separate printer; cleared by the print window when
 // it has printed them, or when their job is stopped.

@@ -145,7 +145,7 @@ DiscInfo ReadImage(qz::QzEngineClient& engine, std::int32_t handle, const std::s
 }
 
 DiscInfo ReadDrive(qz::QzEngineClient& engine, std::int32_t handle, int drive) {
-  if (drive < 0 || drive >= Drives().DriveCount()) return Failed(QZ_ERR_NO_UNIT, " Niet gereed");
+  if (!IsDrive(drive)) return Failed(QZ_ERR_NO_UNIT, " Niet gereed");
   const DriveInfo& entry = Drives()[drive];
   if (entry.UseState != kDriveFree && entry.UseState != kDriveExplorerOpen)
     return Failed(kDriveBusy, " (Bezet)");

@@ -18,7 +18,6 @@ namespace {
 // Pictures 1 to 6 of both drive lists are the job marks; the drive
 // pictures follow them.
 constexpr int kFirstDrivePicture = 6;
-constexpr std::int32_t kSingleSessionModel = 8000;
 constexpr int kStatusColumn = 1;
 
 QTreeWidget* AttachedList() {
@@ -119,7 +118,7 @@ std::vector<int> SelectedDrives() {
   for (int index = 0; index < list->topLevelItemCount(); ++index) {
     const QTreeWidgetItem* row = list->topLevelItem(index);
     const int drive = DriveOfRow(row);
-    if (row->isSelected() && drive >= 0 && drive < Drives().DriveCount()) drives.push_back(drive);
+    if (row->isSelected() && IsDrive(drive)) drives.push_back(drive);
   }
   return drives;
 }
@@ -146,7 +145,7 @@ std::vector<DriveListRow> DriveListRows(const DriveTable& table, bool largeIcons
 
 std::string DriveTypeColumnText(const DriveInfo& drive) {
   const std::string model =
-      drive.Model == kSingleSessionModel ? std::string("SS") : std::to_string(drive.Model);
+      drive.Model == kModelSpeedClassesOnly ? std::string("SS") : std::to_string(drive.Model);
   return drive.TypeText + " - " + model;
 }
 
@@ -183,7 +182,7 @@ void UpdateDriveIcons(int activeSlot) {
 }
 
 void SetDriveStatus(int drive, const std::string& text) {
-  if (drive < 0 || drive >= Drives().DriveCount()) return;
+  if (!IsDrive(drive)) return;
   DriveInfo& info = Drives()[drive];
   if (info.StatusText == text) return;
   info.StatusText = text;

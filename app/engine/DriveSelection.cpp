@@ -44,10 +44,6 @@ bool HasCopies(std::int32_t kind) { return kind != JobKindStream && kind != JobK
 
 bool IsRobotServed(const DriveInfo& drive) { return drive.RobotIndex != 0; }
 
-bool IsDrive(const DriveTable& drives, int drive) {
-  return drive >= 0 && drive < drives.DriveCount();
-}
-
 // The professional package tells the user where the mixing rule is set.
 std::string MixingRefusal(const char* text, const EditionConfig& edition) {
   std::string message = text;
@@ -185,7 +181,7 @@ std::optional<std::string> RecorderRefusal(const JobRecord& job, int drive,
   if (count >= limit) return FormatText(kTooManyRecorders, limit);
   // A first recorder the table no longer has (a job file from another
   // computer) leaves nothing to compare with.
-  if (!IsDrive(drives, job.Recorders[0])) return std::nullopt;
+  if (!drives.Has(job.Recorders[0])) return std::nullopt;
   return MixingRefusalAgainst(drives[job.Recorders[0]], candidate, driveMixing, edition);
 }
 
@@ -230,7 +226,7 @@ std::string RecorderCountCaption(const JobRecord& job) {
 }
 
 std::string ReaderCaption(const JobRecord& job, const DriveTable& drives) {
-  if (!IsDrive(drives, job.Reader)) return kNoReader;
+  if (!drives.Has(job.Reader)) return kNoReader;
   const DriveInfo& reader = drives[job.Reader];
   if (!IsRobotServed(reader)) return DriveAddressLetterText(reader) + " - " + reader.Name;
   std::string robot = reader.RobotName;
@@ -255,7 +251,7 @@ void ToggleRecordersOfJob(int slot, const std::vector<int>& drives) {
   if (!IsEditableJob(slot)) return;
   for (int drive : drives) {
     if (!Jobs().IsOpen(slot)) return;
-    if (!IsDrive(Drives(), drive)) continue;
+    if (!IsDrive(drive)) continue;
     const int position = RecorderPosition(Jobs().Record(slot), drive);
     if (position >= 0) {
       RemoveRecorder(slot, position);
@@ -284,7 +280,7 @@ void ToggleJobReader() {
 
 void ToggleReaderOfJob(int slot, int drive) {
   if (!IsEditableJob(slot) || Jobs().Record(slot).Kind != JobKindCopy) return;
-  if (!IsDrive(Drives(), drive)) return;
+  if (!IsDrive(drive)) return;
   JobRecord& job = Jobs().Record(slot);
   if (job.Reader == drive) {
     job.Reader = -1;

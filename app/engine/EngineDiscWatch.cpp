@@ -13,7 +13,7 @@ EngineDiscWatch::EngineDiscWatch(qz::QzEngineClient* engine, std::int32_t handle
     : engine_(engine), handle_(handle) {}
 
 std::optional<std::int32_t> EngineDiscWatch::UnitOf(int drive) const {
-  if (!engine_ || drive < 0 || drive >= Drives().DriveCount()) return std::nullopt;
+  if (!engine_ || !IsDrive(drive)) return std::nullopt;
   return Drives()[drive].UnitId;
 }
 

@@ -21,9 +21,7 @@ std::string Hex(const ErrorBytes& bytes, int first, int last) {
   return text;
 }
 
-int UnitOf(int drive) {
-  return drive >= 0 && drive < Drives().DriveCount() ? Drives()[drive].UnitId : -1;
-}
+int UnitOf(int drive) { return IsDrive(drive) ? Drives()[drive].UnitId : -1; }
 
 }  // namespace
 

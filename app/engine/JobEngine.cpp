@@ -45,8 +45,6 @@ std::string JobKindName(std::int32_t kind) {
 
 std::string JobTypeName(int slot) { return JobKindName(Jobs().Record(slot).Kind); }
 
-std::string JobPrefix(int slot) { return "   " + FormatText("Taak %1", slot); }
-
 std::int32_t EstimateRecordTime(int slot) {
   const JobRecord& record = Jobs().Record(slot);
   const JobRunState& state = Jobs().RunState(slot);

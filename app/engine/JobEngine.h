@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/shell/EngineResult.h"  // JobPrefix, the head of a job's log lines
+
 namespace velto {
 
 // One step of the slot's run (the job window's timer event).
@@ -23,8 +25,6 @@ void JobEngineTick(int slot);
 // "Directe kopieertaak", ..., "Servertaak"; "" for another kind.
 std::string JobTypeName(int slot);
 std::string JobKindName(std::int32_t kind);
-// Three blanks and "Taak %1": the head of a job's log lines.
-std::string JobPrefix(int slot);
 // The seconds a run of the slot's job should take, rounded to 15.
 std::int32_t EstimateRecordTime(int slot);
 // Deletes the slot's temporary files ("~QzJ" + slot + a letter, ".tmp" and

@@ -58,7 +58,6 @@ constexpr std::int32_t kMiniDiscSectors = 120000;
 
 JobRecord& RecordOf(int slot) { return Jobs().Record(slot); }
 JobRunState& StateOf(int slot) { return Jobs().RunState(slot); }
-bool IsDrive(int drive) { return drive >= 0 && drive < Drives().DriveCount(); }
 // A step that let messages run finds its job gone when the user closed it.
 bool Gone(int slot) { return !Jobs().IsOpen(slot); }
 
@@ -68,15 +67,6 @@ bool IsDirectCopy(const JobRecord& record) {
 
 int FirstRecorder(const JobRecord& record) {
   return record.RecorderCount > 0 ? record.Recorders[0] : -1;
-}
-
-std::vector<int> RoundDrives(int slot) {
-  const JobRunState& state = StateOf(slot);
-  std::vector<int> drives;
-  for (int i = 0; i < state.RoundRecorderCount && i < MaxJobRecorders; ++i) {
-    if (IsDrive(state.RoundRecorders[i])) drives.push_back(state.RoundRecorders[i]);
-  }
-  return drives;
 }
 
 std::vector<int> JobRecorders(const JobRecord& record) {
@@ -213,6 +203,7 @@ void StartStep(int slot) {
   state.PrintCounter = 0;
   state.HeldOutcome = kNoOutcome;
   state.RobotBeginWait = false;
+  state.TestedBlanks.clear();
   LogStart(slot, StartDetail(slot));
   GoEventsHook(0);
   if (Gone(slot)) return;
@@ -307,26 +298,12 @@ bool PassesRoundOneChecks(int slot) {
   state.Speed =
       PickWriteSpeed(state.EngineHandle, first, state.DiscType, state.Speed, state.FreeSectors);
   state.EstimateSeconds = EstimateRecordTime(slot);
-  switch (CheckDriveBattery(first, state.EstimateSeconds)) {
-    case 2:
-      if (ShowMessage("De recorder werkt op batterijen. De resterende tijd lijkt voldoende om deze "
-                      "bewerking te voltooien. Weet u zeker dat u wilt doorgaan?",
-                      MbIconQuestion | MbYesNo) != IdYes) {
-        if (!Gone(slot)) EndJob(slot, kOutcomeAbortedByUser);
-        return false;
-      }
-      break;
-    case 3:
-      ShowMessage(
-          "De recorder werkt op batterijen en de geschatte resterende hoeveelheid stroom "
-          "is onvoldoende voor het voltooien van deze bewerking.",
-          MbIconInformation);
-      if (!Gone(slot)) EndJob(slot, kNoOutcome);
-      return false;
-    default:
-      break;
-  }
+  const BatteryAnswer battery = AskAboutBattery(first, state.EstimateSeconds);
   if (Gone(slot)) return false;
+  if (battery != BatteryAnswer::GoOn) {
+    EndJob(slot, battery == BatteryAnswer::Declined ? kOutcomeAbortedByUser : kNoOutcome);
+    return false;
+  }
   if (Settings().ShowConfirmation != 0) {
     const int confirmed = ShowSpeedConfirmation(SpeedConfirmationOf(slot), nullptr);
     GoEventsHook(0);
@@ -464,10 +441,12 @@ void SetUpPhase(int slot) {
   JobRunState& state = StateOf(slot);
   const JobRecord& record = RecordOf(slot);
   std::vector<std::int32_t> units;
+  std::vector<int>& tested = state.TestedBlanks;
   for (int drive : RoundDrives(slot)) {
     if (Drives()[drive].UseState <= kDriveInUseGood) {
       Drives()[drive].UseState = kDriveInUseGood;
       units.push_back(Drives()[drive].UnitId);
+      tested.erase(std::remove(tested.begin(), tested.end(), drive), tested.end());
     }
   }
   if (IsDirectCopy(record) && IsDrive(record.Reader))
@@ -531,6 +510,18 @@ void SetUpPhase(int slot) {
   SetJobTimer(slot, 1000);
 }
 
+// A round that ends after its test phase while a record phase was to follow
+// has recorded nothing: the discs that passed the test are still blank. They
+// count as no copy and stay in their recorders for a later round.
+void KeepTestedBlanks(int slot) {
+  std::vector<int>& kept = StateOf(slot).TestedBlanks;
+  for (int drive : RoundDrives(slot)) {
+    if (Drives()[drive].UseState == kDriveInUseGood &&
+        std::find(kept.begin(), kept.end(), drive) == kept.end())
+      kept.push_back(drive);
+  }
+}
+
 void EndPhase(int slot, std::int32_t running) {
   StopJobTimer(slot);
   const JobRecord& record = RecordOf(slot);
@@ -559,22 +550,22 @@ void EndPhase(int slot, std::int32_t running) {
     }
   }
   const Code phase = state.RunState;
-  if (IsFlagSet(state.MorePhases) && !IsFlagSet(state.AbortRequested)) {
-    if (phase == Code::Testing && damaged == 0) {
-      CloseTraysAndWait(slot, 1);
+  const bool morePhases = IsFlagSet(state.MorePhases);
+  if (morePhases && !IsFlagSet(state.AbortRequested)) {
+    const bool nextPass =
+        (phase == Code::Testing && damaged == 0) || (phase == Code::Recording && good > 0);
+    if (nextPass) {
+      CloseTraysAndWait(slot, phase == Code::Testing ? 1 : 2);
       if (Gone(slot)) return;
-      return SetUpPhase(slot);
-    }
-    if (phase == Code::Recording && good > 0) {
-      CloseTraysAndWait(slot, 2);
-      if (Gone(slot)) return;
-      return SetUpPhase(slot);
+      // A Stop during the reload ends the round here: a pass started now
+      // would be aborted at once and leave a damaged disc behind.
+      if (!IsFlagSet(StateOf(slot).AbortRequested)) return SetUpPhase(slot);
     }
   }
-  // A round that ends after its test phase while a record phase was to
-  // follow has recorded nothing: the discs that passed the test are still
-  // blank and count as no copy at all.
-  if (phase == Code::Testing && IsFlagSet(state.MorePhases)) good = 0;
+  if (phase == Code::Testing && morePhases) {
+    KeepTestedBlanks(slot);
+    good = 0;
+  }
   EndRound(slot, good, damaged);
 }
 

@@ -39,7 +39,6 @@ constexpr std::int32_t kDvdLayoutError = -1012;
 constexpr std::int32_t kDriveError = -10;
 constexpr std::int32_t kForcedUnderrun = -24;
 constexpr std::int32_t kVerifyError = -18;
-constexpr std::int32_t kModelSpeedClasses = 8000;
 constexpr int kSoundSuccess = 1012;
 constexpr int kSoundErrors = 1014;
 constexpr std::uint32_t kBeepWarning = 0x30;  // MB_ICONWARNING
@@ -47,18 +46,8 @@ constexpr std::uint32_t kBeepError = 0x10;    // MB_ICONERROR
 
 JobRecord& RecordOf(int slot) { return Jobs().Record(slot); }
 JobRunState& StateOf(int slot) { return Jobs().RunState(slot); }
-bool IsDrive(int drive) { return drive >= 0 && drive < Drives().DriveCount(); }
 
 std::string DriveName(int drive) { return DriveDisplayName(Drives()[drive]); }
-
-std::vector<int> RoundDrives(int slot) {
-  const JobRunState& state = StateOf(slot);
-  std::vector<int> drives;
-  for (int i = 0; i < state.RoundRecorderCount && i < MaxJobRecorders; ++i) {
-    if (IsDrive(state.RoundRecorders[i])) drives.push_back(state.RoundRecorders[i]);
-  }
-  return drives;
-}
 
 void FailRecorder(int drive, const std::string& status) {
   SetDriveStatus(drive, status);
@@ -314,6 +303,7 @@ void EndJob(int slot, std::int32_t outcome) {
   StopJobTimer(slot);
   CloseJobDataImage(slot);
   WaitForOwnPrinting(slot);
+  HandBackTestedBlanks(slot);
   if (!Jobs().IsOpen(slot)) return;
 
   JobRunState& state = StateOf(slot);
@@ -321,7 +311,7 @@ void EndJob(int slot, std::int32_t outcome) {
   JobResult result = JudgeOutcome(outcome, state.GoodCount, state.DamagedCount, state.CopiesLeft);
   const int first = record.RecorderCount > 0 ? record.Recorders[0] : -1;
   if (result.runState == 1 && JobEngineState().debugMode && IsDrive(first) &&
-      Drives()[first].Model != kModelSpeedClasses)
+      Drives()[first].Model != kModelSpeedClassesOnly)
     result.text += DebugTimes(slot);
   state.RunState = static_cast<JobRunStateCode>(result.runState);
   SignalResult(result);

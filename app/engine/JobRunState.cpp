@@ -35,6 +35,7 @@ void ClearJobRunState(JobRunState& state) {
   state.DataKB = 0;
   state.DrivesReserved = false;
   state.RobotBeginWait = false;
+  state.TestedBlanks.clear();
 }
 
 }  // namespace velto

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/shell/JobRecord.h"
 #include "app/shell/Progress.h"
@@ -108,6 +109,10 @@ struct JobRunState {
   // printer in this round.
   std::int32_t DisposalIndex = 0;
   std::int32_t DisposalPrinterCount = 0;
+  // Recorders (drive-table indexes) holding a disc that a round of this run
+  // only tested before it ended: still blank, so it stays for the next
+  // round that uses the recorder and is never filed as a copy.
+  std::vector<int> TestedBlanks;
 };
 
 // The job ends with no outcome set: judged "Afgebroken met fouten".

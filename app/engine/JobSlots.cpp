@@ -6,6 +6,7 @@
 
 #include "JobHooks.h"
 #include "JobWindow.h"
+#include "app/shell/DriveTable.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/TextTemplates.h"
 
@@ -181,6 +182,15 @@ bool RecordingFitsDisc(std::int32_t sizeSectors, std::int32_t freeSectors,
 bool RecordingFitsDisc(int slot) {
   const JobRunState& state = Jobs().RunState(slot);
   return RecordingFitsDisc(state.SizeSectors, state.FreeSectors, Settings());
+}
+
+std::vector<int> RoundDrives(int slot) {
+  const JobRunState& state = Jobs().RunState(slot);
+  std::vector<int> drives;
+  for (int i = 0; i < state.RoundRecorderCount && i < MaxJobRecorders; ++i) {
+    if (IsDrive(state.RoundRecorders[i])) drives.push_back(state.RoundRecorders[i]);
+  }
+  return drives;
 }
 
 }  // namespace velto

@@ -97,6 +97,10 @@ int AllocateJobSlot();
 // highest above 4; when no job is left open the main window is told.
 void CloseJobSlot(int slot);
 
+// The drive-table indexes of the recorders taking part in the slot's
+// current round, in order; entries that name no drive are left out.
+std::vector<int> RoundDrives(int slot);
+
 int CountOpenJobs();    // slots in use
 int CountActiveJobs();  // open slots that run (code above Queued)
 int CountQueuedJobs();  // open slots in the queue

@@ -51,7 +51,6 @@ enum class Check { Stop, GiveUp, GoOn };
 constexpr std::int32_t kCopyTempReserveKB = 32000;
 constexpr std::int32_t kStreamTempNeedKB = 770000;
 constexpr std::int32_t kReaderSpeedSectors = 7500;
-constexpr std::int32_t kModelSpeedClasses = 8000;
 
 constexpr char kMissingSources[] =
     "Sommige bestandsgegevens ontbreken of zijn verplaatst. Controleer de uitroeptekens in de "
@@ -75,8 +74,6 @@ JobWindow* WindowOf(int slot) { return Jobs().IsSlot(slot) ? Jobs().Window(slot)
 int FirstRecorder(const JobRecord& record) {
   return record.RecorderCount > 0 ? record.Recorders[0] : -1;
 }
-
-bool IsDrive(int drive) { return drive >= 0 && drive < Drives().DriveCount(); }
 
 std::int32_t VolumeFreeKB(const std::string& folder) {
   return UtilityLibrary::Instance().VolumeFreeKB(folder);
@@ -379,6 +376,13 @@ Check CheckByKind(int slot) {
 
 // --- The first recorder's disc ---
 
+// The speed the job window asks for; the job's saved one without a window.
+std::int32_t WindowSpeed(int slot) {
+  if (JobWindow* window = WindowOf(slot); window && window->cmbSpeed())
+    return GetComboSpeedOrFirst(window->cmbSpeed());
+  return RecordOf(slot).WriteSpeed;
+}
+
 bool FirstDiscCheckApplies(int slot) {
   const JobRecord& record = RecordOf(slot);
   if (!WizardIsActive() && !Edition().BasicPackage()) return false;
@@ -418,7 +422,9 @@ Check CheckFirstRecorderDisc(int slot) {
                                                    &used, &free, &serial, &capacity, &media);
     JobRunState& state = StateOf(slot);
     if (result > 0) {
-      state.Speed = PickWriteSpeed(handle, first, discType, state.Speed, free);
+      // Picked afresh from the asked speed: a refused disc's pick (4x for a
+      // disc without free space) must not hold for the blank put in its place.
+      state.Speed = PickWriteSpeed(handle, first, discType, WindowSpeed(slot), free);
       state.DiscType = discType;
       state.WritableStart = std::max(used, 0);
     }
@@ -528,7 +534,7 @@ Check CheckReaderSpeed(int slot) {
   const JobRecord& record = RecordOf(slot);
   const int first = FirstRecorder(record);
   if (record.Kind != JobKindCopy || Settings().CheckReadSpeed != 1 || record.Action == 5 ||
-      !IsDrive(first) || Drives()[first].Model == kModelSpeedClasses ||
+      !IsDrive(first) || Drives()[first].Model == kModelSpeedClassesOnly ||
       IsFlagSet(record.CopyViaHardDisk))
     return Check::GoOn;
   const int measured = MeasureReaderSpeed(slot, record.Reader, first, kReaderSpeedSectors,
@@ -553,21 +559,9 @@ Check ConfirmRecording(int slot) {
   if (record.Action == 5 || Settings().ShowConfirmation == 0 || !FirstDiscCheckApplies(slot))
     return Check::GoOn;
   StateOf(slot).EstimateSeconds = EstimateRecordTime(slot);
-  switch (CheckDriveBattery(FirstRecorder(record), StateOf(slot).EstimateSeconds)) {
-    case 2:
-      if (Ask("De recorder werkt op batterijen. De resterende tijd lijkt voldoende om deze "
-              "bewerking te voltooien. Weet u zeker dat u wilt doorgaan?",
-              MbYesNo) != IdYes)
-        return Check::GiveUp;
-      break;
-    case 3:
-      Tell(
-          "De recorder werkt op batterijen en de geschatte resterende hoeveelheid stroom is "
-          "onvoldoende voor het voltooien van deze bewerking.");
-      return Check::GiveUp;
-    default:
-      break;
-  }
+  if (AskAboutBattery(FirstRecorder(record), StateOf(slot).EstimateSeconds) != BatteryAnswer::GoOn)
+    return Check::GiveUp;
+  if (!Jobs().IsOpen(slot)) return Check::GiveUp;
   return ShowSpeedConfirmation(SpeedConfirmationOf(slot), nullptr) == 1 ? Check::GoOn
                                                                         : Check::GiveUp;
 }
@@ -656,8 +650,7 @@ void StartJob(int slot) {
   if (!PassesFirstChecks(slot)) return;
   if (!SuspendPacketWriting()) return;
 
-  if (JobWindow* window = WindowOf(slot); window && window->cmbSpeed())
-    state.Speed = GetComboSpeedOrFirst(window->cmbSpeed());
+  state.Speed = WindowSpeed(slot);
   Check check = CheckByKind(slot);
   if (check == Check::GoOn && FirstDiscCheckApplies(slot)) check = CheckFirstRecorderDisc(slot);
   if (check == Check::GoOn) check = CheckCopiesAndRecorders(slot);

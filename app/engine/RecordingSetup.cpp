@@ -41,7 +41,6 @@ constexpr std::int32_t kReadUpcIsrc = static_cast<std::int32_t>(0xFFFFC000u);
 
 // --- Drives and the engine ---
 
-bool IsDrive(int drive) { return drive >= 0 && drive < Drives().DriveCount(); }
 std::int32_t UnitOfDrive(int drive) { return IsDrive(drive) ? Drives()[drive].UnitId : -1; }
 
 void SetReaderStatus(int reader, const std::string& text) {

@@ -116,7 +116,7 @@ void FillSpeedEntries(QComboBox* combo, const std::vector<SpeedEntry>& entries) 
 }
 
 void FillSpeedCombo(QComboBox* combo, int drive) {
-  if (drive < 0 || drive >= Drives().DriveCount()) {
+  if (!IsDrive(drive)) {
     FillSpeedEntries(combo, SpeedEntries(nullptr, {}));
     return;
   }

@@ -19,8 +19,6 @@ struct DriveInfo;
 
 constexpr std::int32_t kSpeedMedium = 0x20000000;
 constexpr std::int32_t kSpeedMin = 0x10000000;
-// Drives of this model class set their speed only as Max, Medium or Min.
-constexpr std::int32_t kModelSpeedClassesOnly = 8000;
 
 struct SpeedEntry {
   std::string text;

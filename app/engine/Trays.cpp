@@ -25,8 +25,6 @@ private:
   std::int32_t handle_;
 };
 
-bool IsDrive(int drive) { return drive >= 0 && drive < Drives().DriveCount(); }
-
 }  // namespace
 
 void OpenTray(int drive) {

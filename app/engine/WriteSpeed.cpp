@@ -13,6 +13,8 @@
 #include "app/shell/DriveTable.h"
 #include "app/shell/EngineResult.h"
 #include "app/shell/JobRecord.h"
+#include "app/shell/MessageBox.h"
+#include "app/shell/MessageButtons.h"
 #include "app/shell/NumberFormat.h"
 #include "app/shell/Progress.h"
 #include "app/shell/TextTemplates.h"
@@ -33,9 +35,7 @@ constexpr int kResultWaitMs = 1500;
 // Colour codes (0x00BBGGRR) of the progress bar.
 constexpr std::int32_t kSpinUpColour = 255 | 192 << 8 | 96 << 16;
 
-const DriveInfo* DriveAt(int drive) {
-  return drive >= 0 && drive < Drives().DriveCount() ? &Drives()[drive] : nullptr;
-}
+const DriveInfo* DriveAt(int drive) { return IsDrive(drive) ? &Drives()[drive] : nullptr; }
 
 std::int32_t DiscLimit(std::int32_t handle, const DriveInfo* drive) {
   qz::QzEngineClient* engine = RecordingEngine();
@@ -334,6 +334,26 @@ int CheckDriveBattery(int drive, std::int32_t neededSeconds) {
   const DriveInfo* info = DriveAt(drive);
   if (!info || info->Battery == 0) return kBatteryNone;
   return BatteryVerdict(ReadDriveBattery(drive), neededSeconds);
+}
+
+BatteryAnswer AskAboutBattery(int drive, std::int32_t neededSeconds) {
+  switch (CheckDriveBattery(drive, neededSeconds)) {
+    case kBatteryEnough: {
+      const int answer = ShowMessage(
+          "De recorder werkt op batterijen. De resterende tijd lijkt voldoende om deze "
+          "bewerking te voltooien. Weet u zeker dat u wilt doorgaan?",
+          MbIconQuestion | MbYesNo);
+      return answer == IdYes ? BatteryAnswer::GoOn : BatteryAnswer::Declined;
+    }
+    case kBatteryTooWeak:
+      ShowMessage(
+          "De recorder werkt op batterijen en de geschatte resterende hoeveelheid stroom is "
+          "onvoldoende voor het voltooien van deze bewerking.",
+          MbIconInformation);
+      return BatteryAnswer::TooWeak;
+    default:
+      return BatteryAnswer::GoOn;
+  }
 }
 
 }  // namespace velto

@@ -107,4 +107,10 @@ int BatteryVerdict(const std::optional<BatteryReading>& reading, std::int32_t ne
 // CheckDriveBattery: the verdict for the drive (drive-table index).
 int CheckDriveBattery(int drive, std::int32_t neededSeconds);
 
+// Before a recording on a battery-powered recorder: with enough time left
+// the operator is asked whether to go on; without it he is told the
+// recording cannot be finished.
+enum class BatteryAnswer { GoOn, Declined, TooWeak };
+BatteryAnswer AskAboutBattery(int drive, std::int32_t neededSeconds);
+
 }  // namespace velto

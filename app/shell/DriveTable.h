@@ -42,6 +42,10 @@ constexpr int kIconDvdRw = 9;
 // The unit type that a recorder left out by the edition is entered with.
 constexpr std::int32_t kReaderUnitType = 4;
 
+// The model of a unit whose write speed is set only as Max, Medium or Min
+// (the drive list shows it as "SS").
+constexpr std::int32_t kModelSpeedClassesOnly = 8000;
+
 // Drive states (UseState).
 constexpr std::int32_t kDriveFree = 0;
 constexpr std::int32_t kDriveInUseGood = 1;
@@ -110,6 +114,8 @@ public:
   void Add(DriveInfo drive, DriveKind kind);
 
   int DriveCount() const { return static_cast<int>(drives_.size()); }
+  // Whether the index names a drive of the table.
+  bool Has(int index) const { return index >= 0 && index < DriveCount(); }
   DriveInfo& operator[](int index) { return drives_.at(static_cast<std::size_t>(index)); }
   const DriveInfo& operator[](int index) const {
     return drives_.at(static_cast<std::size_t>(index));
@@ -135,6 +141,8 @@ private:
 
 // The program's drive table.
 DriveTable& Drives();
+// Whether the index names a drive of the program's table.
+inline bool IsDrive(int drive) { return Drives().Has(drive); }
 
 // --- Rules of the scan ---
 

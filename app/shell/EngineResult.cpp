@@ -13,10 +13,9 @@ LogAddFunction& ErrorLog() {
   return log;
 }
 
-// Log texts of a job begin with this prefix, so its lines stand out under the program's.
-std::string JobPrefix(int slot) { return "   " + FormatText("Taak %1", slot); }
-
 }  // namespace
+
+std::string JobPrefix(int slot) { return "   " + FormatText("Taak %1", slot); }
 
 std::string EngineErrorMessage(int result) { return FormatText("Fout %1 in Qz-engine.", result); }
 

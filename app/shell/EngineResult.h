@@ -8,6 +8,9 @@
 
 namespace velto {
 
+// Three blanks and "Taak %1": the head of a job's log lines, so they stand
+// out under the program's own.
+std::string JobPrefix(int slot);
 // "Fout %1 in Qz-engine." with the result.
 std::string EngineErrorMessage(int result);
 // The log line of an engine error: the job prefix, " - Fout: " and the message.

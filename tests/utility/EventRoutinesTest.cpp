@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <cstdint>
+#include <vector>
 
 #include "TestApplication.h"
 #include "common/Clock.h"
@@ -36,12 +38,19 @@ TEST_F(GoEventsTest, RunsEventsBeforeEachStepAndOnceAfterTheLast) {
   }
 }
 
+// A clock that notes the sleeps asked of it instead of sleeping.
+class SleepRecordingClock : public velto::Clock {
+public:
+  void SleepRealMs(std::int64_t ms) override { slept.push_back(ms); }
+  std::vector<std::int64_t> slept;
+};
+
 TEST_F(GoEventsTest, WaitsInStepsOfTheScaledClock) {
-  QElapsedTimer elapsed;
-  elapsed.start();
+  SleepRecordingClock clock;
+  velto::Clock::Install(&clock);
   GoEvents(1000);  // ten steps of 100 ms, a tenth of that in real time
-  EXPECT_GE(elapsed.elapsed(), 95);
-  EXPECT_LT(elapsed.elapsed(), 900);
+  velto::Clock::Install(nullptr);
+  EXPECT_EQ(clock.slept, std::vector<std::int64_t>(10, 10));
 }
 
 TEST_F(GoEventsTest, KeyInputWaitsUntilTheWaitIsOver) {

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EventWait.h"
 #include "TempFolder.h"
 #include "TestApplication.h"
 #include "utility/QzSub.h"
@@ -125,10 +125,7 @@ TEST_F(InvokeShellPropertiesTest, AsksTheFileManagerForTheItemsProperties) {
   ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/FileManager1", &manager));
   const std::string path = folder.Write("job one.qzj", "x");
   EXPECT_EQ(InvokeShellProperties(path.c_str()), 1);
-  QElapsedTimer waited;
-  waited.start();
-  while (manager.shown.isEmpty() && waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  velto::testing::RunEventsUntil([&] { return !manager.shown.isEmpty(); });
   EXPECT_EQ(manager.shown,
             QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()});
   EXPECT_EQ(InvokeShellProperties(folder.File("missing").c_str()), 0);

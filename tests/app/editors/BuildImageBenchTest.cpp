@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../engine/EngineTestSupport.h"
+#include "EventWait.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
 #include "app/editors/ImageBuild.h"
@@ -88,10 +89,12 @@ protected:
     ImageBuild build(arguments, view);
     EXPECT_EQ(build.Build(), ImageBuild::Next::Progress);
     ImageBuild::Next next = ImageBuild::Next::Progress;
-    for (int tick = 0; tick < 4000 && next == ImageBuild::Next::Progress; ++tick) {
-      QThread::msleep(5);
-      next = build.Progress(false);
-    }
+    testing::RunEventsUntil(
+        [&] {
+          next = build.Progress(false);
+          return next != ImageBuild::Next::Progress;
+        },
+        testing::kHangLimitMs, 5);
     EXPECT_EQ(build.Result(), mode);
     return next;
   }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "EventWait.h"
 #include "JobWindowTestSupport.h"
 #include "app/editors/CopyJobWindow.h"
 #include "app/editors/ImageJobWindow.h"
@@ -135,10 +136,7 @@ TEST_F(JobWindowsOnTheBench, ChoosingTheReaderInTheDriveListDescribesItsDisc) {
   ToggleReaderOfJob(window.Slot(), reader);
   EXPECT_EQ(Jobs().Record(window.Slot()).Reader, reader);
   EXPECT_NE(window.lblReader()->text().indexOf("Host:"), -1);
-  for (int round = 0; round < 100 && Status(window.lblReaderStatus()) == " "; ++round) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
+  testing::RunEventsUntil([&] { return Status(window.lblReaderStatus()) != " "; });
   EXPECT_NE(Status(window.lblReaderStatus()).find(" Gebruikt"), std::string::npos);
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -158,11 +157,12 @@ TEST_F(ConfirmationWindow, AClickOnALabelOrTheDiscHoldsTheCount) {
 }
 
 TEST_F(ConfirmationWindow, LeftAloneItStartsTheJobAfterFiveTicks) {
+  // Each tick is one second on the scaled clock.
   SetTimeScaleForTesting(0.001);
-  QElapsedTimer elapsed;
-  elapsed.start();
+  int interval = -1;
+  WhenShown([&](frmShowSpeed& window) { interval = window.tmrTimer->interval(); });
   EXPECT_EQ(ShowSpeedConfirmation(InputForJob(), nullptr), 1);
-  EXPECT_LT(elapsed.elapsed(), 5000);
+  EXPECT_EQ(interval, ScaledMs(1000));
 }
 
 TEST_F(ConfirmationWindow, CancelOrEscapeGiveNought) {

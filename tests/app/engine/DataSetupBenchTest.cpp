@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "EventWait.h"
 #include "ScriptedAnswers.h"
 #include "ScriptedDataImage.h"
 #include "ScriptedEngine.h"
@@ -395,13 +396,14 @@ protected:
            engine_.QzAddFile(image, "/VERSLAG/verslag.txt", source_.c_str(), 32, 5000, 0, 0) >= 0;
   }
   std::int32_t WaitForTheEnd() {
-    for (int tick = 0; tick < 4000; ++tick) {
-      const std::int32_t running = engine_.QzRunningStatus(handle_, 0, nullptr, nullptr);
-      if (running != QZ_RUNNING) return running;
-      QThread::msleep(5);
-    }
-    ADD_FAILURE() << "the phase never ended";
-    return QZ_RUNNING;
+    std::int32_t running = QZ_RUNNING;
+    const auto ended = [&] {
+      running = engine_.QzRunningStatus(handle_, 0, nullptr, nullptr);
+      return running != QZ_RUNNING;
+    };
+    if (!testing::RunEventsUntil(ended, testing::kHangLimitMs, 5))
+      ADD_FAILURE() << "the phase never ended";
+    return running;
   }
   std::int32_t UnitOutcome() {
     std::int32_t done = 0, total = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "EventWait.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
 #include "app/engine/DriveList.h"
@@ -184,23 +185,25 @@ protected:
   }
 
   SourceReadState PollUntilEnd(int slot, std::int32_t* outcome) {
-    for (int tick = 0; tick < 2000; ++tick) {
-      const SourceReadState state = PollSourceRead(slot, outcome);
-      if (state != SourceReadState::Running) return state;
-      QThread::msleep(5);
-    }
-    ADD_FAILURE() << "the source read never ended";
-    return SourceReadState::Running;
+    SourceReadState state = SourceReadState::Running;
+    const auto ended = [&] {
+      state = PollSourceRead(slot, outcome);
+      return state != SourceReadState::Running;
+    };
+    if (!testing::RunEventsUntil(ended, testing::kHangLimitMs, 5))
+      ADD_FAILURE() << "the source read never ended";
+    return state;
   }
   std::int32_t WaitForOperationEnd(int slot) {
     const std::int32_t handle = Jobs().RunState(slot).EngineHandle;
-    for (int tick = 0; tick < 2000; ++tick) {
-      const std::int32_t running = engine_.QzRunningStatus(handle, 0, nullptr, nullptr);
-      if (running != QZ_RUNNING) return running;
-      QThread::msleep(5);
-    }
-    ADD_FAILURE() << "the operation never ended";
-    return QZ_RUNNING;
+    std::int32_t running = QZ_RUNNING;
+    const auto ended = [&] {
+      running = engine_.QzRunningStatus(handle, 0, nullptr, nullptr);
+      return running != QZ_RUNNING;
+    };
+    if (!testing::RunEventsUntil(ended, testing::kHangLimitMs, 5))
+      ADD_FAILURE() << "the operation never ended";
+    return running;
   }
   // Another program's handle can take the unit's lock: nobody holds it.
   bool UnitIsFree(std::int32_t unit) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <string>
 #include <vector>
 
+#include "EventWait.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
 #include "app/shell/AppSettings.h"
@@ -191,10 +191,7 @@ TEST_F(AutoplayShieldTest, TheRestoreTimerLooksAtTheClockByItself) {
   SetTimeScaleForTesting(0.001);  // 10 ms
   Write("", kUserCommand);
   shield.DeviceArrived();
-  QElapsedTimer waited;
-  waited.start();
-  while (shield.RestoreTimerRunning() && waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(testing::RunEventsUntil([&] { return !shield.RestoreTimerRunning(); }));
   EXPECT_FALSE(shield.IsOn());
   EXPECT_EQ(Read(""), kUserCommand);
 }

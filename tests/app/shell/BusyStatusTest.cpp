@@ -52,10 +52,21 @@ TEST_F(BusyStatusTest, TextShowsTheBusyStateAndTheEmptyTextEndsIt) {
   EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST(BusyStatusWithoutBar, DoesNothing) {
+TEST_F(BusyStatusTest, AfterTheBarIsTakenBackTheWindowIsLeftAlone) {
+  // The main window hands its bar back as it closes; a busy text shown
+  // later must not reach its panels, pointer or LED.
+  std::array<bool, 7> hidden{};
+  for (int index = 0; index < 7; ++index) hidden[index] = panels[index]->isHidden();
   SetBusyStatusBar({});
-  ShowBusyStatus("Bezig");
+  ShowBusyStatus("Bezig met opslaan...");
+  EXPECT_TRUE(led.empty());
+  for (int index = 0; index < 7; ++index) EXPECT_EQ(panels[index]->isHidden(), hidden[index]);
+  EXPECT_EQ(panels[6]->text(), QStringLiteral("x"));
+  EXPECT_FALSE(window.statusBar()->font().bold());
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
   ShowBusyStatus("");
+  EXPECT_TRUE(led.empty());
+  EXPECT_EQ(panels[6]->text(), QStringLiteral("x"));
 }
 
 }  // namespace

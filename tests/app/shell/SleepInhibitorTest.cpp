@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -84,10 +83,7 @@ TEST_F(SleepInhibitorTest, AJobStartedLaterIsNoticedWithoutBeingTold) {
   SetTimeScaleForTesting(0.01);
   inhibitor->AddWindow(&mainWindow, SleepRule::WhileJobsBusy);
   jobsBusy = true;
-  QElapsedTimer waited;
-  waited.start();
-  while (!inhibitor->Blocking() && waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  testing::RunEventsUntil([&] { return inhibitor->Blocking(); });
   EXPECT_TRUE(inhibitor->Blocking());
 }
 
@@ -205,4 +201,5 @@ TEST_F(LogindSleepBlockerTest, TheLockIsHeldUntilUnblocked) {
 }  // namespace
 }  // namespace velto
 
+#include "EventWait.h"
 #include "SleepInhibitorTest.moc"

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "EventWait.h"
 #include "ShellTestApp.h"
 #include "app/shell/AppSettings.h"
 #include "common/Clock.h"
@@ -93,10 +93,7 @@ TEST_F(TipsWindowTest, TheBulbBlinksAndOkCloses) {
   frmTip window(nullptr, 0);
   window.show();
   const bool first = window.BulbLit();
-  QElapsedTimer waited;
-  waited.start();
-  while (window.BulbLit() == first && waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  testing::RunEventsUntil([&] { return window.BulbLit() != first; });
   EXPECT_NE(window.BulbLit(), first);
   EXPECT_NE(window.pctBulb->pixmap().toImage(), QPixmap().toImage());
   window.cmdOK->click();

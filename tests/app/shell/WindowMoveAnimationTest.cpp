@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QRubberBand>
 #include <QWidget>
+
+#include <vector>
 
 #include "ShellTestApp.h"
 #include "common/Clock.h"
@@ -22,15 +27,47 @@ TEST(WindowMoveAnimation, TheFlightGoesFromOneFrameToTheOther) {
   EXPECT_EQ(frames[2], QRect(QPoint(50, 25), QPoint(649, 474)));
 }
 
-TEST(WindowMoveAnimation, RunsBetweenTwoWindows) {
+// Records where the flying rectangle is drawn while an animation runs.
+class FlightRecorder : public QObject {
+public:
+  FlightRecorder() { qApp->installEventFilter(this); }
+  ~FlightRecorder() override { qApp->removeEventFilter(this); }
+  std::vector<QRect> frames;
+  int shown = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* band = qobject_cast<QRubberBand*>(watched);
+    if (!band) return false;
+    if (event->type() == QEvent::Show) ++shown;
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        (frames.empty() || frames.back() != band->geometry()))
+      frames.push_back(band->geometry());
+    return false;
+  }
+};
+
+TEST(WindowMoveAnimation, FliesFromTheFirstWindowsFrameToTheSeconds) {
   SetTimeScaleForTesting(0);
   QWidget first;
   QWidget second;
   first.setGeometry(0, 0, 300, 200);
   second.setGeometry(400, 300, 200, 100);
+  FlightRecorder flight;
   AnimateWindowMove(&first, &second);
+  EXPECT_EQ(flight.shown, 1);
+  ASSERT_GE(flight.frames.size(), 2u);
+  EXPECT_EQ(flight.frames.front(), first.frameGeometry());
+  EXPECT_EQ(flight.frames.back(), second.frameGeometry());
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QRubberBand*>(widget) && widget->isVisible()) << "gone at the end";
+
+  // Without a second window there is nowhere to fly.
+  flight.frames.clear();
   AnimateWindowMove(&first, nullptr);
-  SetTimeScaleForTesting(1);
+  EXPECT_EQ(flight.shown, 1);
+  EXPECT_TRUE(flight.frames.empty());
+  SetTimeScaleForTesting(-1);
 }
 
 }  // namespace
