@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 
+#include "EventWait.h"
 #include "PrivateBus.h"
 #include "ShellTestApp.h"
 #include "common/Clock.h"
@@ -201,5 +202,4 @@ TEST_F(LogindSleepBlockerTest, TheLockIsHeldUntilUnblocked) {
 }  // namespace
 }  // namespace velto
 
-#include "EventWait.h"
 #include "SleepInhibitorTest.moc"
