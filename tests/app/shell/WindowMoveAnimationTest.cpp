@@ -7,6 +7,7 @@
 #include <QRubberBand>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 #include "ShellTestApp.h"
@@ -56,8 +57,11 @@ TEST(WindowMoveAnimation, FliesFromTheFirstWindowsFrameToTheSeconds) {
   FlightRecorder flight;
   AnimateWindowMove(&first, &second);
   EXPECT_EQ(flight.shown, 1);
-  ASSERT_GE(flight.frames.size(), 2u);
-  EXPECT_EQ(flight.frames.front(), first.frameGeometry());
+  // The band may first appear at a size of its own; the flight then starts
+  // on the first window and ends on the second.
+  const auto start = std::find(flight.frames.begin(), flight.frames.end(), first.frameGeometry());
+  ASSERT_NE(start, flight.frames.end());
+  EXPECT_GE(flight.frames.end() - start, 3) << "frames between the two";
   EXPECT_EQ(flight.frames.back(), second.frameGeometry());
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<QRubberBand*>(widget) && widget->isVisible()) << "gone at the end";
