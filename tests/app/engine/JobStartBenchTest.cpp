@@ -152,6 +152,18 @@ protected:
   bool Started(int slot) const {
     return Jobs().RunState(slot).RunState == JobRunStateCode::Starting;
   }
+  // Checks whether Start started the job; a started job is stopped and run
+  // to its end, one that did not start must hold nothing. The job closes.
+  void ExpectStartedThenClose(int slot, bool starts) {
+    EXPECT_EQ(Started(slot), starts);
+    if (starts) {
+      StopJob(slot);
+      RunToEnd(slot);
+    } else {
+      ExpectIdleAndHoldingNothing(slot);
+    }
+    CloseTimedJob(slot);
+  }
 
   std::vector<std::string> optionsPages_;
   std::uint32_t suspensions_ = 0;
@@ -302,15 +314,8 @@ TEST_F(JobStartRun, ACopyJobAsksAndRefusesAsItsDrivesAndCopiesNeed) {
     for (const std::string& question : entry.asked) EXPECT_EQ(TimesAsked(question), 1) << question;
     for (const std::string& question : entry.notAsked)
       EXPECT_EQ(TimesAsked(question), 0) << question;
-    EXPECT_EQ(Started(slot), entry.starts);
     EXPECT_EQ(IsFlagSet(Jobs().Record(slot).CopyViaHardDisk), entry.viaHardDisk);
-    if (entry.starts) {
-      StopJob(slot);
-      RunToEnd(slot);
-    } else {
-      ExpectIdleAndHoldingNothing(slot);
-    }
-    CloseTimedJob(slot);
+    ExpectStartedThenClose(slot, entry.starts);
   }
   EXPECT_TRUE(optionsPages_.empty());
 }
@@ -573,14 +578,7 @@ TEST_F(JobStartRun, ABatteryOrAConfirmationRefusedAtStartLeavesTheJobIdle) {
       ASSERT_EQ(questions_.texts.size(), 1u);
       EXPECT_EQ(questions_.texts[0].rfind(entry.told, 0), 0u) << questions_.texts[0];
     }
-    EXPECT_EQ(Started(slot), entry.starts);
-    if (entry.starts) {
-      StopJob(slot);
-      RunToEnd(slot);
-    } else {
-      ExpectIdleAndHoldingNothing(slot);
-    }
-    CloseTimedJob(slot);
+    ExpectStartedThenClose(slot, entry.starts);
   }
 }
 
