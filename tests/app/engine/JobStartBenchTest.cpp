@@ -75,6 +75,7 @@ protected:
     Settings().RememberLastJob = 0;
     JobExecutionHooks().showOptionsPage = [this](const std::string& page) {
       optionsPages_.push_back(page);
+      return true;
     };
     suspensions_ = ProgramPacketWriting().SuspensionCount();
   }
@@ -328,6 +329,7 @@ TEST_F(JobStartRun, OKOnTheTemporarySpaceQuestionOpensTheOptionsAndChecksAgain) 
   JobExecutionHooks().showOptionsPage = [this](const std::string& page) {
     optionsPages_.push_back(page);
     AnswerWith({{"Er is onvoldoende vrije ruimte", -1}});
+    return true;  // closed with OK
   };
   const int slot = OpenTimedJob(JobKindCopy, {recorder}, 1, 2);
   Jobs().Record(slot).Reader = reader;
