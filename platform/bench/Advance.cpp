@@ -92,9 +92,15 @@ void EndPass(BenchState& state, Unit& unit, int status, int done) {
     unit.hasLastError = true;
     unit.lastError = a.failSense;
   }
-  if (a.pass != "record") return;
+  const bool changesDisc = a.pass == "erase" || a.pass == "close";
+  if (a.pass != "record" && !changesDisc) return;
   Disc* disc = FindDisc(state, a.disc);
   if (!disc) return;
+  if (changesDisc) {
+    // A failed erase or close leaves the disc as it was.
+    if (status == 1) ApplyRecording(*disc, a);
+    return;
+  }
   if (status == 1) {
     ApplyRecording(*disc, a);
   } else if (status == kRefused && done == 0) {

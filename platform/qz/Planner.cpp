@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -29,6 +30,8 @@ constexpr double kRecordLeadMs = 2000;
 constexpr double kRecordCloseMs = 2000;
 constexpr double kTestCloseMs = 1000;
 constexpr double kReadLeadMs = 1000;
+// Closing an open session writes its lead-in and lead-out.
+constexpr double kCloseSessionMs = 30000;
 
 constexpr int kMaxUnits = 64;
 
@@ -63,7 +66,20 @@ bool AppendsTrack(OperationRequest::Kind kind) {
 }
 
 bool SavesImage(OperationRequest::Kind kind) {
-  return kind == OperationRequest::kSaveDiscImage || kind == OperationRequest::kSaveDataImage;
+  return kind == OperationRequest::kSaveDiscImage || kind == OperationRequest::kSaveDataImage ||
+         kind == OperationRequest::kExtractTrack;
+}
+
+// Passes that move no data: the drive works on the disc for a time.
+bool WorksOnDiscOnly(OperationRequest::Kind kind) {
+  return kind == OperationRequest::kErase || kind == OperationRequest::kCloseSession;
+}
+
+// Seconds an erase takes at 1x: quick or full, by the disc's kind.
+double EraseSecondsAt1x(int media, bool full) {
+  if (media == bench::kDdcdRw) return full ? 9280 : 190;
+  if (media == bench::kCdRw) return full ? 4000 : 190;
+  return full ? 2200 : 92;
 }
 
 // The disc a whole-disc image of one data track describes: the requested
@@ -107,10 +123,12 @@ private:
   int DescribeTrackImageSource();
   int DescribeDiscSource();
   int DescribeDataImageSource();
+  int DescribeExtractSource();
   int CheckUnits();
   int StartImageFile(Operation& operation);
   void PlanRecorder(UnitPlan& plan);
   void PlanReader(UnitPlan& plan, int rate);
+  void PlanDiscWork(UnitPlan& plan);
   bool CheckWritable(UnitPlan& plan);
   void PlanRecordTargets(UnitPlan& plan);
   void PlanVerifyTargets(UnitPlan& plan);
@@ -223,8 +241,33 @@ int Planner::DescribeDataImageSource() {
   return 1;
 }
 
+// One track's sectors from the requested start on, as the disc stores them.
+int Planner::DescribeExtractSource() {
+  const int result = DescribeDiscSource();
+  if (result < 0) return result;
+  std::vector<SourceTrack> all;
+  all.swap(source_);
+  for (SourceTrack& piece : all) {
+    const bench::Track& track = piece.track;
+    if (request_.start < track.start || request_.start >= track.start + track.length) continue;
+    const int skip = request_.start - track.start;
+    piece.offset = static_cast<std::int64_t>(skip) * track.sectorSize;
+    piece.track.start = 0;
+    piece.track.length = std::min(request_.length, track.length - skip);
+    if (piece.track.length <= 0) return QZ_ERR_ARGUMENT;
+    source_.push_back(piece);
+    return 1;
+  }
+  return QZ_ERR_ARGUMENT;
+}
+
 int Planner::DescribeSource() {
   switch (request_.kind) {
+    case OperationRequest::kExtractTrack:
+      return DescribeExtractSource();
+    case OperationRequest::kErase:
+    case OperationRequest::kCloseSession:
+      return 1;
     case OperationRequest::kWriteImage:
       return DescribeImageSource();
     case OperationRequest::kWriteTrackImage:
@@ -381,6 +424,10 @@ void Planner::PlanRecorder(UnitPlan& plan) {
     plan.disc = nullptr;
     return;
   }
+  if (WorksOnDiscOnly(request_.kind)) {
+    PlanDiscWork(plan);
+    return;
+  }
   const int factor = pass == Pass::kVerify ? ReadFactor(unit, *plan.disc, request_.speed)
                                            : WriteFactor(unit, *plan.disc, request_.speed);
   a.sectorsPerMs = RealSectorsPerMs(plan.disc->mediaType, factor);
@@ -404,6 +451,40 @@ void Planner::PlanRecorder(UnitPlan& plan) {
       FailAt(plan, free, QZ_ERR_DRIVE, bench::MakeSense(0x2A, free, 0x05, 0x21, 0x00));
   }
   ApplyFaults(plan, {"write-error", "underrun"}, QZ_ERR_DRIVE);
+}
+
+// An erase or a session close: the disc changes when the time has passed;
+// a disc that cannot take it is refused at once.
+void Planner::PlanDiscWork(UnitPlan& plan) {
+  bench::Activity& a = plan.activity;
+  const Disc& disc = *plan.disc;
+  const bench::MediaInfo* media = bench::FindMedia(disc.mediaType);
+  const bool unitWrites = media && (plan.unit->capabilities & media->writeCapability) != 0;
+  const bool erase = request_.kind == OperationRequest::kErase;
+  a.pass = erase ? "erase" : "close";
+  a.sectorsPerMs = 1;  // no sectors move: the pass ends when its time is over
+  const bool fits = erase ? media && media->rewritable
+                          : disc.state == bench::DiscState::kAppendable && !disc.damaged;
+  if (!unitWrites || !fits) {
+    FailAt(plan, 0, QZ_ERR_NOT_WRITABLE, bench::MakeSense(0x2A, 0, 0x05, 0x30, 0x05));
+    return;
+  }
+  if (erase) {
+    a.replaceTracks = true;
+    a.newState = bench::DiscState::kBlank;
+    const std::vector<int> speeds = WriteSpeedList(*plan.unit, disc.mediaType);
+    int speed = speeds.empty() ? 1 : speeds.back();
+    if (disc.speedLimit > 0 && disc.speedLimit < speed) speed = disc.speedLimit;
+    a.leadMs = ScaledMs(1000 * EraseSecondsAt1x(disc.mediaType, request_.speed == 2) / speed);
+  } else {
+    a.newState = bench::DiscState::kClosed;
+    a.newSerial = disc.serial;
+    a.leadMs = ScaledMs(kCloseSessionMs);
+  }
+  if (const bench::Fault* fault = bench::FirstSectorFault(*plan.unit, {"write-error"}, INT_MAX)) {
+    FailAt(plan, 0, QZ_ERR_DRIVE, bench::FaultSense(*fault, bench::UsedSectors(disc)));
+    plan.spent.push_back(fault);
+  }
 }
 
 void Planner::PlanReader(UnitPlan& plan, int rate) {

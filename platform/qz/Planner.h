@@ -21,6 +21,9 @@ struct OperationRequest {
     kSaveDiscImage,
     kWriteDataImage,  // a data image recorded as a new track at the disc's next writable sector
     kSaveDataImage,   // a data image saved to a file
+    kExtractTrack,    // sectors of one track of the reader's disc saved to a file as they are
+    kErase,           // rewritable discs made blank (speed: 1 quick, 2 full)
+    kCloseSession,    // an appendable disc closed
   } kind = kWriteImage;
   std::vector<int> units;
   int reader = 0;
@@ -35,6 +38,8 @@ struct OperationRequest {
   std::function<int(int startSector, SourceTrack& track)> dataImage;
   bool packed = false;  // kSaveDataImage: a whole-disc image (".dcp") holding the one track
   int media = 0;        // kSaveDataImage with `packed`: the disc's media type
+  int start = 0;        // kExtractTrack: the first sector and the count to save
+  int length = 0;
 };
 
 // >= 0 started (the operation's number), else the engine's error code.

@@ -177,6 +177,19 @@ QZ_API int32_t QzWriteTrackImage(int32_t handle, int32_t count, const int32_t* u
                                  int32_t flags, int32_t cache, const char* path);
 QZ_API int32_t QzCopyDisc(int32_t handle, int32_t reader, int32_t count, const int32_t* units,
                           int32_t speed, int32_t flags, int32_t cache);
+/* Saves `length` sectors of the disc in the unit from sector `start` (inside
+ * one track) to a file, as the track stores them (an ISO image of a mode 1
+ * track); the file is removed when the operation fails or is aborted. */
+QZ_API int32_t QzExtractDataTrack(int32_t handle, int32_t unit, int32_t start, int32_t length,
+                                  int32_t readSpeed, const char* path, int32_t flags);
+/* Makes the rewritable discs in the units blank; an erase takes its nominal
+ * time at the disc's rewrite speed. A unit whose disc is not rewritable ends
+ * with -12. */
+#define QZ_ERASE_QUICK 1
+#define QZ_ERASE_FULL 2
+QZ_API int32_t QzErase(int32_t handle, int32_t count, const int32_t* units, int32_t mode);
+/* Closes the open session of an appendable disc (-12 for any other). */
+QZ_API int32_t QzCloseSession(int32_t handle, int32_t unit, int32_t speed, int32_t flags);
 /* 80 running, 81 aborted, 1 ended (each unit's outcome in QzUnitStatus),
  * -1008 a source could not be read, -22 the image's folder is full. A
  * non-zero abort ends every unit of the operation with 81. done and total

@@ -47,6 +47,9 @@
   X(QzWriteImage) \
   X(QzWriteTrackImage) \
   X(QzCopyDisc) \
+  X(QzExtractDataTrack) \
+  X(QzErase) \
+  X(QzCloseSession) \
   X(QzRunningStatus) \
   X(QzUnitStatus) \
   X(QzLastError) \

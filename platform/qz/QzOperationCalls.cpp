@@ -55,6 +55,40 @@ QZ_API int32_t QzSaveDiscImage(int32_t handle, int32_t reader, const char* path,
   return velto::qz::StartOperation(handle, request);
 }
 
+QZ_API int32_t QzExtractDataTrack(int32_t handle, int32_t unit, int32_t start, int32_t length,
+                                  int32_t readSpeed, const char* path, int32_t flags) {
+  if (!path || !*path) return QZ_ERR_FILE;
+  if (length <= 0 || start < 0) return QZ_ERR_ARGUMENT;
+  OperationRequest request;
+  request.kind = OperationRequest::kExtractTrack;
+  request.reader = unit;
+  request.start = start;
+  request.length = length;
+  request.speed = readSpeed;
+  request.flags = flags;
+  request.path = path;
+  return velto::qz::StartOperation(handle, request);
+}
+
+QZ_API int32_t QzErase(int32_t handle, int32_t count, const int32_t* units, int32_t mode) {
+  if (mode != QZ_ERASE_QUICK && mode != QZ_ERASE_FULL) return QZ_ERR_ARGUMENT;
+  OperationRequest request;
+  request.kind = OperationRequest::kErase;
+  request.units = UnitList(count, units);
+  if (request.units.empty()) return QZ_ERR_ARGUMENT;
+  request.speed = mode;
+  return velto::qz::StartOperation(handle, request);
+}
+
+QZ_API int32_t QzCloseSession(int32_t handle, int32_t unit, int32_t speed, int32_t flags) {
+  OperationRequest request;
+  request.kind = OperationRequest::kCloseSession;
+  request.units = {unit};
+  request.speed = speed;
+  request.flags = flags;
+  return velto::qz::StartOperation(handle, request);
+}
+
 QZ_API int32_t QzWriteImage(int32_t handle, int32_t count, const int32_t* units, int32_t speed,
                             int32_t flags, int32_t cache, const char* path) {
   (void)cache;
