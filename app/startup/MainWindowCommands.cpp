@@ -24,6 +24,7 @@
 
 #include "DriveCommands.h"
 #include "JobFiles.h"
+#include "ToolCommands.h"
 #include "ToolsAndHelpCommands.h"
 #include "Program.h"
 #include "app/editors/JobSave.h"
@@ -453,6 +454,7 @@ void ConnectMainWindowCommands(frmMain& main) {
   ConnectJobList(main);
   ConnectDriveCommands(main);
   ConnectToolsAndHelpCommands(main);
+  ConnectToolCommands(main);
   // The idle look of a main window without jobs.
   RefreshJobCommands(-1, JobCommandsIdle);
   RefreshEditCommands(-1);

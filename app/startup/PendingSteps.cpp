@@ -36,10 +36,6 @@ void InstallPendingStepNotices() {
     TellNotAvailable("Het maken van Video CD-tracks");
     return false;
   });
-  FillIfEmpty(job.eraseDiscQuickly, [](int) {
-    TellNotAvailable("Het wissen van schijven");
-    return 0;
-  });
   FillIfEmpty(job.showPrintJob, [](int) { TellNotAvailable("Het afdrukken op schijven"); });
 
   MainWindowCommandHooks& commands = MainWindowCommandExecutionHooks();

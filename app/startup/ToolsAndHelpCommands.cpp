@@ -11,15 +11,14 @@ namespace {
 
 // The commands whose windows and programs come with later parts of the
 // program: the starter, the disc-face printing windows, the disc explorer,
-// the eraser, the disc-face editor, the drive tuning, the image finder and
+// the disc-face editor, the drive tuning, the image finder and
 // tools, tape mastering, the outside programs, the options, the help pages
 // and links and the support report.
 const char* const kAwaitingTheirWindow[] = {
     "mnuFileNew",              "mnuFilePrinterDiscSetup", "mnuFilePrint",
     "mnuDriveDiscInfo(0)",     "mnuDriveDiscInfo(1)",   "mnuDriveDiscInfo(2)",
     "btbDiscInfo",             "mnuDriveExplProp(1)",   "mnuDriveExplProp(2)",
-    "mnuDriveErase",           "mnuDriveEraseDisc(1)",  "mnuDriveEraseDisc(2)",
-    "btbErase",                "mnuToolsDrivesSetting", "mnuToolsDCXProperties",
+    "mnuToolsDrivesSetting",   "mnuToolsDCXProperties",
     "mnuToolsDCXFinder",       "mnuToolsDLTDetect",     "mnuToolsDLTWrite(1)",
     "mnuToolsDLTWrite(2)",     "mnuToolsCheckAddPostGap", "mnuToolsDiscFaceEditor",
     "mnuToolsBrowser",         "mnuToolsExplorer",      "mnuToolsCDPlayer",

@@ -434,7 +434,6 @@ TEST_F(ProgramOnTheBench, AStepNotBuiltYetSaysSoAndEndsItsAction) {
       {"Het lezen van audiotracks van een audio-cd",
        [] { return JobExecutionHooks().prefetchAudioTracks(1) == -1; }},
       {"Het maken van Video CD-tracks", [] { return JobExecutionHooks().prepareVideoCd(1); }},
-      {"Het wissen van schijven", [] { return JobExecutionHooks().eraseDiscQuickly(0) == 1; }},
       {"Het startprogramma",
        [] {
          MainWindowCommandExecutionHooks().showStarter();

@@ -1,0 +1,61 @@
+#include "ToolCommands.h"
+
+#include <QAction>
+
+#include <vector>
+
+#include "app/engine/DriveList.h"
+#include "app/engine/JobHooks.h"
+#include "app/engine/JobSlots.h"
+#include "app/shell/DriveTable.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/MessageBox.h"
+#include "app/shell/MessageButtons.h"
+#include "app/shell/PlainCaption.h"
+#include "app/shell/TextTemplates.h"
+#include "app/tools/EraseWindow.h"
+
+namespace velto {
+namespace {
+
+constexpr char kStopJobsFirst[] =
+    "U moet alle gestarte taken stoppen voordat u deze actie kunt uitvoeren.";
+constexpr char kEraseQuestion[] =
+    "Weet u zeker dat u %1 de volledige inhoud wilt wissen van de schijf of schijven in het "
+    "gemarkeerde stations?";
+constexpr char kDoneText[] = "Bewerking met succes voltooid.";
+
+QWidget* Owner() { return AttachedMainWindow(); }
+
+bool JobsRunOrWait() { return CountActiveJobs() > 0 || CountQueuedJobs() > 0; }
+
+}  // namespace
+
+void EraseCommand(int mode) {
+  if (JobsRunOrWait()) {
+    ShowMessage(kStopJobsFirst, MbIconInformation);
+    return;
+  }
+  frmMain* main = AttachedMainWindow();
+  QAction* item = main ? main->Action("mnuDriveEraseDisc", mode) : nullptr;
+  const std::string caption = item ? item->text().toStdString() : std::string();
+  if (ShowMessage(FormatText(kEraseQuestion, PlainCaption(caption)),
+                  MbYesNo | MbIconQuestion | MbDefaultButton2) != IdYes)
+    return;
+  std::vector<int> drives;
+  for (const int drive : SelectedDrives())
+    if (Drives()[drive].UseState == kDriveFree) drives.push_back(drive);
+  if (ShowEraser(mode, drives, Owner()) == 1) ShowMessage(kDoneText, MbIconInformation);
+}
+
+void ConnectToolCommands(frmMain& main) {
+  for (const int mode : {kEraseQuick, kEraseFull}) {
+    if (QAction* action = main.Action("mnuDriveEraseDisc", mode))
+      QObject::connect(action, &QAction::triggered, &main, [mode] { EraseCommand(mode); });
+  }
+  JobExecutionHooks().eraseDiscQuickly = [](int drive) {
+    return ShowEraser(kEraseQuick, {drive}, Owner());
+  };
+}
+
+}  // namespace velto
