@@ -249,7 +249,7 @@ std::vector<CommandGroup> DriveCommandsFor(const DriveCommandInputs& inputs) {
         "mnuDriveExplProp(1)", "mnuDriveExplProp(2)"},
        enabled(n == 1)},
       {{"mnuDriveBattery"}, {n == 1 && inputs.selected.front().battery == 1, std::nullopt}},
-      {{"mnuDriveErase", "btbErase"}, enabled(allRewritable)},
+      {{"mnuDriveErase", "btbErase", "btbEraseQuick", "btbEraseFull"}, enabled(allRewritable)},
       {{"mnuDriveEjectClose(1)", "mnuDriveEjectClose(2)", "btbEject", "btbCloseTray"},
        enabled(n > 0)},
       {{"mnuDriveSelectReader", "btbSelRead"},

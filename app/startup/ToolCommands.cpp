@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/engine/CommandRefresh.h"
 #include "app/engine/DriveList.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
