@@ -55,6 +55,34 @@ public:
                                     const std::string& secondText, int copyNumber) = 0;
   virtual int Robo_CheckPrinting(int unit) = 0;
   virtual int Robo_CheckAccumulator(int unit) = 0;
+
+  // The rest of the library's routines (see common/RoboExports.h for their
+  // contract). An interface without a robot answers 0 to each.
+  //
+  // recorderList: one "%d,%d,%d,%d,%c,%s\r\n" line per recorder; fills the
+  // recorder map text (one "%d,1,<name>,17\r\n" line per robot recorder),
+  // the robot set list and the model name; answers the robot's recorders.
+  virtual int Robo_Init(int /*engineHandle*/, std::intptr_t /*hostWindow*/,
+                        const std::string& /*hostName*/, const std::string& /*savedState*/,
+                        const std::string& /*recorderList*/, std::string& /*recorderMap*/,
+                        std::string& /*robotSetList*/, std::string& /*modelName*/) {
+    return 0;
+  }
+  // Fills the state text the next Robo_Init takes back.
+  virtual int Robo_End(std::string& /*stateText*/) { return 0; }
+  // fileName may be rewritten; the caller keeps the new name.
+  virtual int Robo_CheckValidPrint(int /*unit*/, int /*mode*/, int /*robotSet*/,
+                                   std::string& /*fileName*/, const std::string& /*secondText*/,
+                                   int /*counter*/) {
+    return 0;
+  }
+  virtual int Robo_Options() { return 0; }
+  virtual int Robo_Movements(int /*unused*/) { return 0; }
+  // Copies at most size bytes of the robot's status into buffer.
+  virtual int Robo_GetRoboStatus(unsigned char* /*buffer*/, int /*size*/, int* /*length*/,
+                                 int* /*kind*/) {
+    return 0;
+  }
 };
 
 // The interface of the running program; nullptr while no library is loaded.

@@ -413,17 +413,81 @@ Unit UnitOf(const QJsonValue& value) {
   return u;
 }
 
+QString Letter(char c) { return QString(QChar(c)); }
+char LetterOf(const QJsonValue& value, char fallback) {
+  const std::string text = S(value);
+  return text.size() == 1 ? text[0] : fallback;
+}
+
+template <std::size_t N>
+QJsonArray InkList(const std::array<std::uint32_t, N>& values) {
+  QJsonArray array;
+  for (std::uint32_t value : values) array.append(static_cast<double>(value));
+  return array;
+}
+
+// Counters of ink and prints: missing ones read 0.
+template <std::size_t N>
+std::array<std::uint32_t, N> CountersOf(const QJsonValue& value) {
+  const QJsonArray array = value.toArray();
+  std::array<std::uint32_t, N> values{};
+  for (std::size_t i = 0; i < N && i < std::size_t(array.size()); ++i)
+    values[i] = U32(array[int(i)], 0, "ink counter");
+  return values;
+}
+
+QJsonObject RobotFaultObject(const RobotFault& fault) {
+  return {{"kind", Q(fault.kind)}, {"times", fault.times}, {"opcode", fault.opcode}};
+}
+
+RobotFault RobotFaultOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  return RobotFault{S(o["kind"]), Count(o["times"], "robot fault count", 1), I(o["opcode"], -1)};
+}
+
 QJsonObject RobotObject(const Robot& robot) {
   QJsonObject bins;
   for (const auto& [name, discs] : robot.bins) bins[Q(name)] = TextList(discs);
+  QJsonArray faults;
+  for (const RobotFault& fault : robot.faults) faults.append(RobotFaultObject(fault));
   return {{"name", Q(robot.name)},
           {"family", Q(robot.family)},
           {"recorders", IntList(robot.recorders)},
-          {"bins", bins}};
+          {"bins", bins},
+          {"model", Q(robot.model)},
+          {"port", Q(robot.port)},
+          {"configuration", Letter(robot.configuration)},
+          {"firmware", Q(robot.firmware)},
+          {"firmwareSub", robot.firmwareSub},
+          {"engineFirmware", robot.engineFirmware},
+          {"rMark", robot.rMark},
+          {"serial", Q(robot.serial)},
+          {"madeOn", Q(robot.madeOn)},
+          {"powered", robot.powered},
+          {"coverOpen", robot.coverOpen},
+          {"picker", Q(robot.picker)},
+          {"armAt", robot.armAt},
+          {"printerDisc", Q(robot.printerDisc)},
+          {"printerTrayOut", robot.printerTrayOut},
+          {"lastOpcode", robot.lastOpcode},
+          {"error", robot.error},
+          {"failedOpcode", robot.failedOpcode},
+          {"busyUntilMs", static_cast<double>(robot.busyUntilMs)},
+          {"pendingOpcode", robot.pendingOpcode},
+          {"printEndsMs", static_cast<double>(robot.printEndsMs)},
+          {"printLabel", Q(robot.printLabel)},
+          {"printInk", InkList(robot.printInk)},
+          {"extendedRead", robot.extendedRead},
+          {"framesLost", robot.framesLost},
+          {"cartridge", robot.cartridge},
+          {"counters", InkList(robot.counters)},
+          {"inkWarnLevel", static_cast<double>(robot.inkWarnLevel)},
+          {"faults", faults}};
 }
 
 Robot RobotOf(const QJsonValue& value) {
   const QJsonObject o = value.toObject();
+  const Robot fallback;
   Robot robot;
   robot.name = S(o["name"]);
   robot.family = S(o["family"]);
@@ -431,6 +495,35 @@ Robot RobotOf(const QJsonValue& value) {
   const QJsonObject bins = o["bins"].toObject();
   for (auto it = bins.begin(); it != bins.end(); ++it)
     robot.bins[it.key().toStdString()] = TextsOf(it.value());
+  robot.model = o.contains("model") ? S(o["model"]) : fallback.model;
+  robot.port = o.contains("port") ? S(o["port"]) : fallback.port;
+  robot.configuration = LetterOf(o["configuration"], fallback.configuration);
+  robot.firmware = o.contains("firmware") ? S(o["firmware"]) : fallback.firmware;
+  robot.firmwareSub = I(o["firmwareSub"], fallback.firmwareSub);
+  robot.engineFirmware = I(o["engineFirmware"], fallback.engineFirmware);
+  robot.rMark = o["rMark"].toBool();
+  robot.serial = o.contains("serial") ? S(o["serial"]) : fallback.serial;
+  robot.madeOn = o.contains("madeOn") ? S(o["madeOn"]) : fallback.madeOn;
+  robot.powered = o["powered"].toBool(true);
+  robot.coverOpen = o["coverOpen"].toBool();
+  robot.picker = S(o["picker"]);
+  robot.armAt = I(o["armAt"]);
+  robot.printerDisc = S(o["printerDisc"]);
+  robot.printerTrayOut = o["printerTrayOut"].toBool();
+  robot.lastOpcode = I(o["lastOpcode"]);
+  robot.error = I(o["error"]);
+  robot.failedOpcode = I(o["failedOpcode"]);
+  robot.busyUntilMs = L(o["busyUntilMs"], "robot busy time");
+  robot.pendingOpcode = I(o["pendingOpcode"]);
+  robot.printEndsMs = L(o["printEndsMs"], "robot print time");
+  robot.printLabel = S(o["printLabel"]);
+  robot.printInk = CountersOf<4>(o["printInk"]);
+  robot.extendedRead = o["extendedRead"].toBool();
+  robot.framesLost = I(o["framesLost"]);
+  robot.cartridge = I(o["cartridge"], fallback.cartridge);
+  robot.counters = CountersOf<6>(o["counters"]);
+  robot.inkWarnLevel = U32(o["inkWarnLevel"], fallback.inkWarnLevel, "ink warning level");
+  for (const QJsonValue& fault : o["faults"].toArray()) robot.faults.push_back(RobotFaultOf(fault));
   return robot;
 }
 

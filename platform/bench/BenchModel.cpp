@@ -117,6 +117,8 @@ std::string DiscLocation(const BenchState& state, const std::string& disc) {
     for (const auto& [bin, discs] : robot.bins) {
       if (Contains(discs, disc)) return "bin " + robot.name + "/" + bin;
     }
+    if (robot.picker == disc) return "picker " + robot.name;
+    if (robot.printerDisc == disc) return "printer " + robot.name;
   }
   if (Contains(ShelfOf(state), disc)) return "shelf";
   return "nowhere";
@@ -134,6 +136,8 @@ void DetachDisc(BenchState& state, const std::string& disc) {
   }
   for (Robot& robot : state.robots) {
     for (auto& entry : robot.bins) RemoveFrom(entry.second, disc);
+    if (robot.picker == disc) robot.picker.clear();
+    if (robot.printerDisc == disc) robot.printerDisc.clear();
   }
 }
 

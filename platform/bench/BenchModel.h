@@ -174,13 +174,58 @@ struct Unit {
   bool operator==(const Unit&) const = default;
 };
 
-// A publishing robot: its recorders are ordinary units; bins, picker and
-// printer join the bench with the robotics.
+// A fault injected into a robot (see RobotUnit.h for the kinds).
+struct RobotFault {
+  std::string kind;
+  int times = 1;    // how often it still strikes; 0 = until cleared
+  int opcode = -1;  // strikes only on this opcode; -1 = on any
+  bool operator==(const RobotFault&) const = default;
+};
+
+// A publishing robot: its recorders are ordinary units; it stands on the
+// spooler as a printer named after it. Bins "left", "right" and "reject"
+// hold discs top first; the picker and the printer tray hold at most one.
 struct Robot {
   std::string name;
-  std::string family;
+  std::string family;  // "MCPLUS" two recorders, "ROBO" one
   std::vector<int> recorders;
   std::map<std::string, std::vector<std::string>> bins;  // bin name -> discs, top first
+
+  // What the unit is.
+  std::string model = "Media Courier PLUS";  // also its printer's driver name
+  std::string port = "USB001";
+  char configuration = 'C';
+  std::string firmware = "MCP 2.13";
+  int firmwareSub = 4;
+  int engineFirmware = 1;
+  bool rMark = false;
+  std::string serial = "MCP0417731";
+  std::string madeOn = "2026-03-09";
+
+  // Its live state.
+  bool powered = true;
+  bool coverOpen = false;
+  std::string picker;        // disc in the picker
+  int armAt = 0;             // the place the arm stands over (robot::Place; 6 the bottom recorder)
+  std::string printerDisc;   // disc on the printer tray
+  bool printerTrayOut = false;
+  int lastOpcode = 0;
+  int error = 0;              // error byte
+  int failedOpcode = 0;       // the move an error stopped (retried by the left button)
+  std::int64_t busyUntilMs = 0;   // a move or reset runs until then
+  int pendingOpcode = 0;          // the move that completes then
+  std::int64_t printEndsMs = 0;   // a print runs until then
+  std::string printLabel;         // what the running print puts on the disc
+  std::array<std::uint32_t, 4> printInk{};  // the ink it uses, added when it ends
+  bool extendedRead = false;      // between the extended read's two frames
+  int framesLost = 0;
+
+  // Ink.
+  int cartridge = 3;                        // 1 colour, 2 black, 3 both
+  std::array<std::uint32_t, 6> counters{};  // three colour inks, black, prints, picks
+  std::uint32_t inkWarnLevel = 600000000;   // counters at or past it set the ink-low flags
+
+  std::vector<RobotFault> faults;
 
   bool operator==(const Robot&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "DefaultBench.h"
 
 #include "Bench.h"
+#include "RobotUnit.h"
 #include "SampleDiscs.h"
 #include "Trays.h"
 
@@ -13,23 +14,23 @@ std::string UnitSerial(int id) { return "VLT" + std::to_string(id) + "A7Q"; }
 
 Robot MakeRobot(BenchState& state) {
   Robot robot;
-  robot.name = "Media Courier";
+  robot.name = kDefaultRobotPrinter;
   robot.family = "MCPLUS";
   robot.recorders = {kDefaultRobotTop, kDefaultRobotBottom};
-  std::vector<std::string>& input = robot.bins["input"];
+  std::vector<std::string>& input = robot.bins[kRightBin];
   for (int i = 0; i < 50; ++i) {
     const std::string disc = AddBlank(state, kDvdR);
     DetachDisc(state, disc);
     input.push_back(disc);
   }
-  robot.bins["output"] = {};
-  robot.bins["reject"] = {};
+  robot.bins[kLeftBin] = {};
+  robot.bins[kRejectSlide] = {};
   return robot;
 }
 
 Unit MakeRobotRecorder(int id, char letter, int target) {
   Unit unit = MakeDvdRecorder(id, letter, 7, target);
-  unit.robot = "Media Courier";
+  unit.robot = kDefaultRobotPrinter;
   unit.operatorMode = "none";
   unit.stack = ManualStack{};
   unit.autoCloseMs = 0;

@@ -2,7 +2,8 @@
 // The bench made on the first start when none exists: one reader holding a
 // data disc, two stand-alone DVD recorders with blanks (their operator
 // refills them from an endless stack of DVD-R blanks), and one two-recorder
-// publishing robot with 50 blank discs in its input bin.
+// publishing robot ("Media Courier PLUS" on USB001) with 50 blank discs in
+// its right bin.
 
 #include <string>
 
@@ -18,6 +19,8 @@ constexpr int kDefaultRecorder1 = 1002;
 constexpr int kDefaultRecorder2 = 1003;
 constexpr int kDefaultRobotTop = 1004;
 constexpr int kDefaultRobotBottom = 1005;
+// The default robot, which is also its printer's name.
+constexpr const char* kDefaultRobotPrinter = "Media Courier PLUS";
 
 // The default state; writes the sample disc's sector data into the bench folder.
 BenchState MakeDefaultBench(const Bench& bench);

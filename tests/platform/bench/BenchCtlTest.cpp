@@ -39,10 +39,10 @@ TEST_F(BenchCtlTest, ListShowsUnitsDiscsAndBins) {
   ASSERT_EQ(Run({"list"}), 0);
   const std::string text = out_.str();
   for (const char* expected : {"1001", "D:", "LUMIRA DVD-ROM LD-1648 1.20", "OPTIVEX DVR-2216A",
-                               "robot: Media Courier", "sample data CD", "input: 50 discs"})
+                               "robot: Media Courier", "sample data CD", "right: 50 discs"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   ASSERT_EQ(Run({"list", "--all"}), 0);
-  EXPECT_NE(out_.str().find("bin Media Courier/input"), std::string::npos);
+  EXPECT_NE(out_.str().find("bin Media Courier PLUS/right"), std::string::npos);
 }
 
 TEST_F(BenchCtlTest, DiscsMoveBetweenUnitsAndTheShelf) {

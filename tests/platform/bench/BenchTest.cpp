@@ -46,7 +46,7 @@ TEST_F(BenchTest, DefaultBenchIsMadeOnFirstUse) {
   }
   ASSERT_EQ(state.robots.size(), 1u);
   EXPECT_EQ(state.robots[0].recorders, (std::vector<int>{kDefaultRobotTop, kDefaultRobotBottom}));
-  EXPECT_EQ(state.robots[0].bins.at("input").size(), 50u);
+  EXPECT_EQ(state.robots[0].bins.at("right").size(), 50u);
   EXPECT_EQ(FindUnit(state, kDefaultRobotTop)->robot, state.robots[0].name);
   EXPECT_EQ(FindUnit(state, kDefaultRobotTop)->host, 7);
 
@@ -160,7 +160,7 @@ TEST_F(BenchTest, CallThatChangesNothingReadsNothing) {
 TEST_F(BenchTest, DiscsNoUnitHoldsLiveInTheCatalogue) {
   std::string binDisc, shelfDisc;
   ASSERT_TRUE(bench_.Update([&](BenchState& state) {
-    binDisc = state.robots[0].bins.at("input").front();
+    binDisc = state.robots[0].bins.at("right").front();
     shelfDisc = AddBlank(state, kCdR);
   }));
   const auto described = [](const std::string& path, const std::string& disc) {
