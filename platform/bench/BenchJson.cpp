@@ -630,6 +630,49 @@ bool CatalogueFromJson(const std::string& text, std::map<std::string, Disc>& dis
   return true;
 }
 
+std::string CatalogueChangeToJson(const CatalogueChange& change) {
+  QJsonObject line;
+  switch (change.kind) {
+    case CatalogueChange::Kind::kDisc: line["disc"] = DiscObject(change.disc); break;
+    case CatalogueChange::Kind::kShelfAdd:
+      line["shelfAdd"] = QString::fromStdString(change.id);
+      break;
+    case CatalogueChange::Kind::kShelfRemove:
+      line["shelfRemove"] = QString::fromStdString(change.id);
+      break;
+    case CatalogueChange::Kind::kShelf: line["shelf"] = TextList(change.shelf); break;
+  }
+  return QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString();
+}
+
+bool CatalogueChangeFromJson(const std::string& line, CatalogueChange& change,
+                             std::string* error) {
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+  const QJsonObject object = document.object();
+  CatalogueChange read;
+  std::string problem;
+  if (object.contains("disc")) {
+    const Checked checked(problem);
+    read.kind = CatalogueChange::Kind::kDisc;
+    read.disc = DiscOf(object["disc"]);
+  } else if (object["shelfAdd"].isString()) {
+    read.kind = CatalogueChange::Kind::kShelfAdd;
+    read.id = object["shelfAdd"].toString().toStdString();
+  } else if (object["shelfRemove"].isString()) {
+    read.kind = CatalogueChange::Kind::kShelfRemove;
+    read.id = object["shelfRemove"].toString().toStdString();
+  } else if (object["shelf"].isArray()) {
+    read.kind = CatalogueChange::Kind::kShelf;
+    read.shelf = TextsOf(object["shelf"]);
+  } else {
+    if (error) *error = "not a catalogue change";
+    return false;
+  }
+  if (Refused(problem, error)) return false;
+  change = std::move(read);
+  return true;
+}
+
 std::string DiscToJson(const Disc& disc) {
   return QJsonDocument(DiscObject(disc)).toJson(QJsonDocument::Compact).toStdString();
 }

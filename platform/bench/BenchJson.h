@@ -18,6 +18,23 @@ std::string CatalogueToJson(const std::map<std::string, Disc>& discs,
 bool CatalogueFromJson(const std::string& text, std::map<std::string, Disc>& discs,
                        std::vector<std::string>& shelf, std::string* error = nullptr);
 
+// One change of the catalogue, a line of its journal (catalogue.journal):
+// a disc kept (added or changed), a disc put on the end of the shelf or taken
+// off it, or the whole shelf when it changed otherwise. Replaying a change
+// that the catalogue file already holds gives what it holds.
+struct CatalogueChange {
+  enum class Kind { kDisc, kShelfAdd, kShelfRemove, kShelf };
+  Kind kind = Kind::kDisc;
+  Disc disc;                       // kDisc
+  std::string id;                  // kShelfAdd, kShelfRemove
+  std::vector<std::string> shelf;  // kShelf
+};
+
+// One line without its line end.
+std::string CatalogueChangeToJson(const CatalogueChange& change);
+bool CatalogueChangeFromJson(const std::string& line, CatalogueChange& change,
+                             std::string* error = nullptr);
+
 // Shared with the packed disc image, whose header is one disc.
 std::string DiscToJson(const Disc& disc);
 bool DiscFromJson(const std::string& text, Disc& disc, std::string* error = nullptr);

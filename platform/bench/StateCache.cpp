@@ -1,7 +1,11 @@
 #include "StateCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <memory>
 #include <set>
@@ -36,6 +40,60 @@ bool WriteSaveCounts(int lockFile, const SaveCounts& counts) {
   return ::pwrite(lockFile, values, sizeof values, 0) == static_cast<ssize_t>(sizeof values);
 }
 
+namespace {
+
+// The journal is folded into catalogue.json once it is larger than this or
+// than catalogue.json, whichever is more.
+constexpr std::int64_t kJournalFloorBytes = 64 * 1024;
+
+void Apply(const CatalogueChange& change, std::map<std::string, Disc>& discs,
+           std::vector<std::string>& shelf) {
+  switch (change.kind) {
+    case CatalogueChange::Kind::kDisc: discs[change.disc.id] = change.disc; break;
+    case CatalogueChange::Kind::kShelfAdd:
+      if (std::find(shelf.begin(), shelf.end(), change.id) == shelf.end())
+        shelf.push_back(change.id);
+      break;
+    case CatalogueChange::Kind::kShelfRemove:
+      shelf.erase(std::remove(shelf.begin(), shelf.end(), change.id), shelf.end());
+      break;
+    case CatalogueChange::Kind::kShelf: shelf = change.shelf; break;
+  }
+}
+
+// How the shelf went from `before` to `after`: discs taken off and discs put
+// on its end, or the whole new shelf when it changed otherwise (reordered).
+std::vector<CatalogueChange> ShelfChanges(const std::vector<std::string>& before,
+                                          const std::vector<std::string>& after) {
+  const std::set<std::string> kept(after.begin(), after.end());
+  std::vector<CatalogueChange> changes;
+  std::size_t at = 0;  // in `after`
+  for (const std::string& id : before) {
+    if (!kept.count(id)) {
+      changes.push_back({CatalogueChange::Kind::kShelfRemove, {}, id, {}});
+    } else if (at < after.size() && after[at] == id) {
+      ++at;
+    } else {
+      return {{CatalogueChange::Kind::kShelf, {}, {}, after}};
+    }
+  }
+  for (; at < after.size(); ++at)
+    changes.push_back({CatalogueChange::Kind::kShelfAdd, {}, after[at], {}});
+  return changes;
+}
+
+std::string JournalText(const std::vector<CatalogueChange>& changes) {
+  std::string text;
+  for (const CatalogueChange& change : changes) text += CatalogueChangeToJson(change) + "\n";
+  return text;
+}
+
+}  // namespace
+
+Catalogue::Catalogue(std::string path)
+    : path_(std::move(path)),
+      journalPath_(path_.substr(0, path_.rfind('.')) + ".journal") {}
+
 void Catalogue::Begin(std::uint64_t saves) {
   currentSaves_ = saves;
   checked_ = false;
@@ -45,6 +103,8 @@ void Catalogue::Begin(std::uint64_t saves) {
 void Catalogue::Clear() {
   discs_.clear();
   shelf_.clear();
+  pending_.clear();
+  rewrite_ = true;
   loaded_ = true;
   checked_ = true;
   problem_.clear();
@@ -55,9 +115,25 @@ bool Catalogue::Ensure() {
   checked_ = true;
   const FileStamp stamp = StampOf(path_);
   if (loaded_ && loadedSaves_ == currentSaves_ && stamp_ == stamp) return true;
-  loaded_ = false;
+  // Another process saved: while catalogue.json stayed, only its new lines.
+  const bool tail = loaded_ && stamp_ == stamp;
+  if (!(tail && ReadJournal()) && !ReadWhole(stamp)) {
+    loaded_ = false;
+    discs_.clear();
+    shelf_.clear();
+    return false;
+  }
+  loaded_ = true;
+  loadedSaves_ = currentSaves_;
+  return true;
+}
+
+bool Catalogue::ReadWhole(const FileStamp& stamp) {
+  problem_.clear();
   discs_.clear();
   shelf_.clear();
+  journalRead_ = 0;
+  stamp_ = stamp;
   if (stamp.exists) {
     std::string text, reason;
     if (!ReadWholeFile(path_, text)) {
@@ -69,9 +145,32 @@ bool Catalogue::Ensure() {
       return false;
     }
   }
-  loaded_ = true;
-  loadedSaves_ = currentSaves_;
-  stamp_ = stamp;
+  if (ReadJournal()) return true;
+  if (problem_.empty()) problem_ = "cannot read " + journalPath_;
+  return false;
+}
+
+// Applies the journal's lines after those already applied. A last line
+// without its line end is a save cut short: it never happened.
+bool Catalogue::ReadJournal() {
+  const FileStamp journal = StampOf(journalPath_);
+  if (!journal.exists) return journalRead_ == 0;
+  if (journal.size < journalRead_) return false;
+  if (journal.size == journalRead_) return true;
+  std::string text;
+  if (!ReadWholeFile(journalPath_, text) || static_cast<std::int64_t>(text.size()) < journalRead_)
+    return false;
+  std::size_t at = static_cast<std::size_t>(journalRead_);
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    CatalogueChange change;
+    std::string reason;
+    if (!CatalogueChangeFromJson(text.substr(at, end - at), change, &reason)) {
+      problem_ = journalPath_ + ": " + reason;
+      return false;
+    }
+    Apply(change, discs_, shelf_);
+  }
+  journalRead_ = static_cast<std::int64_t>(at);
   return true;
 }
 
@@ -94,23 +193,65 @@ std::vector<std::string> Catalogue::Ids() {
   return ids;
 }
 
+void Catalogue::Note(CatalogueChange change) {
+  if (!rewrite_) pending_.push_back(std::move(change));
+}
+
 bool Catalogue::Keep(const Disc& disc) {
   // Never keep into a catalogue not read: its save would lose the rest.
   if (!Ensure()) return false;
   const auto it = discs_.find(disc.id);
   if (it != discs_.end() && it->second == disc) return false;
   discs_[disc.id] = disc;
+  Note({CatalogueChange::Kind::kDisc, disc, {}, {}});
   return true;
 }
 
 bool Catalogue::KeepShelf(const std::vector<std::string>& shelf) {
   if (!Ensure() || shelf_ == shelf) return false;
+  for (CatalogueChange& change : ShelfChanges(shelf_, shelf)) Note(std::move(change));
   shelf_ = shelf;
   return true;
 }
 
 bool Catalogue::Save(bool durable, std::string* error) {
-  return WriteFileAtomically(path_, CatalogueToJson(discs_, shelf_), error, durable);
+  const std::int64_t limit = std::max<std::int64_t>(kJournalFloorBytes, stamp_.size);
+  const bool compact = rewrite_ || journalRead_ > limit;
+  const bool saved = compact ? Compact(durable, error) : Append(durable, error);
+  pending_.clear();
+  rewrite_ = false;
+  return saved;
+}
+
+bool Catalogue::Append(bool durable, std::string* error) {
+  if (pending_.empty()) return true;
+  const std::string text = JournalText(pending_);
+  const int fd = ::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  bool written = fd >= 0;
+  // A journal that ends in a line cut short takes no more lines behind it.
+  if (written && ::lseek(fd, 0, SEEK_END) != journalRead_) written = ::ftruncate(fd, journalRead_) == 0;
+  if (written) written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (written && durable) written = ::fdatasync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!written) {
+    if (error) *error = "cannot write " + journalPath_;
+    // What was written of it may not stay: the next read starts afresh.
+    ::truncate(journalPath_.c_str(), journalRead_);
+    return false;
+  }
+  journalRead_ += static_cast<std::int64_t>(text.size());
+  return true;
+}
+
+bool Catalogue::Compact(bool durable, std::string* error) {
+  if (!WriteFileAtomically(path_, CatalogueToJson(discs_, shelf_), error, durable)) return false;
+  // Lines left behind by a failure here would replay what the file holds.
+  if (::truncate(journalPath_.c_str(), 0) != 0 && errno != ENOENT) {
+    if (error) *error = "cannot empty " + journalPath_;
+    return false;
+  }
+  journalRead_ = 0;
+  return true;
 }
 
 void Catalogue::Saved(std::uint64_t saves) {
@@ -123,6 +264,9 @@ void Catalogue::Forget() {
   checked_ = false;
   discs_.clear();
   shelf_.clear();
+  pending_.clear();
+  rewrite_ = false;
+  journalRead_ = 0;
 }
 
 StateCache::StateCache(const std::string& folder) : catalogue(folder + "/catalogue.json") {}

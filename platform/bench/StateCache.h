@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchJson.h"
 #include "BenchModel.h"
 
 namespace velto::bench {
@@ -39,16 +40,20 @@ struct SaveCounts {
 SaveCounts ReadSaveCounts(int lockFile);
 bool WriteSaveCounts(int lockFile, const SaveCounts& counts);
 
-// The discs no unit holds and the shelf, read from the catalogue file on
-// first use under each lock and only when it changed. It may also hold older
+// The discs no unit holds and the shelf: catalogue.json as last compacted
+// and catalogue.journal, the changes since, one line each. A save appends
+// what changed, so that a move costs what it changes, and compacts the two
+// into catalogue.json once the journal outgrows it. Read on first use under
+// each lock and only when another process saved since (then only the
+// journal's new lines while catalogue.json stayed). It may also hold older
 // copies of discs that are in trays now; the hot state's copy wins.
 class Catalogue final : public DiscCatalogue {
 public:
-  explicit Catalogue(std::string path) : path_(std::move(path)) {}
+  explicit Catalogue(std::string path);
 
   // Called at each lock with the catalogue's save count then.
   void Begin(std::uint64_t saves);
-  // An empty catalogue that replaces the file at the next save.
+  // An empty catalogue that replaces the files at the next save.
   void Clear();
 
   bool Fetch(const std::string& id, Disc& disc) override;
@@ -65,20 +70,30 @@ public:
   // What was kept since the file was read is void: read it again when needed.
   void Forget();
 
-  // Why the file could not be read during this lock; empty when it could.
+  // Why the files could not be read during this lock; empty when they could.
   const std::string& Problem() const { return problem_; }
+  const std::string& JournalPath() const { return journalPath_; }
 
 private:
   bool Ensure();
+  bool ReadWhole(const FileStamp& stamp);
+  bool ReadJournal();
+  bool Append(bool durable, std::string* error);
+  bool Compact(bool durable, std::string* error);
+  void Note(CatalogueChange change);
 
   std::string path_;
+  std::string journalPath_;
   bool loaded_ = false;
-  bool checked_ = false;  // compared with the file during this lock
+  bool checked_ = false;  // compared with the files during this lock
   std::uint64_t loadedSaves_ = 0;
   std::uint64_t currentSaves_ = 0;
-  FileStamp stamp_;
+  FileStamp stamp_;               // catalogue.json as read or written
+  std::int64_t journalRead_ = 0;  // bytes of the journal applied
   std::map<std::string, Disc> discs_;
   std::vector<std::string> shelf_;
+  std::vector<CatalogueChange> pending_;  // not saved yet
+  bool rewrite_ = false;                  // the next save writes catalogue.json whole
   std::string problem_;
 };
 

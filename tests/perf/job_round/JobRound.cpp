@@ -5,7 +5,8 @@
 // records the same image onto the same units; the two take turns, each
 // going first in every other round (the first run after the previous run's
 // files were deleted is the slower), and the medians of both orders are
-// shown. Then jobs record on 8, 16, 32 and 64 recorders, and on 64 with
+// shown, after one round of each that is not counted (warm-up) and with
+// each round's own figures. Then jobs record on 8, 16, 32 and 64 recorders, and on 64 with
 // 10,000 discs on the bench's shelf, and while each record phase runs the
 // job engine's tick is called directly to weigh its CPU time.
 //   job_round [--size-mb 200] [--units 8] [--ticks 200] [--repeats 2] [--folder DIR]
@@ -536,6 +537,12 @@ int main(int argc, char** argv) {
   JobRound round(folder);
   round.InstallProgramParts();
   if (!round.StartEngine(options.units, false)) return 1;
+  // One round of each side that is not counted: the first job and the first
+  // recording of a process pay for what every later one finds ready (the
+  // windows' first layout, the engine's first files, the page cache's first
+  // fill), and neither side may be weighed with that alone.
+  if (round.TimeJob(image, options.units).total < 0 || round.EngineSeconds(image, options.units) < 0)
+    return 1;
   // Each order's runs: [0] the job went first, [1] the engine alone did.
   std::vector<JobTimes> jobs[2];
   std::vector<double> engines[2];
@@ -545,6 +552,11 @@ int main(int argc, char** argv) {
     if (!round.Failed()) jobs[order].push_back(round.TimeJob(image, options.units));
     if (order == 0 && !round.Failed())
       engines[order].push_back(round.EngineSeconds(image, options.units));
+    if (!round.Failed())
+      std::printf("round %d, %s first: job %.3f s (record phase %.3f s, %.1f ms CPU), engine %.3f s\n",
+                  i + 1, order == 0 ? "job" : "engine", jobs[order].back().total,
+                  jobs[order].back().recordEnd - jobs[order].back().recordStart,
+                  jobs[order].back().recordCpuMs, engines[order].back());
   }
   // The engine takes the slower clock at its next start; the program keeps scale 0.
   ::setenv("VELTODVD_TIME_SCALE", kTickEngineScale, 1);

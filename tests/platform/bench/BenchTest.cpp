@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "TempFolder.h"
 #include "common/AtomicFile.h"
@@ -189,6 +190,65 @@ TEST_F(BenchTest, DiscsNoUnitHoldsLiveInTheCatalogue) {
     EXPECT_EQ(FindDisc(state, shelfDisc)->mediaType, kCdR);
   }));
   EXPECT_FALSE(described(bench_.StatePath(), shelfDisc));
+}
+
+// Moves a disc from the shelf into a tray and back out, in one process's
+// calls, and tells where another process then finds it.
+std::string MoveThroughATray(Bench& bench, const std::string& disc) {
+  EXPECT_TRUE(bench.Update([&](BenchState& state) {
+    InsertDisc(state, *FindUnit(state, kDefaultRecorder1), disc, 0);
+  }));
+  EXPECT_TRUE(bench.Update([&](BenchState& state) {
+    RemoveDisc(state, *FindUnit(state, kDefaultRecorder1));
+  }));
+  std::string where;
+  Bench(bench.Folder() + "/./.").Read([&](const BenchState& state) {
+    where = DiscLocation(state, disc);
+  });
+  return where;
+}
+
+TEST_F(BenchTest, AMoveAppendsWhatItChangesToTheCatalogue) {
+  std::vector<std::string> shelf;
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    for (int i = 0; i < 300; ++i) shelf.push_back(AddBlank(state, kCdR));
+  }));
+  const std::string journal = bench_.Folder() + "/catalogue.journal";
+  const auto stamp = [](const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return std::make_tuple(info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  };
+  const auto catalogueBefore = stamp(bench_.CataloguePath());
+  EXPECT_EQ(MoveThroughATray(bench_, shelf[5]), "shelf");
+  EXPECT_EQ(stamp(bench_.CataloguePath()), catalogueBefore) << "the whole catalogue was written";
+  const auto grown = std::filesystem::file_size(journal);
+  EXPECT_GT(grown, 0u);
+  EXPECT_LT(grown, 2048u) << "a move costs what it changes";
+
+  // A save cut short leaves half a line: it never happened, and the next
+  // save writes behind the last whole line.
+  { std::ofstream(journal, std::ios::app) << "{\"shelfRemove\":\"" << shelf[7]; }
+  EXPECT_EQ(MoveThroughATray(bench_, shelf[9]), "shelf");
+  ASSERT_TRUE(Bench(bench_.Folder() + "/./././").Read([&](const BenchState& state) {
+    EXPECT_EQ(ShelfOf(state).size(), 301u);
+    EXPECT_EQ(DiscLocation(state, shelf[7]), "shelf");
+    EXPECT_EQ(ShelfOf(state).back(), shelf[9]) << "taken off and put back on the end";
+  }));
+
+  // Once the journal outgrows the catalogue it is folded into it.
+  for (int i = 0; i < 100 && std::filesystem::file_size(journal) > 0; ++i) {
+    ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+      FindDisc(state, shelf[299])->title = std::string(4000, static_cast<char>('a' + i % 26));
+    }));
+  }
+  EXPECT_EQ(std::filesystem::file_size(journal), 0u);
+  EXPECT_NE(stamp(bench_.CataloguePath()), catalogueBefore);
+  ASSERT_TRUE(Bench(bench_.Folder() + "/./././.").Read([&](const BenchState& state) {
+    EXPECT_EQ(ShelfOf(state).size(), 301u);
+    EXPECT_EQ(FindDisc(state, shelf[9])->mediaType, kCdR);
+    EXPECT_EQ(FindDisc(state, shelf[299])->title.size(), 4000u);
+  }));
 }
 
 TEST_F(BenchTest, ChangeThatFailsHalfWayLeavesTheStateAsItWas) {
