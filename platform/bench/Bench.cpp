@@ -10,6 +10,7 @@
 #include "DefaultBench.h"
 #include "MediaArrivals.h"
 #include "MountFolders.h"
+#include "SampleDiscs.h"
 #include "StateCache.h"
 #include "Trays.h"
 #include "common/AtomicFile.h"
@@ -35,13 +36,16 @@ bool FirstUpdateOf(const std::string& folder) {
 // Brings the cache to what the files hold: a file is read again only when
 // another process saved it (its count moved) or it was replaced by hand.
 // A missing state file makes the default bench, to be saved whole.
-bool Refresh(const Bench& bench, StateCache& cache, const SaveCounts& counts, bool create,
-             bool& whole, std::string* error) {
+// `defaultData` is the default bench's data disc when it was written before
+// the lock (the state file was missing then); it is written now otherwise.
+bool Refresh(const Bench& bench, StateCache& cache, const SaveCounts& counts,
+             PreparedDisc* defaultData, bool& whole, std::string* error) {
   cache.catalogue.Begin(counts.catalogue);
   const FileStamp stamp = StampOf(bench.StatePath());
   if (!stamp.exists) {
-    if (!create) return false;
-    cache.Replace(MakeDefaultBench(bench));
+    if (!defaultData) return false;
+    if (defaultData->folder.empty()) PrepareDefaultDataDisc(bench, *defaultData);
+    cache.Replace(MakeDefaultBench(bench, *defaultData));
     whole = true;
     return true;
   }
@@ -117,7 +121,8 @@ bool Bench::Read(const std::function<void(const BenchState&)>& look) const {
   std::lock_guard inProcess(cache.mutex);
   ScopedFileLock lock(StatePath());
   bool whole = false;
-  if (!lock.Locked() || !Refresh(*this, cache, ReadSaveCounts(lock.Fd()), false, whole, nullptr))
+  if (!lock.Locked() ||
+      !Refresh(*this, cache, ReadSaveCounts(lock.Fd()), nullptr, whole, nullptr))
     return false;
   look(cache.live);
   // The look may have fetched discs from the catalogue; it changed nothing.
@@ -130,6 +135,9 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
   StateCache& cache = CacheOf(folder_);
+  // The lock is held only while state is read or written.
+  PreparedDisc defaultData;
+  if (!std::filesystem::exists(StatePath())) PrepareDefaultDataDisc(*this, defaultData);
   std::vector<MountWish> wishes;
   {
     std::lock_guard inProcess(cache.mutex);
@@ -140,7 +148,7 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
     }
     const SaveCounts counts = ReadSaveCounts(lock.Fd());
     bool whole = false;
-    if (!Refresh(*this, cache, counts, true, whole, error)) return false;
+    if (!Refresh(*this, cache, counts, &defaultData, whole, error)) return false;
     const ClosedTrayDiscs discsBefore = DiscsInClosedTrays(cache.live);
     try {
       AdvanceToNow(cache.live, Clock::Instance().NowMs());
@@ -171,6 +179,11 @@ bool Bench::Reset(std::string* error) {
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
   StateCache& cache = CacheOf(folder_);
+  PreparedDisc defaultData;
+  PrepareDefaultDataDisc(*this, defaultData);
+  // The old discs' data moves aside under the lock and is deleted after it.
+  const std::string old = folder_ + "/incoming/old-" + std::to_string(OwnProcessId());
+  std::filesystem::remove_all(old, ignored);
   std::vector<MountWish> wishes;
   {
     std::lock_guard inProcess(cache.mutex);
@@ -179,10 +192,11 @@ bool Bench::Reset(std::string* error) {
       SetError(error, "cannot lock " + StatePath());
       return false;
     }
-    std::filesystem::remove_all(folder_ + "/discs", ignored);
+    std::filesystem::rename(folder_ + "/discs", old, ignored);
+    std::filesystem::remove_all(folder_ + "/discs", ignored);  // when it could not move
     // The new discs may reuse old ids and file names: no marker may survive.
     std::filesystem::remove_all(folder_ + "/mount", ignored);
-    cache.Replace(MakeDefaultBench(*this));
+    cache.Replace(MakeDefaultBench(*this, defaultData));
     bool changed = false;
     if (!Commit(*this, cache, lock.Fd(), ReadSaveCounts(lock.Fd()), true, changed, error)) {
       cache.Discard();
@@ -190,6 +204,7 @@ bool Bench::Reset(std::string* error) {
     }
     wishes = MountWishes(cache.live);
   }
+  std::filesystem::remove_all(old, ignored);
   KeepMountFolders(*this, wishes);
   return true;
 }

@@ -340,29 +340,36 @@ void Blank(BenchState& state, const CommandLine& line, std::ostream& out) {
   PlaceNewDisc(state, line, 1, AddBlank(state, media, sectors, code), out);
 }
 
-void Sample(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
-  Need(line, 2, "sample KIND [UNIT]");
-  SampleSpec spec;
-  spec.kind = line.words[1];
-  if (line.Has("sectors")) spec.sectors = ToInt(line.Option("sectors"), "--sectors");
-  if (line.Has("tracks")) spec.trackLengths = ParseList(line.Option("tracks"));
-  if (line.Has("media")) spec.media = MediaOf(line.Option("media"));
-  spec.volumeId = line.Option("volume");
-  spec.title = line.Option("title");
-  if (line.words.size() > 2) UnitOf(state, line.words[2]);
+// The data of the disc that `sample` or `iso` makes, written before the
+// bench is locked; nothing for other commands.
+void PrepareNewDisc(const Bench& bench, const CommandLine& line, PreparedDisc& prepared) {
+  const std::string& command = line.words[0];
   std::string error;
-  const std::string disc = AddSample(bench, state, spec, &error);
-  if (disc.empty()) throw Refusal(error);
-  PlaceNewDisc(state, line, 2, disc, out);
+  if (command == "sample") {
+    Need(line, 2, "sample KIND [UNIT]");
+    SampleSpec spec;
+    spec.kind = line.words[1];
+    if (line.Has("sectors")) spec.sectors = ToInt(line.Option("sectors"), "--sectors");
+    if (line.Has("tracks")) spec.trackLengths = ParseList(line.Option("tracks"));
+    if (line.Has("media")) spec.media = MediaOf(line.Option("media"));
+    spec.volumeId = line.Option("volume");
+    spec.title = line.Option("title");
+    if (!PrepareSample(bench, spec, prepared, &error)) throw Refusal(error);
+  } else if (command == "iso") {
+    Need(line, 2, "iso PATH [UNIT]");
+    const int media = line.Has("media") ? MediaOf(line.Option("media")) : 0;
+    const bool appendable = line.Option("appendable", "0") != "0";
+    if (!PrepareIsoDisc(bench, line.words[1], media, appendable, prepared, &error))
+      throw Refusal(error);
+  }
 }
 
-void IsoDisc(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
-  Need(line, 2, "iso PATH [UNIT]");
-  const int media = line.Has("media") ? MediaOf(line.Option("media")) : 0;
-  const bool appendable = line.Option("appendable", "0") != "0";
+// Gives the prepared disc of `sample` or `iso` its place.
+void RegisterNewDisc(const Bench& bench, BenchState& state, const CommandLine& line,
+                     PreparedDisc& prepared, std::ostream& out) {
   if (line.words.size() > 2) UnitOf(state, line.words[2]);
   std::string error;
-  const std::string disc = AddIsoDisc(bench, state, line.words[1], media, appendable, &error);
+  const std::string disc = RegisterDisc(bench, state, prepared, &error);
   if (disc.empty()) throw Refusal(error);
   PlaceNewDisc(state, line, 2, disc, out);
 }
@@ -561,7 +568,7 @@ void Show(BenchState& state, const CommandLine& line, std::ostream& out) {
 }
 
 AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& line,
-                   std::ostream& out) {
+                   PreparedDisc& prepared, std::ostream& out) {
   const std::string& command = line.words[0];
   if (command == "pack") return Pack(bench, state, line);
   if (command == "export-iso") return ExportIso(bench, state, line);
@@ -578,10 +585,8 @@ AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& lin
     MoveTray(state, line, out);
   } else if (command == "blank") {
     Blank(state, line, out);
-  } else if (command == "sample") {
-    Sample(bench, state, line, out);
-  } else if (command == "iso") {
-    IsoDisc(bench, state, line, out);
+  } else if (command == "sample" || command == "iso") {
+    RegisterNewDisc(bench, state, line, prepared, out);
   } else if (command == "stack") {
     Stack(state, line, out);
   } else if (command == "fault") {
@@ -646,8 +651,10 @@ int RunBenchCtl(const std::vector<std::string>& args, std::ostream& out, std::os
       ok = bench.Reset(&error);
       said << "the bench in " << folder << " is the default bench again\n";
     } else {
+      PreparedDisc prepared;
+      PrepareNewDisc(bench, line, prepared);
       ok = bench.Update([&](BenchState& state) {
-        after = Dispatch(bench, state, line, said);
+        after = Dispatch(bench, state, line, prepared, said);
       }, &error);
     }
     if (!ok) {

@@ -96,7 +96,14 @@ Unit MakeReader(int id, char letter, int host, int target) {
   return unit;
 }
 
-BenchState MakeDefaultBench(const Bench& bench) {
+bool PrepareDefaultDataDisc(const Bench& bench, PreparedDisc& data) {
+  SampleSpec sample;
+  sample.kind = "data-cd";
+  sample.title = "sample data CD";
+  return PrepareSample(bench, sample, data);
+}
+
+BenchState MakeDefaultBench(const Bench& bench, PreparedDisc& data) {
   BenchState state;
   state.units.push_back(MakeReader(kDefaultReader, 'D', 0, 0));
   state.units.push_back(MakeDvdRecorder(kDefaultRecorder1, 'E', 1, 0));
@@ -104,15 +111,18 @@ BenchState MakeDefaultBench(const Bench& bench) {
   state.units.push_back(MakeRobotRecorder(kDefaultRobotTop, 'G', 0));
   state.units.push_back(MakeRobotRecorder(kDefaultRobotBottom, 'H', 1));
 
-  SampleSpec sample;
-  sample.kind = "data-cd";
-  sample.title = "sample data CD";
-  const std::string data = AddSample(bench, state, sample);
-  if (!data.empty()) Load(state, kDefaultReader, data);
+  const std::string disc = data.folder.empty() ? std::string() : RegisterDisc(bench, state, data);
+  if (!disc.empty()) Load(state, kDefaultReader, disc);
   Load(state, kDefaultRecorder1, AddBlank(state, kDvdR));
   Load(state, kDefaultRecorder2, AddBlank(state, kDvdR));
   state.robots.push_back(MakeRobot(state));
   return state;
+}
+
+BenchState MakeDefaultBench(const Bench& bench) {
+  PreparedDisc data;
+  PrepareDefaultDataDisc(bench, data);
+  return MakeDefaultBench(bench, data);
 }
 
 }  // namespace velto::bench

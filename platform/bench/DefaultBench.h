@@ -22,7 +22,13 @@ constexpr int kDefaultRobotBottom = 1005;
 // The default robot, which is also its printer's name.
 constexpr const char* kDefaultRobotPrinter = "Media Courier PLUS";
 
-// The default state; writes the sample disc's sector data into the bench folder.
+class PreparedDisc;
+
+// The default bench's data disc, written before the bench is locked.
+bool PrepareDefaultDataDisc(const Bench& bench, PreparedDisc& data);
+// The default state around its prepared data disc (the lock is held).
+BenchState MakeDefaultBench(const Bench& bench, PreparedDisc& data);
+// The same, writing the data disc now.
 BenchState MakeDefaultBench(const Bench& bench);
 
 // A unit like those of the default bench, for tests and benchctl to add.

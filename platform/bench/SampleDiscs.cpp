@@ -1,5 +1,8 @@
 #include "SampleDiscs.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -207,21 +210,44 @@ void SampleAudioSector(int track, int sector, std::uint8_t* out) {
   PutPattern(out, 2352, static_cast<std::uint32_t>(track * 1000003 + sector));
 }
 
-std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& spec,
-                      std::string* error) {
+PreparedDisc::~PreparedDisc() {
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
+namespace {
+
+// A new folder of its own for a disc's data, beside the discs' folders.
+bool MakePreparedFolder(const Bench& bench, PreparedDisc& prepared, std::string* error) {
+  const std::string parent = bench.Folder() + "/incoming";
+  std::error_code ignored;
+  std::filesystem::create_directories(parent, ignored);
+  std::string pattern = parent + "/disc-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    SetError(error, "cannot make a folder in " + parent);
+    return false;
+  }
+  // Readable as the discs' folders made the ordinary way are.
+  ::chmod(pattern.c_str(), 0755);
+  prepared.folder = pattern;
+  return true;
+}
+
+}  // namespace
+
+bool PrepareSample(const Bench& bench, const SampleSpec& spec, PreparedDisc& prepared,
+                   std::string* error) {
   const SampleKind* kind = FindKind(spec.kind);
   if (!kind) {
     SetError(error, "unknown sample kind " + spec.kind);
-    return std::string();
+    return false;
   }
-  Disc disc;
-  disc.id = NewDiscId(state);
+  Disc& disc = prepared.disc;
   disc.mediaType = spec.media ? spec.media : kind->media;
   const MediaInfo* media = FindMedia(disc.mediaType);
   disc.capacity = media ? media->capacity : 359849;
   disc.mediaCode = DefaultMediaCode(disc.mediaType);
   disc.state = kind->state;
-  disc.serial = NewDiscSerial(state);
   disc.title = spec.title.empty() ? spec.kind : spec.title;
   const std::string volumeId = spec.volumeId.empty() ? "VELTO_SAMPLE" : spec.volumeId;
 
@@ -229,8 +255,7 @@ std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& s
   if (!kind->audio) lengths = {spec.sectors > kIsoFirstFileSector ? spec.sectors : kind->sectors};
   if (kind->audio && lengths.empty()) lengths = {6000, 7500, 9000};
 
-  std::error_code ignored;
-  std::filesystem::create_directories(bench.DiscFolder(disc.id), ignored);
+  if (!MakePreparedFolder(bench, prepared, error)) return false;
   int start = 0;
   for (std::size_t i = 0; i < lengths.size(); ++i) {
     Track track;
@@ -244,33 +269,30 @@ std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& s
     track.file = name;
     const int total = track.length;
     const int number = static_cast<int>(i) + 1;
-    const bool ok = WriteTrackFile(bench.TrackPath(disc.id, track), track.length, track.sectorSize,
-                                   [&](int sector, std::uint8_t* out) {
+    const bool ok = WriteTrackFile(prepared.folder + "/" + track.file, track.length,
+                                   track.sectorSize, [&](int sector, std::uint8_t* out) {
                                      if (kind->audio)
                                        SampleAudioSector(number, sector, out);
                                      else
                                        SampleDataSector(sector, total, volumeId, out);
                                    });
     if (!ok) {
-      SetError(error, "cannot write the data of sample disc " + disc.id);
-      return std::string();
+      SetError(error, "cannot write the data of a sample disc in " + prepared.folder);
+      return false;
     }
     start = track.start + track.length;
     disc.tracks.push_back(track);
   }
-  const std::string id = disc.id;
-  state.discs[id] = std::move(disc);
-  ShelfOf(state).push_back(id);
-  return id;
+  return true;
 }
 
-std::string AddIsoDisc(const Bench& bench, BenchState& state, const std::string& isoPath, int media,
-                       bool appendable, std::string* error) {
+bool PrepareIsoDisc(const Bench& bench, const std::string& isoPath, int media, bool appendable,
+                    PreparedDisc& prepared, std::string* error) {
   std::error_code failure;
   const auto bytes = std::filesystem::file_size(isoPath, failure);
   if (failure || bytes == 0) {
     SetError(error, "cannot read the image " + isoPath);
-    return std::string();
+    return false;
   }
   const auto sectors = static_cast<int>((bytes + 2047) / 2048);
   if (media == 0) {
@@ -287,32 +309,63 @@ std::string AddIsoDisc(const Bench& bench, BenchState& state, const std::string&
   if (!info || sectors > info->capacity || (appendable && !info->recordable)) {
     SetError(error, std::string("the image does not fit ") +
                         (appendable ? "an appendable " : "a ") + MediaName(media));
-    return std::string();
+    return false;
   }
-  Disc disc;
-  disc.id = NewDiscId(state);
+  Disc& disc = prepared.disc;
   disc.mediaType = media;
   disc.capacity = info->capacity;
   disc.mediaCode = DefaultMediaCode(media);
   disc.state = appendable ? DiscState::kAppendable : DiscState::kClosed;
-  disc.serial = NewDiscSerial(state);
   disc.title = std::filesystem::path(isoPath).filename().string();
   Track track;
   track.length = sectors;
   track.file = "t01.dat";
-  std::filesystem::create_directories(bench.DiscFolder(disc.id), failure);
+  if (!MakePreparedFolder(bench, prepared, error)) return false;
   // A short last sector reads as zeros.
-  std::filesystem::copy_file(isoPath, bench.TrackPath(disc.id, track),
+  std::filesystem::copy_file(isoPath, prepared.folder + "/" + track.file,
                              std::filesystem::copy_options::overwrite_existing, failure);
   if (failure) {
-    SetError(error, "cannot copy " + isoPath + " onto disc " + disc.id);
-    return std::string();
+    SetError(error, "cannot copy " + isoPath + " into " + prepared.folder);
+    return false;
   }
   disc.tracks.push_back(track);
+  return true;
+}
+
+std::string RegisterDisc(const Bench& bench, BenchState& state, PreparedDisc& prepared,
+                         std::string* error) {
+  Disc disc = prepared.disc;
+  disc.id = NewDiscId(state);
+  disc.serial = NewDiscSerial(state);
+  const std::string target = bench.DiscFolder(disc.id);
+  std::error_code failure;
+  std::filesystem::create_directories(std::filesystem::path(target).parent_path(), failure);
+  // A folder left by a disc of that id that is gone (a bench made anew) goes first.
+  std::filesystem::remove_all(target, failure);
+  std::filesystem::rename(prepared.folder, target, failure);
+  if (failure) {
+    SetError(error, "cannot move " + prepared.folder + " to " + target);
+    return std::string();
+  }
+  prepared.folder.clear();
   const std::string id = disc.id;
   state.discs[id] = std::move(disc);
   ShelfOf(state).push_back(id);
   return id;
+}
+
+std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& spec,
+                      std::string* error) {
+  PreparedDisc prepared;
+  if (!PrepareSample(bench, spec, prepared, error)) return std::string();
+  return RegisterDisc(bench, state, prepared, error);
+}
+
+std::string AddIsoDisc(const Bench& bench, BenchState& state, const std::string& isoPath, int media,
+                       bool appendable, std::string* error) {
+  PreparedDisc prepared;
+  if (!PrepareIsoDisc(bench, isoPath, media, appendable, prepared, error)) return std::string();
+  return RegisterDisc(bench, state, prepared, error);
 }
 
 }  // namespace velto::bench

@@ -31,8 +31,32 @@ struct SampleSpec {
 
 const std::vector<std::string>& SampleKinds();
 
+// A new disc whose sector data is written before the bench's state is
+// locked, in a folder of its own beside the discs' folders (the lock is held
+// only while state is read or written): RegisterDisc then gives it its id
+// and serial under the lock, moves its folder in place and puts it on the
+// shelf. A prepared disc never registered takes its folder with it.
+class PreparedDisc {
+public:
+  PreparedDisc() = default;
+  ~PreparedDisc();
+  PreparedDisc(const PreparedDisc&) = delete;
+  PreparedDisc& operator=(const PreparedDisc&) = delete;
+
+  Disc disc;           // its id and serial are given when it is registered
+  std::string folder;  // its track files; empty once registered
+};
+
+bool PrepareSample(const Bench& bench, const SampleSpec& spec, PreparedDisc& prepared,
+                   std::string* error = nullptr);
+bool PrepareIsoDisc(const Bench& bench, const std::string& isoPath, int media, bool appendable,
+                    PreparedDisc& prepared, std::string* error = nullptr);
+// Its id, or "" with the reason when its folder cannot be moved in place.
+std::string RegisterDisc(const Bench& bench, BenchState& state, PreparedDisc& prepared,
+                         std::string* error = nullptr);
+
 // A written sample disc on the shelf with its sector data in the bench
-// folder. Returns its id, or "" with the reason when the kind is unknown or
+// folder, prepared and registered at once (the caller holds the lock). Returns its id, or "" with the reason when the kind is unknown or
 // the data cannot be written.
 std::string AddSample(const Bench& bench, BenchState& state, const SampleSpec& spec,
                       std::string* error = nullptr);

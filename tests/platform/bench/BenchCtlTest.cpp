@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "TempFolder.h"
 #include "common/AtomicFile.h"
@@ -61,6 +64,43 @@ TEST_F(BenchCtlTest, DiscsMoveBetweenUnitsAndTheShelf) {
   EXPECT_EQ(DiscLocation(State(), id), "shelf");
   ASSERT_EQ(Run({"show", id}), 0);
   EXPECT_NE(out_.str().find("CD-RW blank"), std::string::npos) << out_.str();
+}
+
+// The size of the first track file under the bench's folder for new discs.
+std::uintmax_t PreparedTrackBytes(const std::string& bench) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(bench + "/incoming", ignored))
+    if (entry.path().filename() == "t01.dat") return std::filesystem::file_size(entry.path(), ignored);
+  return 0;
+}
+
+TEST_F(BenchCtlTest, ANewDiscsDataIsWrittenWithoutHoldingTheBenchsLock) {
+  const std::string bench = folder_.File("bench");
+  ASSERT_EQ(Run({"list"}), 0);
+  constexpr int kSectors = 3000;
+  std::thread shell;
+  {
+    ScopedFileLock held(Bench(bench).StatePath());
+    ASSERT_TRUE(held.Locked());
+    shell = std::thread([&] { Run({"sample", "data-dvd", "--sectors", std::to_string(kSectors)}); });
+    // The whole disc is written while another process holds the lock.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (PreparedTrackBytes(bench) < kSectors * 2048u && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(PreparedTrackBytes(bench), kSectors * 2048u);
+    EXPECT_TRUE(out_.str().empty()) << "nothing is registered before the lock is free";
+  }
+  shell.join();
+  const std::string id = out_.str().substr(0, 5);
+  const BenchState state = State();
+  ASSERT_NE(FindDisc(state, id), nullptr) << out_.str() << err_.str();
+  EXPECT_EQ(FindDisc(state, id)->tracks.at(0).length, kSectors);
+  EXPECT_EQ(std::filesystem::file_size(bench + "/discs/" + id + "/t01.dat"), kSectors * 2048u);
+  EXPECT_EQ(PreparedTrackBytes(bench), 0u);
+
+  // A refused command leaves no data behind.
+  EXPECT_EQ(Run({"sample", "data-dvd", "Q:"}), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(bench + "/incoming"));
 }
 
 TEST_F(BenchCtlTest, SamplesStacksFaultsAndSettings) {
