@@ -20,6 +20,7 @@ AboutDialog::AboutDialog(const QString& webSiteLink, const QString& supportLink,
 
   auto* logo = new QLabel;
   logo->setPixmap(LogoPicture());
+  logo->setFixedSize(LogoPicture().size());
   auto* name = new QLabel("Diagpack");
   QFont bold = name->font();
   bold.setBold(true);

@@ -34,7 +34,7 @@ QIcon ProgramIcon() {
 }
 
 QPixmap LogoPicture() {
-  QPixmap picture(96, 48);
+  QPixmap picture(124, 48);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -48,7 +48,7 @@ QPixmap LogoPicture() {
   font.setPixelSize(15);
   painter.setFont(font);
   painter.setPen(QColor(0, 70, 140));
-  painter.drawText(QRectF(40, 0, 56, 48), Qt::AlignVCenter | Qt::AlignLeft, "Calvora");
+  painter.drawText(QRectF(42, 0, 82, 48), Qt::AlignVCenter | Qt::AlignLeft, "Calvora");
   return picture;
 }
 

@@ -79,6 +79,7 @@ void ReportDialog::Build() {
   logo_ = new QLabel;
   logo_->setObjectName("logo");
   logo_->setPixmap(LogoPicture());
+  logo_->setFixedSize(LogoPicture().size());
   logo_->setCursor(Qt::PointingHandCursor);
   logo_->installEventFilter(this);
 
@@ -86,6 +87,7 @@ void ReportDialog::Build() {
       "This utility will allow you to create a report to help Calvora's tech support department "
       "diagnose your problem.");
   intro->setWordWrap(true);
+  intro->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* top = new QHBoxLayout;
   top->addWidget(logo_);
   top->addWidget(intro, 1);
@@ -117,6 +119,7 @@ void ReportDialog::Build() {
   contact->addWidget(arranger_, 9, 2, 1, 2);
   contact->setColumnStretch(1, 1);
   contact->setColumnStretch(3, 1);
+  contact->setRowStretch(7, 1);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -126,13 +129,13 @@ void ReportDialog::Build() {
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addLayout(contact);
+  layout->addLayout(contact, 1);
   layout->addLayout(buttons);
 
   connect(saveButton_, &QPushButton::clicked, this, &ReportDialog::Save);
   connect(emailButton_, &QPushButton::clicked, this, &ReportDialog::Email);
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-  resize(760, 520);
+  resize(760, sizeHint().height());
 }
 
 void ReportDialog::CheckMail() {
