@@ -41,6 +41,21 @@ public:
   virtual void Pause(int milliseconds) = 0;
 };
 
+// A channel without printers.
+class NoPrinters : public PrinterChannel {
+public:
+  std::optional<std::vector<LocalPrinter>> LocalPrinters() override { return std::nullopt; }
+  std::optional<std::string> ReadStatusValue(const std::string&, std::size_t) override {
+    return std::nullopt;
+  }
+  bool SendRawDocument(const std::string&, const std::string&, const std::string&) override {
+    return false;
+  }
+  std::optional<std::string> DeviceMode(const std::string&) override { return std::nullopt; }
+  std::string DriverFolder() override { return {}; }
+  void Pause(int) override {}
+};
+
 // The system's spooler.
 PrinterChannel& SystemPrinters();
 

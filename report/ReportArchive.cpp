@@ -61,14 +61,8 @@ bool AddEntry(zipFile archive, const ArchiveEntry& entry) {
 }  // namespace
 
 std::string MakeArchiveName(std::int64_t nowMs) {
-  const std::time_t now = static_cast<std::time_t>(nowMs / 1000);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char date[16];
-  char time[16];
-  std::strftime(date, sizeof date, "%m%d%y", &local);
-  std::strftime(time, sizeof time, "%H%M%S", &local);
-  return Format("CalvoraRpt_%s_%s.zip", date, time);
+  return Format("CalvoraRpt_%s_%s.zip", LocalTimeText(nowMs, "%m%d%y").c_str(),
+                LocalTimeText(nowMs, "%H%M%S").c_str());
 }
 
 bool IsStoredUncompressed(const std::string& name) {

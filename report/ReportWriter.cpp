@@ -12,14 +12,9 @@ namespace velto::report {
 namespace {
 
 std::string CreationLine() {
-  const std::time_t now = static_cast<std::time_t>(Clock::Instance().NowMs() / 1000);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char date[16];
-  char time[16];
-  std::strftime(date, sizeof date, "%m/%d/%Y", &local);
-  std::strftime(time, sizeof time, "%H:%M:%S", &local);
-  return Format("File Created on %s at %s\n\n", date, time);
+  const std::int64_t now = Clock::Instance().NowMs();
+  return Format("File Created on %s at %s\n\n", LocalTimeText(now, "%m/%d/%Y").c_str(),
+                LocalTimeText(now, "%H:%M:%S").c_str());
 }
 
 std::string UserLines(const ContactData& contact, bool administrator) {
@@ -46,21 +41,6 @@ std::string SystemLines(const SystemSummary& summary) {
   lines += Format("HD Space Avail: %s MB\n", summary.diskAvailable.c_str());
   return lines;
 }
-
-// A printer channel that has no printers, for sources without one.
-class NoPrinters : public PrinterChannel {
-public:
-  std::optional<std::vector<LocalPrinter>> LocalPrinters() override { return std::nullopt; }
-  std::optional<std::string> ReadStatusValue(const std::string&, std::size_t) override {
-    return std::nullopt;
-  }
-  bool SendRawDocument(const std::string&, const std::string&, const std::string&) override {
-    return false;
-  }
-  std::optional<std::string> DeviceMode(const std::string&) override { return std::nullopt; }
-  std::string DriverFolder() override { return {}; }
-  void Pause(int) override {}
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,6 +65,15 @@ std::string CutText(const std::string& text, std::size_t maxChars) {
   // A continuation byte (10xxxxxx) belongs to the character before it.
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
+}
+
+std::string LocalTimeText(std::int64_t nowMs, const char* format) {
+  const std::time_t now = static_cast<std::time_t>(nowMs / 1000);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
 }
 
 std::string Format(const char* format, ...) {

@@ -5,6 +5,7 @@
 // simply absent: the report never fails because of one source.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ std::string Trimmed(const std::string& text);
 
 // Text cut to at most maxChars bytes, never inside a UTF-8 character.
 std::string CutText(const std::string& text, std::size_t maxChars);
+
+// The local time of nowMs (milliseconds since the epoch) in a strftime form.
+std::string LocalTimeText(std::int64_t nowMs, const char* format);
 
 // printf-style formatting into a string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -10,6 +10,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "common/OsRelease.h"
+
 namespace velto::report {
 namespace {
 
@@ -48,25 +50,13 @@ std::string ValueOf(const std::string& text, const std::string& key, char separa
   return {};
 }
 
-std::string Unquoted(std::string value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front())
-    value = value.substr(1, value.size() - 2);
-  std::string plain;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\\' && i + 1 < value.size()) ++i;
-    plain += value[i];
-  }
-  return plain;
-}
-
 std::string DistributionName(const SystemRoot& root) {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
     const auto text = ReadBoundedFile(root.Path(path), kSmallFileBytes);
     if (!text) continue;
-    std::string name = Unquoted(ValueOf(*text, "PRETTY_NAME", '='));
-    if (name.empty()) name = Trimmed(Unquoted(ValueOf(*text, "NAME", '=')) + " " +
-                                     Unquoted(ValueOf(*text, "VERSION", '=')));
+    std::string name = velto::OsReleaseValue(ValueOf(*text, "PRETTY_NAME", '='));
+    if (name.empty()) name = Trimmed(velto::OsReleaseValue(ValueOf(*text, "NAME", '=')) + " " +
+                                     velto::OsReleaseValue(ValueOf(*text, "VERSION", '=')));
     if (!name.empty()) return name;
   }
   return {};

@@ -13,6 +13,7 @@
 #include "DialogSupport.h"
 #include "Outputs.h"
 #include "QzSub.h"
+#include "common/OsRelease.h"
 #include "common/Questions.h"
 
 namespace {
@@ -21,25 +22,12 @@ constexpr std::int32_t kNtMajorVersion = 5;
 constexpr std::int32_t kNotPresent = -1;
 constexpr long kLargestPart = 1000000000;
 
-// A value of os-release, without its quotes and escapes.
-std::string OsReleaseValue(std::string value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front())
-    value = value.substr(1, value.size() - 2);
-  std::string plain;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\\' && i + 1 < value.size()) ++i;
-    plain += value[i];
-  }
-  return plain;
-}
-
 std::string OsReleaseName() {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
     std::ifstream file(path);
     std::string line;
     while (std::getline(file, line))
-      if (line.rfind("PRETTY_NAME=", 0) == 0) return OsReleaseValue(line.substr(12));
+      if (line.rfind("PRETTY_NAME=", 0) == 0) return velto::OsReleaseValue(line.substr(12));
   }
   return {};
 }
