@@ -145,11 +145,11 @@ bool ReportActions::IsUnitConnected() {
 }
 
 bool ReportActions::ConfirmRobotsOrGoOn(const ReportForm& form, bool quiet) {
-  if (form.user.arranger || quiet) {
-    SaveArrangerChoice(services_.userInfoPath, true);
-    return true;
-  }
-  SaveArrangerChoice(services_.userInfoPath, false);
+  // The box is remembered as the customer left it: an unattended run that
+  // skips the question must not tick it for every later run, which would
+  // then leave the robots out of the report.
+  SaveArrangerChoice(services_.userInfoPath, form.user.arranger);
+  if (form.user.arranger || quiet) return true;
   if (IsUnitConnected()) return true;
   Box warning = YesNoBox(
       "Warning",

@@ -10,6 +10,7 @@
 #include "EventWait.h"
 #include "ReportApplication.h"
 #include "TempFolder.h"
+#include "platform/bench/Bench.h"
 #include "report/SourceFiles.h"
 #include "report/SystemCollectors.h"
 
@@ -45,6 +46,7 @@ public:
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.File("home/.config")));
     environment.remove("XDG_DESKTOP_DIR");
     environment.insert("VELTODVD_HOME", QString::fromStdString(folder.File("data")));
+    environment.insert("VELTODVD_BENCH", QString::fromStdString(folder.File("bench")));
     environment.insert("TMPDIR", QString::fromStdString(folder.File("tmp")));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder.File("runtime")));
     environment.insert("VELTODVD_TIME_SCALE", "0");
@@ -73,6 +75,8 @@ TEST(DiagpackProgramTest, QuietRunLeavesTheArchiveOnTheDesktopAndEnds) {
   InstalledProgram program;
   program.folder.Write("bin/DiagpkConfig.ini", "[APP]\r\nQuietMode=1\r\n");
   program.folder.Write("data/LogEvnts.dta", "activity log");
+  // The default bench, with its robot on USB001.
+  ASSERT_TRUE(bench::Bench(program.folder.File("bench")).Update([](bench::BenchState&) {}));
   program.folder.Write("home/.config/Diagpack/CalvoraDiagpk.ini",
                        "[USER]\nUserFirstName=Ada\nUserLastName=Jansen\nUserSerial=0123456789\n");
   ASSERT_EQ(program.Run(), 0);
@@ -95,7 +99,10 @@ TEST(DiagpackProgramTest, QuietRunLeavesTheArchiveOnTheDesktopAndEnds) {
       "Serial #: 0123456789\n",
       "----------     Software Information     ----------\nVeltoDVD Version: ",
       "QzEngine Version: 1.0.0.0\n",
-      "----------     Robotic Information     ----------\n",
+      "----------     Robotic Information     ----------\nMedia Courier PLUS on USB001\n",
+      "   Firmware Version: ",
+      "   Model Type: DVD Unit\n   Unit Serial Number ",
+      "   Align Skew: ",
       "----------     Other Printers     ----------\n",
       "OS Descripton: ",
       "CPU Type: " + type + "\nCPU Speed: " + speed + "\nPhysical Memory Total: " + total + "\n",
@@ -111,6 +118,7 @@ TEST(DiagpackProgramTest, QuietRunLeavesTheArchiveOnTheDesktopAndEnds) {
     ASSERT_NE(found, std::string::npos) << section << "\nin:\n" << report;
     at = found + 1;
   }
+  EXPECT_EQ(report.find("??????????"), std::string::npos);
   // Nothing of the report stays behind outside the archive.
   EXPECT_EQ(ListFolder(program.folder.File("tmp")).value_or(std::vector<std::string>{}),
             std::vector<std::string>{});

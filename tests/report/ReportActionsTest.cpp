@@ -96,6 +96,15 @@ TEST_F(ReportActionsTest, ArrangerCustomersAreNotAskedAndNoUnitIsLookedFor) {
   EXPECT_EQ(win::ReadProfileString(install.services.userInfoPath, "USER", "UserArranger"), "1");
 }
 
+TEST_F(ReportActionsTest, QuietRunKeepsTheArrangerBoxAsItWas) {
+  install.config.quietMode = 1;
+  ScriptedAnswers answers;
+  answers.ExpectMessage("successfully saved", 0);
+  EXPECT_TRUE(Actions().Save(install.Form()));
+  EXPECT_EQ(win::ReadProfileString(install.services.userInfoPath, "USER", "UserArranger"), "0");
+  EXPECT_FALSE(ReadUserInfo(install.services.userInfoPath).arranger);
+}
+
 TEST_F(ReportActionsTest, WithoutADesktopTheUserChoosesAFolder) {
   install.ConnectUnit();
   install.hasDesktop = false;
