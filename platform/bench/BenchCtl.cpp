@@ -16,6 +16,7 @@
 #include "DiscLayout.h"
 #include "Faults.h"
 #include "ImageFile.h"
+#include "RobotUnit.h"
 #include "SampleDiscs.h"
 #include "Trays.h"
 #include "common/Clock.h"
@@ -59,10 +60,21 @@ Commands:
                                 operator (swap|none), autoCloseMs, battery.present,
                                 battery.charge, battery.remaining, battery.lowest,
                                 battery.source, battery.charging
+  robot R show                  the robot's state (R: its name, as its printer is named, or #N)
+  robot R bin left|right add N  put N blanks on a bin (like the discs there, else DVD-R)
+  robot R bin left|right|reject clear
+                                take every disc off a bin onto the shelf
+  robot R button left           the operator clears the error; a stopped move runs again
+  robot R cover open|close      open or close the robot's cover
+  robot R power-cycle           switch the robot off and on: a move under way ends where it was going
+  robot R fault KIND [--times N] [--opcode 0xNN]
+                                inject a robot fault (strikes once unless --times; 0 = always),
+                                on the next move or only on that opcode
   reset                         replace everything by the default bench
 
 Media: CD-R, CD-RW, DVD-R, DVD-RW, DVD+R, DVD+RW, DVD-RAM, DDCD-R, DDCD-RW, BD-R, BD-RE,
-CD-ROM, DVD-ROM. Fault kinds:
+CD-ROM, DVD-ROM.
+Fault kinds:
 )";
 
 struct CommandLine {
@@ -567,6 +579,79 @@ void Show(BenchState& state, const CommandLine& line, std::ostream& out) {
   ShowUnit(state, UnitOf(state, line.words[1]), out);
 }
 
+Robot& RobotOf(BenchState& state, const std::string& name) {
+  if (Robot* robot = FindRobot(state, name)) return *robot;
+  if (name.size() > 1 && name[0] == '#') {
+    const int index = ToInt(name.substr(1), "robot position");
+    if (index >= 1 && index <= int(state.robots.size())) return state.robots[index - 1];
+  }
+  throw UsageError("no robot " + name);
+}
+
+int OpcodeOf(const std::string& text) {
+  std::size_t end = 0;
+  int value = -1;
+  try {
+    value = std::stoi(text, &end, 0);
+  } catch (const std::exception&) {
+  }
+  if (end != text.size() || value < 0 || value > 0xFF) throw UsageError("--opcode takes a byte: " + text);
+  return value;
+}
+
+void RobotFaultCommand(Robot& robot, const CommandLine& line, std::ostream& out) {
+  Need(line, 4, "robot R fault KIND [--times N] [--opcode 0xNN]");
+  if (!FindRobotFaultKind(line.words[3])) throw UsageError("unknown robot fault kind " + line.words[3]);
+  RobotFault fault{line.words[3], ToInt(line.Option("times", "1"), "--times"), -1};
+  if (fault.times < 0) throw UsageError("--times must not be negative");
+  if (line.Has("opcode")) fault.opcode = OpcodeOf(line.Option("opcode"));
+  robot.faults.push_back(fault);
+  out << robot.name << ": fault " << fault.kind << " injected\n";
+}
+
+void RobotBin(BenchState& state, Robot& robot, const CommandLine& line, std::ostream& out) {
+  const char* usage = "robot R bin left|right add N | robot R bin left|right|reject clear";
+  Need(line, 5, usage);
+  const std::string& bin = line.words[3];
+  if (bin != kLeftBin && bin != kRightBin && bin != kRejectSlide) throw UsageError(usage);
+  if (line.words[4] == "clear") {
+    ClearBin(state, robot, bin);
+  } else if (line.words[4] == "add" && line.words.size() >= 6 && bin != kRejectSlide) {
+    const int count = ToInt(line.words[5], "count");
+    if (count < 0 || !AddBlanksToBin(state, robot, bin, count))
+      throw UsageError("a bin holds at most " + std::to_string(kBinCapacity) + " discs");
+  } else {
+    throw UsageError(usage);
+  }
+  out << robot.name << ": " << bin << " bin holds " << robot.bins[bin].size() << " discs\n";
+}
+
+void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 3, "robot R show|bin|button|cover|power-cycle|fault ...");
+  Robot& robot = RobotOf(state, line.words[1]);
+  const std::string& what = line.words[2];
+  const std::int64_t now = Clock::Instance().NowMs();
+  if (what == "show") {
+    out << DescribeRobot(state, robot, now);
+  } else if (what == "bin") {
+    RobotBin(state, robot, line, out);
+  } else if (what == "button" && line.words.size() == 4 && line.words[3] == "left") {
+    PressLeftButton(state, robot, now);
+    out << robot.name << ": left button pressed\n";
+  } else if (what == "cover" && line.words.size() == 4 &&
+             (line.words[3] == "open" || line.words[3] == "close")) {
+    SetRobotCover(robot, line.words[3] == "open");
+    out << robot.name << ": cover " << (robot.coverOpen ? "open" : "closed") << "\n";
+  } else if (what == "power-cycle") {
+    PowerCycleRobot(state, robot, now);
+    out << robot.name << ": switched off and on\n";
+  } else if (what == "fault") {
+    RobotFaultCommand(robot, line, out);
+  } else {
+    throw UsageError("usage: benchctl robot R show|bin|button left|cover open|close|power-cycle|fault KIND");
+  }
+}
+
 AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& line,
                    PreparedDisc& prepared, std::ostream& out) {
   const std::string& command = line.words[0];
@@ -595,6 +680,8 @@ AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& lin
     ClearFaults(state, line, out);
   } else if (command == "set") {
     Set(state, line, out);
+  } else if (command == "robot") {
+    RobotCommand(state, line, out);
   } else {
     throw UsageError("unknown command " + command + " (benchctl --help lists them)");
   }
@@ -627,6 +714,9 @@ CommandLine Parse(const std::vector<std::string>& args, std::string& folder, boo
 void PrintHelp(std::ostream& out) {
   out << kHelp;
   for (const FaultKind& kind : FaultKinds())
+    out << "  " << std::left << std::setw(19) << kind.name << kind.description << "\n";
+  out << "Robot fault kinds:\n";
+  for (const RobotFaultKind& kind : RobotFaultKinds())
     out << "  " << std::left << std::setw(19) << kind.name << kind.description << "\n";
 }
 

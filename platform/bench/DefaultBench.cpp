@@ -1,6 +1,7 @@
 #include "DefaultBench.h"
 
 #include "Bench.h"
+#include "RobotPrinter.h"
 #include "RobotUnit.h"
 #include "SampleDiscs.h"
 #include "Trays.h"
@@ -116,6 +117,7 @@ BenchState MakeDefaultBench(const Bench& bench, PreparedDisc& data) {
   Load(state, kDefaultRecorder1, AddBlank(state, kDvdR));
   Load(state, kDefaultRecorder2, AddBlank(state, kDvdR));
   state.robots.push_back(MakeRobot(state));
+  InstallRobotDrivers(bench, state);
   return state;
 }
 

@@ -4,7 +4,9 @@
 
 #include "Bench.h"
 #include "RobotUnit.h"
+#include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 
 namespace velto::bench {
 namespace {
@@ -23,7 +25,50 @@ RobotReply OnRobot(const std::string& printer,
   return updated ? reply : RobotReply::kNoSuchRobot;
 }
 
+// Writes an INI file of "key=value" lines under one section, CR LF, unless it exists.
+void InstallIni(const std::string& path, const std::string& section,
+                const std::vector<std::pair<std::string, std::string>>& values) {
+  if (std::filesystem::exists(path)) return;
+  std::string text = "[" + section + "]\r\n";
+  for (const auto& [key, value] : values) text += key + "=" + value + "\r\n";
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  WriteFileAtomically(path, text, nullptr);
+}
+
+std::string RecorderSerial(const BenchState& state, const Robot& robot, std::size_t index) {
+  if (index >= robot.recorders.size()) return {};
+  const Unit* unit = FindUnit(state, robot.recorders[index]);
+  return unit ? unit->serialNumber : std::string();
+}
+
+bool InsideDataFolder(const std::string& folder) {
+  const std::string data = DataFolder() + "/";
+  return folder.compare(0, data.size(), data) == 0;
+}
+
 }  // namespace
+
+std::string PrinterDriverDirectory() { return DataPath("system32/spool/drivers/w32x86"); }
+
+void InstallRobotDrivers(const Bench& bench, const BenchState& state) {
+  if (!InsideDataFolder(bench.Folder())) return;
+  const std::string drivers = PrinterDriverDirectory() + "/3/";
+  InstallIni(drivers + "CT_MCPlus.ini", "settings", {{"ColorSpits", "638"}, {"BlackSpits", "400"}});
+  for (const Robot& robot : state.robots) {
+    InstallIni(drivers + robot.name + ".ini", "settings",
+               {{"WarnLevelColor", "1"}, {"WarnLevelBlack", "1"}, {"Horizontal", "16"},
+                {"Vertical", "16"}, {"Slot1Bidi", "16"}, {"Slot1FarBidi", "16"},
+                {"Slot2Bidi", "16"}, {"Slot2Skew", "16"}, {"Cart1Type", "80"},
+                {"Cart2Type", "63"}});
+    InstallIni(DataPath(robot.name + "_CFG.ini"), "SETTINGS",
+               {{"Printer", robot.name},
+                {"InUse", "0"},
+                {"Show SureThing Question", "0"},
+                {"Drive1Serial", RecorderSerial(state, robot, 0)},
+                {"Drive2Serial", RecorderSerial(state, robot, 1)}});
+  }
+}
 
 std::vector<RobotPrinter> RobotPrinters() {
   std::vector<RobotPrinter> printers;

@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchModel.h"
+
 namespace velto::bench {
+
+class Bench;
 
 struct RobotPrinter {
   std::string name;
@@ -22,6 +26,19 @@ enum class RobotReply {
   kNoSuchRobot,  // no robot of that name (or no bench)
   kSwitchedOff,  // the robot gives no answer
 };
+
+// Where this machine's printer drivers keep their files (the Windows
+// folder's system32/spool/drivers/w32x86, the Windows folder being the data
+// folder); the robots' driver lies in its "3" folder.
+std::string PrinterDriverDirectory();
+
+// Installs, for each robot of a bench that lies in the data folder, what its
+// driver and the robotics module find on a machine set up for it, unless
+// already there: the driver INIs (CT_MCPlus.ini, <printer>.ini) and the
+// module's INI (<printer>_CFG.ini: the printer, its recorders' serial
+// numbers, no label-program question). Benches elsewhere (tests' own) are
+// left without, as a robot newly attached.
+void InstallRobotDrivers(const Bench& bench, const BenchState& state);
 
 // The robots of the bench, in its order; empty when there is no bench yet.
 std::vector<RobotPrinter> RobotPrinters();

@@ -366,8 +366,11 @@ std::string StatusBlock(const Robot& robot, std::int64_t nowMs) {
   put(layout->status, RobotStatusCharacter(robot, nowMs));
   put(layout->printerTray, PrinterTrayState(robot));
   put(layout->picker, robot.picker.empty() ? kPickerEmpty : kPickerHolds);
+  // A colour and the one black cartridge, aligned: holder types, no alignment
+  // needed, then the six alignment values.
+  constexpr std::uint8_t kCartridgeData[kAlignmentBytes] = {0x50, 0x3F, 0, 0, 16, 16, 16, 16, 16, 16};
   if (layout->alignment >= 0)
-    for (int i = 0; i < kAlignmentBytes; ++i) put(layout->alignment + i, i < 2 ? i + 1 : 0);
+    for (int i = 0; i < kAlignmentBytes; ++i) put(layout->alignment + i, kCartridgeData[i]);
   put(layout->rMark, robot.rMark ? 'R' : 0);
   SealStatusBlock(block);
   return block;

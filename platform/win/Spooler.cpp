@@ -9,7 +9,6 @@
 
 #include "PrinterBlocks.h"
 #include "RawSpooler.h"
-#include "common/DataFolder.h"
 #include "platform/bench/RobotPrinter.h"
 
 struct velto::win::SpoolerPrinter {
@@ -224,7 +223,7 @@ bool EndDocPrinter(PrinterHandle handle) {
 
 std::uint32_t LastSpoolerError() { return lastError; }
 
-std::string PrinterDriverDirectory() { return DataPath("system32/spool/drivers/w32x86"); }
+std::string PrinterDriverDirectory() { return bench::PrinterDriverDirectory(); }
 
 bool SendRawDocument(const std::string& printer, const std::string& documentName,
                      const std::string& bytes) {

@@ -209,3 +209,57 @@ TEST_F(BenchCtlTest, ResetBringsBackTheDefaultBench) {
 
 }  // namespace
 }  // namespace velto::bench
+
+namespace velto::bench {
+namespace {
+
+class BenchCtlRobotTest : public ::testing::Test {
+protected:
+  void SetUp() override { ::setenv("VELTODVD_BENCH", folder_.File("bench").c_str(), 1); }
+  void TearDown() override { ::unsetenv("VELTODVD_BENCH"); }
+
+  int Run(std::vector<std::string> args) {
+    out_.str("");
+    err_.str("");
+    args.insert(args.begin(), {"robot", "Media Courier PLUS"});
+    return RunBenchCtl(args, out_, err_);
+  }
+  Robot TheRobot() {
+    Robot copy;
+    Bench(folder_.File("bench")).Update([&](BenchState& state) { copy = state.robots.at(0); });
+    return copy;
+  }
+
+  velto::testing::TempFolder folder_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(BenchCtlRobotTest, TheOperatorsHandsOnTheRobot) {
+  ASSERT_EQ(Run({"show"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("Media Courier PLUS on USB001"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("right bin: 50 discs"), std::string::npos);
+
+  ASSERT_EQ(Run({"bin", "left", "add", "5"}), 0) << err_.str();
+  EXPECT_EQ(TheRobot().bins.at("left").size(), 5u);
+  EXPECT_EQ(Run({"bin", "right", "add", "1"}), 2);  // a bin holds 50
+  ASSERT_EQ(Run({"bin", "right", "clear"}), 0);
+  EXPECT_TRUE(TheRobot().bins.at("right").empty());
+
+  ASSERT_EQ(Run({"fault", "jam", "--times", "2", "--opcode", "0x83"}), 0) << err_.str();
+  ASSERT_EQ(TheRobot().faults.size(), 1u);
+  EXPECT_EQ(TheRobot().faults[0], (RobotFault{"jam", 2, 0x83}));
+  EXPECT_EQ(Run({"fault", "gremlins"}), 2);
+  EXPECT_EQ(Run({"fault", "jam", "--opcode", "0x1FF"}), 2);
+
+  ASSERT_EQ(Run({"cover", "open"}), 0);
+  EXPECT_TRUE(TheRobot().coverOpen);
+  ASSERT_EQ(Run({"cover", "close"}), 0);
+  EXPECT_FALSE(TheRobot().coverOpen);
+  ASSERT_EQ(Run({"button", "left"}), 0);
+  ASSERT_EQ(Run({"power-cycle"}), 0);
+  EXPECT_EQ(RunBenchCtl({"robot", "#1", "show"}, out_, err_), 0);
+  EXPECT_EQ(RunBenchCtl({"robot", "Nobody", "show"}, out_, err_), 2);
+}
+
+}  // namespace
+}  // namespace velto::bench
