@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "EventWait.h"
 #include "ReportApplication.h"
@@ -147,6 +149,46 @@ TEST_F(ReportDialogTest, EmailButtonHandsTheReportToTheMailProgram) {
   ASSERT_EQ(install.mailer.sent.size(), 1u);
   EXPECT_EQ(install.mailer.sent[0].subject, "Diagpk Report from Ada ");
   EXPECT_TRUE(dialog->isEnabled());
+}
+
+// The desktop's mail program, stood in for by a script that records what
+// it was started with.
+TEST_F(ReportDialogTest, EmailReachesTheDesktopsMailProgramAndTheArchiveStays) {
+  install.ConnectUnit();
+  const std::string record = install.folder.File("xdg-email.arguments");
+  const std::string script = install.folder.Write(
+      "bin/xdg-email",
+      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + record + "'\n");
+  ::chmod(script.c_str(), 0755);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (install.folder.File("bin") + ":" + path).c_str(), 1);
+  XdgEmailMailer mailer;
+  install.services.mailer = &mailer;
+  auto dialog = OpenDialog();
+  TypeInto(*dialog, "firstName", "Ada");
+  TypeInto(*dialog, "lastName", "Jansen");
+  TypeInto(*dialog, "representative", "Tom");
+  {
+    ScriptedAnswers answers;
+    answers.ExpectMessage("send this email to help@calvora.example", 0)
+        .ExpectMessage("The email has been successfully sent", 0);
+    QTest::mouseClick(Child<QPushButton>(*dialog, "emailButton"), Qt::LeftButton);
+  }
+  ::setenv("PATH", path.c_str(), 1);
+
+  std::vector<std::string> arguments;
+  const std::string recorded = install.folder.Read("xdg-email.arguments");
+  for (std::size_t start = 0, end; (end = recorded.find('\0', start)) != std::string::npos;
+       start = end + 1)
+    arguments.push_back(recorded.substr(start, end - start));
+  ASSERT_EQ(arguments.size(), 8u);
+  EXPECT_EQ(arguments[2], "Diagpk Report from Ada Jansen for Tom");
+  EXPECT_EQ(arguments[4].rfind("<FirstName:> Ada\n<LastName:> Jansen\n<Company:> \n", 0), 0u);
+  EXPECT_NE(arguments[4].find("\n<Product:> Media Courier DUO\n<DiagpkRep:> Tom\n"),
+            std::string::npos);
+  EXPECT_EQ(arguments[5], "--attach");
+  EXPECT_EQ(::access(arguments[6].c_str(), R_OK), 0);
+  EXPECT_EQ(arguments[7], "help@calvora.example");
 }
 
 TEST_F(ReportDialogTest, QuietModeSavesAtOnceAndCloses) {
