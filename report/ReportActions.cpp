@@ -150,7 +150,12 @@ bool ReportActions::ConfirmRobotsOrGoOn(const ReportForm& form, bool quiet) {
   // then leave the robots out of the report.
   SaveArrangerChoice(services_.userInfoPath, form.user.arranger);
   if (form.user.arranger || quiet) return true;
-  if (IsUnitConnected()) return true;
+  bool connected = false;
+  {
+    WaitCursor asking;
+    connected = IsUnitConnected();
+  }
+  if (connected) return true;
   Box warning = YesNoBox(
       "Warning",
       "A Media Courier was not detected, is this expected?  If this is expected click \"Yes\" to "
@@ -188,14 +193,11 @@ std::optional<std::string> ReportActions::Save(const ReportForm& form) {
     return std::nullopt;
   }
   SaveUserInfo(services_.userInfoPath, form.user);
-  std::optional<WaitCursor> waiting(std::in_place);
   if (!ConfirmRobotsOrGoOn(form, quiet)) return std::nullopt;
-  waiting.reset();
-
   const auto folder = SaveFolder(closeAfterMs);
   if (!folder) return std::nullopt;
 
-  waiting.emplace();
+  std::optional<WaitCursor> waiting(std::in_place);
   const PrivateFolder work(services_.temporaryRoot);
   const std::string report = work.File(kReportFileName);
   const std::string archive = *folder + "/" + MakeArchiveName(Clock::Instance().NowMs());
@@ -230,9 +232,9 @@ bool ReportActions::Email(const ReportForm& form) {
     return false;
   }
   SaveUserInfo(services_.userInfoPath, form.user);
-  std::optional<WaitCursor> waiting(std::in_place);
   if (!ConfirmRobotsOrGoOn(form, false)) return false;
 
+  std::optional<WaitCursor> waiting(std::in_place);
   const PrivateFolder work(services_.temporaryRoot);
   const std::string report = work.File(kMailReportFileName);
   const bool written =
