@@ -37,7 +37,11 @@ std::int64_t EndTime(const Activity& a) {
 }
 
 void ApplyRecording(Disc& disc, const Activity& a) {
-  if (a.replaceTracks) disc.tracks.clear();
+  if (a.replaceTracks) {
+    disc.tracks.clear();
+    disc.upc = a.newUpc;
+    disc.cdText = a.newCdText;
+  }
   disc.tracks.insert(disc.tracks.end(), a.newTracks.begin(), a.newTracks.end());
   disc.state = a.newState;
   disc.damaged = false;

@@ -12,6 +12,7 @@
 
 #include "Advance.h"
 #include "Bench.h"
+#include "CdText.h"
 #include "DiscIso.h"
 #include "DiscLayout.h"
 #include "Faults.h"
@@ -23,6 +24,9 @@
 
 namespace velto::bench {
 namespace {
+
+// The UPC of a sample audio CD when none is given.
+constexpr char kSampleUpc[] = "8712345678906";
 
 constexpr const char* kHelp = R"(Usage: benchctl [--bench FOLDER] COMMAND [ARGUMENTS]
 
@@ -41,8 +45,10 @@ Commands:
   blank [UNIT] --media M [--sectors N] [--code MMSSFF]
                                 make a blank (into the unit, else onto the shelf)
   sample KIND [UNIT] [--sectors N] [--tracks A,B,..] [--media M] [--volume ID] [--title T]
+         [--upc [DIGITS]] [--isrc] [--cdtext]
                                 make a written sample disc; KIND is data-cd, data-dvd,
-                                audio-cd, appendable-cd or appendable-dvd
+                                audio-cd, appendable-cd or appendable-dvd; an audio CD
+                                may carry a UPC, ISRCs and CD-Text
   iso PATH [UNIT] [--media M] [--appendable 1]
                                 make a data disc whose one track holds an ISO 9660 image
                                 file (closed, or appendable to take more sessions)
@@ -268,12 +274,22 @@ void ShowDisc(const BenchState& state, const Disc& disc, std::ostream& out) {
       << UsedSectors(disc) << "  free " << FreeSectors(disc) << "\n"
       << "  where: " << DiscLocation(state, disc.id) << "  serial " << disc.serial
       << "  media code " << disc.mediaCode << "  title: " << disc.title << "\n";
+  if (!disc.upc.empty()) out << "  UPC " << disc.upc << "\n";
   int index = 0;
   for (const Track& track : ReportedTracks(disc)) {
     out << "  track " << index++ << ": session " << track.session << " kind " << track.kind
         << " start " << track.start << " length " << track.length << " pregap " << track.pregap;
+    if (!track.isrc.empty()) out << " ISRC " << track.isrc;
+    if (track.preEmphasis) out << " pre-emphasis";
     if (!track.file.empty()) out << " data " << track.file;
     out << "\n";
+  }
+  std::vector<CdTextRow> rows;
+  if (!disc.cdText.empty() && ReadCdTextPacks(disc.cdText, rows)) {
+    for (std::size_t row = 0; row < rows.size(); ++row)
+      out << "  CD-Text " << (row == 0 ? std::string("disc") : "track " + std::to_string(row))
+          << ": " << rows[row].title << " / " << rows[row].performer << " / "
+          << rows[row].composer << "\n";
   }
 }
 
@@ -366,6 +382,9 @@ void PrepareNewDisc(const Bench& bench, const CommandLine& line, PreparedDisc& p
     if (line.Has("media")) spec.media = MediaOf(line.Option("media"));
     spec.volumeId = line.Option("volume");
     spec.title = line.Option("title");
+    spec.upc = line.Option("upc");
+    spec.isrc = line.Has("isrc");
+    spec.cdText = line.Has("cdtext");
     if (!PrepareSample(bench, spec, prepared, &error)) throw Refusal(error);
   } else if (command == "iso") {
     Need(line, 2, "iso PATH [UNIT]");
@@ -695,8 +714,15 @@ CommandLine Parse(const std::vector<std::string>& args, std::string& folder, boo
     if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg.rfind("--", 0) == 0) {
-      if (arg == "--all") {
-        line.options["all"].push_back("1");
+      if (arg == "--all" || arg == "--isrc" || arg == "--cdtext") {
+        line.options[arg.substr(2)].push_back("1");
+        continue;
+      }
+      // "--upc" alone gives a sample UPC; a 13-digit value is taken as the UPC.
+      if (arg == "--upc") {
+        const bool value = i + 1 < args.size() && args[i + 1].size() == 13 &&
+                           args[i + 1].find_first_not_of("0123456789") == std::string::npos;
+        line.options["upc"].push_back(value ? args[++i] : std::string(kSampleUpc));
         continue;
       }
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");

@@ -42,6 +42,11 @@ private:
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QJsonValue& value) { return value.toString().toStdString(); }
 int I(const QJsonValue& value, int fallback = 0) { return value.toInt(fallback); }
+// Binary data (CD-Text packs) as hexadecimal text.
+QString Hex(const std::string& bytes) { return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()); }
+std::string Bytes(const QJsonValue& value) {
+  return QByteArray::fromHex(value.toString().toLatin1()).toStdString();
+}
 
 std::int64_t L(const QJsonValue& value, const char* what) {
   const double number = value.toDouble();
@@ -143,7 +148,8 @@ DiscState StateOf(const QJsonValue& value) {
 QJsonObject TrackObject(const Track& track) {
   return {{"session", track.session}, {"kind", track.kind},     {"pregap", track.pregap},
           {"start", track.start},     {"length", track.length}, {"sectorSize", track.sectorSize},
-          {"isrc", Q(track.isrc)},    {"file", Q(track.file)}};
+          {"isrc", Q(track.isrc)},    {"preEmphasis", track.preEmphasis},
+          {"file", Q(track.file)}};
 }
 
 Track TrackOf(const QJsonValue& value) {
@@ -161,6 +167,7 @@ Track TrackOf(const QJsonValue& value) {
   if (track.sectorSize != 2048 && track.sectorSize != 2336 && track.sectorSize != 2352)
     Refuse("track sector size out of range");
   track.isrc = S(o["isrc"]);
+  track.preEmphasis = o["preEmphasis"].toBool();
   track.file = S(o["file"]);
   return track;
 }
@@ -190,6 +197,7 @@ QJsonObject DiscObject(const Disc& disc) {
           {"speedLimit", disc.speedLimit},
           {"format", disc.format},
           {"upc", Q(disc.upc)},
+          {"cdText", Hex(disc.cdText)},
           {"title", Q(disc.title)},
           {"label", Q(disc.label)}};
 }
@@ -209,6 +217,7 @@ Disc DiscOf(const QJsonValue& value) {
   disc.speedLimit = I(o["speedLimit"]);
   disc.format = I(o["format"]);
   disc.upc = S(o["upc"]);
+  disc.cdText = Bytes(o["cdText"]);
   disc.title = S(o["title"]);
   disc.label = S(o["label"]);
   return disc;
@@ -259,7 +268,9 @@ QJsonObject ActivityObject(const Activity& a) {
           {"newTracks", TrackList(a.newTracks)},
           {"replaceTracks", a.replaceTracks},
           {"newState", StateName(a.newState)},
-          {"newSerial", static_cast<double>(a.newSerial)}};
+          {"newSerial", static_cast<double>(a.newSerial)},
+          {"newUpc", Q(a.newUpc)},
+          {"newCdText", Hex(a.newCdText)}};
 }
 
 Activity ActivityOf(const QJsonValue& value) {
@@ -286,6 +297,8 @@ Activity ActivityOf(const QJsonValue& value) {
   a.replaceTracks = o["replaceTracks"].toBool();
   a.newState = StateOf(o["newState"]);
   a.newSerial = U32(o["newSerial"], 0, "new serial");
+  a.newUpc = S(o["newUpc"]);
+  a.newCdText = Bytes(o["newCdText"]);
   return a;
 }
 

@@ -29,6 +29,7 @@ struct Track {
   int length = 0;         // sectors
   int sectorSize = 2048;  // bytes of each sector in the data file
   std::string isrc;
+  bool preEmphasis = false;  // an audio track recorded with pre-emphasis
   std::string file;  // sector data, a file name inside the disc's folder
 
   bool operator==(const Track&) const = default;
@@ -49,6 +50,7 @@ struct Disc {
   int speedLimit = 0;         // top write speed of a rewritable disc, 0 = none
   int format = 0;             // a fixed format code (special sample discs); 0 = derived
   std::string upc;
+  std::string cdText;  // CD-Text as lead-in packs of 18 bytes (CdText.h); empty = none
   std::string title;  // what benchctl shows
   std::string label;  // what a disc printer put on it
 
@@ -137,6 +139,9 @@ struct Activity {
   bool replaceTracks = false;
   DiscState newState = DiscState::kClosed;
   std::uint32_t newSerial = 0;
+  // A whole-disc recording also gives the disc these (see CdText.h for the packs).
+  std::string newUpc;
+  std::string newCdText;
 
   bool operator==(const Activity&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -29,11 +30,17 @@ std::string MarkerPath(const Bench& bench, char letter) {
   return MountRoot(bench) + "/." + std::string(1, letter) + ".disc";
 }
 
-// The disc a unit shows: one in a closed tray that holds a data track.
+bool BeginsWithAudio(const std::vector<Track>& tracks) {
+  return !tracks.empty() && tracks.front().kind == kTrackAudio;
+}
+
+// The disc a unit shows: one in a closed tray that holds a data track or
+// begins with audio.
 const Disc* ShownDisc(const BenchState& state, const Unit& unit) {
   if (unit.tray.open || unit.tray.disc.empty()) return nullptr;
   const Disc* disc = FindDisc(state, unit.tray.disc);
   if (!disc || disc->damaged) return nullptr;
+  if (BeginsWithAudio(disc->tracks)) return disc;
   for (const Track& track : disc->tracks) {
     if (HoldsUserData(track)) return disc;
   }
@@ -154,6 +161,42 @@ void CopyFolder(IsoDir* dir, const std::string& folder, const std::vector<TrackD
   iso_dir_iter_free(iter);
 }
 
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Minutes, seconds and frames of a sector count, as a little-endian word (frame first).
+std::uint32_t Msf(int sectors) {
+  const int frames = sectors % 75, seconds = sectors / 75 % 60, minutes = sectors / 4500;
+  return static_cast<std::uint32_t>(frames | seconds << 8 | minutes << 16);
+}
+
+// An audio CD shows one "TrackNN.cda" per audio track, the way a drive
+// letter's root shows it: a 44-byte RIFF "CDDA" file with the track number,
+// the disc identifier, and the track's start and length (as sectors, then as
+// minutes, seconds and frames).
+void WriteTrackFiles(const std::vector<TrackData>& tracks, std::uint32_t serial,
+                     const std::string& folder) {
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const Track& track = tracks[i].track;
+    if (track.kind != kTrackAudio) continue;
+    std::string data = "RIFF";
+    PutLe(data, 36, 4);
+    data += "CDDAfmt ";
+    PutLe(data, 24, 4);
+    PutLe(data, 1, 2);
+    PutLe(data, static_cast<std::uint32_t>(i + 1), 2);
+    PutLe(data, serial, 4);
+    PutLe(data, static_cast<std::uint32_t>(track.start), 4);
+    PutLe(data, static_cast<std::uint32_t>(track.length), 4);
+    PutLe(data, Msf(track.start + 150), 4);
+    PutLe(data, Msf(track.length), 4);
+    char name[32];
+    std::snprintf(name, sizeof name, "/Track%02d.cda", static_cast<int>(i + 1));
+    WriteFileAtomically(folder + name, data);
+  }
+}
+
 // The files of the newest session that holds a readable file system.
 void FillFolder(const std::vector<TrackData>& tracks, const std::string& folder) {
   EnsureIsoLibrary();
@@ -168,7 +211,8 @@ void FillFolder(const std::vector<TrackData>& tracks, const std::string& folder)
 }
 
 // The wish of one letter from the state as saved now, with the disc's tracks.
-std::string CurrentKey(const Bench& bench, char letter, std::vector<TrackData>& tracks) {
+std::string CurrentKey(const Bench& bench, char letter, std::vector<TrackData>& tracks,
+                       std::uint32_t& serial) {
   std::string key = kNothing;
   tracks.clear();
   bench.Read([&](const BenchState& state) {
@@ -177,6 +221,7 @@ std::string CurrentKey(const Bench& bench, char letter, std::vector<TrackData>& 
       const Disc* disc = ShownDisc(state, unit);
       key = KeyOf(disc);
       if (disc) tracks = DiscTrackData(bench, *disc);
+      if (disc) serial = disc->serial;
     }
   });
   return key;
@@ -189,14 +234,20 @@ void Replace(const Bench& bench, char letter) {
   fs::create_directories(root, ignored);
   ScopedFileLock lock(root + "/." + std::string(1, letter));
   std::vector<TrackData> tracks;
-  const std::string key = CurrentKey(bench, letter, tracks);
+  std::uint32_t serial = 0;
+  const std::string key = CurrentKey(bench, letter, tracks, serial);
   const std::string target = root + "/" + std::string(1, letter);
   if (ReadMarker(bench, letter) == key && fs::is_directory(target, ignored)) return;
   const std::string fresh = root + "/." + std::string(1, letter) + ".new";
   const std::string old = root + "/." + std::string(1, letter) + ".old";
   fs::remove_all(fresh, ignored);
   fs::create_directories(fresh, ignored);
-  if (!tracks.empty()) FillFolder(tracks, fresh);
+  std::vector<Track> plain;
+  for (const TrackData& data : tracks) plain.push_back(data.track);
+  if (BeginsWithAudio(plain))
+    WriteTrackFiles(tracks, serial, fresh);
+  else if (!tracks.empty())
+    FillFolder(tracks, fresh);
   fs::remove_all(old, ignored);
   if (fs::exists(target, ignored)) fs::rename(target, old, ignored);
   fs::rename(fresh, target, ignored);

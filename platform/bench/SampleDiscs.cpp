@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Bench.h"
+#include "CdText.h"
 #include "DiscLayout.h"
 
 namespace velto::bench {
@@ -206,6 +207,23 @@ void SampleDataSector(int sector, int total, const std::string& volumeId, std::u
   std::snprintf(reinterpret_cast<char*>(out), 32, "VELTO SECTOR %08d", sector);
 }
 
+std::string SampleIsrc(int track) {
+  char code[16];
+  std::snprintf(code, sizeof code, "NLVEL26%05d", track % 100000);
+  return code;
+}
+
+static void AddAudioCodes(const SampleSpec& spec, Disc& disc) {
+  disc.upc = spec.upc;
+  std::vector<CdTextRow> rows{{disc.title, "Velto Ensemble", ""}};
+  for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    if (spec.isrc) disc.tracks[i].isrc = SampleIsrc(number);
+    rows.push_back({"Stuk " + std::to_string(number), "Velto Ensemble", "Componist " + std::to_string(number)});
+  }
+  if (spec.cdText) BuildCdTextPacks(rows, disc.cdText);
+}
+
 void SampleAudioSector(int track, int sector, std::uint8_t* out) {
   PutPattern(out, 2352, static_cast<std::uint32_t>(track * 1000003 + sector));
 }
@@ -283,6 +301,7 @@ bool PrepareSample(const Bench& bench, const SampleSpec& spec, PreparedDisc& pre
     start = track.start + track.length;
     disc.tracks.push_back(track);
   }
+  if (kind->audio) AddAudioCodes(spec, disc);
   return true;
 }
 

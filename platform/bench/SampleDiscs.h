@@ -27,7 +27,16 @@ struct SampleSpec {
   int media = 0;                  // media type; 0 = the kind's default
   std::string volumeId;           // data tracks; empty = "VELTO_SAMPLE"
   std::string title;
+  // Audio CDs: the disc's UPC (13 digits, empty = none), an ISRC on every
+  // track, and CD-Text (a title and performer for the disc, a title, a
+  // performer and a composer for each track).
+  std::string upc;
+  bool isrc = false;
+  bool cdText = false;
 };
+
+// The texts a sample audio CD carries: the disc's, then its tracks'.
+std::string SampleIsrc(int track);
 
 const std::vector<std::string>& SampleKinds();
 

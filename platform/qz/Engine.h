@@ -31,12 +31,35 @@ struct ReadSession {
   std::vector<int> badSectors;  // read-error faults of the unit
 };
 
+// One track of a track recording, as QzAddTrack gave it.
+struct PlannedTrack {
+  std::string path;
+  int kind = 0;  // 1 Wave, 2 MP3, 4 WMA, 8 data (2048), 64 mode 2 (2336); +32 pre-emphasis
+  int pregap = 0;
+  std::string isrc;
+};
+
+// A track recording begun with QzNewAudioDisc or QzNewVideoCD.
+struct TrackRecording {
+  bool begun = false;
+  std::vector<int> units;
+  int speed = 0;
+  int flags = 0;
+  std::string upc;
+  std::vector<PlannedTrack> tracks;
+  std::string cdText;  // lead-in packs
+};
+
 struct HandleState {
   std::vector<bench::Track> tracks;  // of the last disc information
   bool hasTracks = false;
   int readFlags = 0;
   std::shared_ptr<Operation> operation;
   std::vector<ReadSession> reads;
+  TrackRecording recording;
+  // The CD-Text QzCDTextRead found on a unit's disc, for QzCDTextGet.
+  int cdTextUnit = 0;
+  std::string cdText;
 };
 
 class Engine {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 
+#include "AudioFiles.h"
+#include "DiscRangeStream.h"
 #include "Operation.h"
 #include "QzEngine.h"
 #include "Speeds.h"
@@ -67,7 +69,7 @@ bool AppendsTrack(OperationRequest::Kind kind) {
 
 bool SavesImage(OperationRequest::Kind kind) {
   return kind == OperationRequest::kSaveDiscImage || kind == OperationRequest::kSaveDataImage ||
-         kind == OperationRequest::kExtractTrack;
+         kind == OperationRequest::kExtractTrack || kind == OperationRequest::kExtractAudio;
 }
 
 // Passes that move no data: the drive works on the disc for a time.
@@ -124,6 +126,9 @@ private:
   int DescribeDiscSource();
   int DescribeDataImageSource();
   int DescribeExtractSource();
+  int DescribeTracksSource();
+  int DescribeExtractAudioSource();
+  int CheckReader();
   int CheckUnits();
   int StartImageFile(Operation& operation);
   void PlanRecorder(UnitPlan& plan);
@@ -190,7 +195,7 @@ int Planner::DescribeTrackImageSource() {
   return 1;
 }
 
-int Planner::DescribeDiscSource() {
+int Planner::CheckReader() {
   reader_ = bench::FindUnit(state_, request_.reader);
   if (!reader_) return QZ_ERR_NO_UNIT;
   if (bench::HasStateFault(*reader_, "unplugged")) return QZ_ERR_NOT_READY;
@@ -201,6 +206,13 @@ int Planner::DescribeDiscSource() {
   const Disc* disc = bench::FindDisc(state_, reader_->tray.disc);
   if (!disc || disc->damaged || disc->tracks.empty()) return QZ_ERR_UNREADABLE_DISC;
   sourceDisc_ = *disc;
+  return 1;
+}
+
+int Planner::DescribeDiscSource() {
+  const int checked = CheckReader();
+  if (checked < 0) return checked;
+  const Disc* disc = &sourceDisc_;
   const int readFlags = handleState_.readFlags;
   for (bench::Track track : disc->tracks) {
     SourceTrack piece;
@@ -261,6 +273,51 @@ int Planner::DescribeExtractSource() {
   return QZ_ERR_ARGUMENT;
 }
 
+int Planner::DescribeTracksSource() {
+  source_ = request_.tracks;
+  sourceDisc_.state = bench::DiscState::kClosed;
+  sourceDisc_.upc = request_.upc;
+  sourceDisc_.cdText = request_.cdText;
+  return source_.empty() ? QZ_ERR_ARGUMENT : 1;
+}
+
+int Planner::DescribeExtractAudioSource() {
+  const int checked = CheckReader();
+  if (checked < 0) return checked;
+  if (request_.start < 0 || request_.length <= 0 ||
+      static_cast<std::int64_t>(request_.start) + request_.length > bench::UsedSectors(sourceDisc_))
+    return QZ_ERR_ARGUMENT;
+  const int end = request_.start + request_.length;
+  std::vector<int> silent;
+  const bench::Fault* first = nullptr;
+  for (const bench::Fault& fault : reader_->faults) {
+    if (fault.kind != "read-error" || fault.sector < request_.start || fault.sector >= end) continue;
+    if (request_.silenceBadSectors) {
+      silent.push_back(fault.sector);
+      readerPlan_.spent.push_back(&fault);
+    } else if (!first || fault.sector < first->sector) {
+      first = &fault;
+    }
+  }
+  if (first) {
+    operationFailAt_ = first->sector - request_.start;
+    operationError_ = QZ_ERR_SOURCE_UNREADABLE;
+    readerCode_ = QZ_ERR_DRIVE;
+    readerSense_ = bench::FaultSense(*first, first->sector);
+    readerPlan_.spent.push_back(first);
+  }
+  std::vector<DiscTrackFile> files;
+  for (const bench::Track& track : sourceDisc_.tracks)
+    files.push_back({track, bench_.TrackPath(sourceDisc_.id, track)});
+  SourceTrack piece;
+  piece.track.kind = bench::kTrackAudio;
+  piece.track.sectorSize = 2352;
+  piece.track.length = request_.length;
+  piece.stream = OpenDiscRange(std::move(files), request_.start, std::move(silent));
+  source_.push_back(piece);
+  return 1;
+}
+
 int Planner::DescribeSource() {
   switch (request_.kind) {
     case OperationRequest::kExtractTrack:
@@ -275,6 +332,10 @@ int Planner::DescribeSource() {
     case OperationRequest::kWriteDataImage:
     case OperationRequest::kSaveDataImage:
       return DescribeDataImageSource();
+    case OperationRequest::kWriteTracks:
+      return DescribeTracksSource();
+    case OperationRequest::kExtractAudio:
+      return DescribeExtractAudioSource();
     case OperationRequest::kCopyDisc:
     case OperationRequest::kSaveDiscImage:
       break;
@@ -324,7 +385,10 @@ bool Planner::CheckWritable(UnitPlan& plan) {
   const bool wholeDisc = !AppendsTrack(request_.kind);
   const bool stateFits = plan.disc->state == bench::DiscState::kBlank ||
                          (!wholeDisc && plan.disc->state == bench::DiscState::kAppendable);
-  if (!unitWrites || !stateFits || plan.disc->damaged) {
+  // Tracks of audio and Video CDs go on CDs only.
+  const bool mediaFits = request_.kind != OperationRequest::kWriteTracks ||
+                         (media && media->family == bench::MediaFamily::kCd);
+  if (!unitWrites || !stateFits || !mediaFits || plan.disc->damaged) {
     FailAt(plan, 0, QZ_ERR_NOT_WRITABLE, bench::MakeSense(0x2A, 0, 0x05, 0x30, 0x05));
     return false;
   }
@@ -371,6 +435,9 @@ void Planner::PlanRecordTargets(UnitPlan& plan) {
     a.newState = bench::DiscState::kClosed;
   a.newSerial =
       plan.disc->serial != 0 && !wholeDisc ? plan.disc->serial : bench::NewDiscSerial(state_);
+  a.newUpc = sourceDisc_.upc;
+  // Only a unit that writes CD-Text puts it into the lead-in.
+  if (plan.unit->cdText == 'U') a.newCdText = sourceDisc_.cdText;
   std::error_code ignored;
   std::filesystem::create_directories(bench_.DiscFolder(plan.disc->id), ignored);
   const int free = bench::FreeSectors(*plan.disc);
@@ -534,7 +601,10 @@ void Planner::PlanOperationFaults(Operation& operation) {
   }
   if (reader_) {
     const bool save = request_.kind == OperationRequest::kSaveDiscImage;
-    const bench::Fault* read = bench::FirstSectorFault(*reader_, {"read-error"}, total_);
+    // An extraction found its read errors by their sectors on the disc.
+    const bool extracts = request_.kind == OperationRequest::kExtractAudio;
+    const bench::Fault* read =
+        extracts ? nullptr : bench::FirstSectorFault(*reader_, {"read-error"}, total_);
     if (read && (operationFailAt_ < 0 || read->sector < operationFailAt_)) {
       operationFailAt_ = read->sector;
       operationError_ = QZ_ERR_SOURCE_UNREADABLE;
@@ -559,6 +629,7 @@ int Planner::StartImageFile(Operation& operation) {
   const int file = ::open(request_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file < 0) return QZ_ERR_FILE;
   std::string header;
+  if (request_.kind == OperationRequest::kExtractAudio) header = CdWaveHeader(request_.length);
   if (request_.kind == OperationRequest::kSaveDiscImage || request_.packed) {
     bench::Disc description = sourceDisc_;
     description.tracks.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "Operation.h"
 
 namespace velto::qz {
 
@@ -24,6 +25,8 @@ struct OperationRequest {
     kExtractTrack,    // sectors of one track of the reader's disc saved to a file as they are
     kErase,           // rewritable discs made blank (speed: 1 quick, 2 full)
     kCloseSession,    // an appendable disc closed
+    kWriteTracks,     // a whole disc of tracks (audio, data, mode 2) from their own sources
+    kExtractAudio,    // sectors of a disc read into a Wave file
   } kind = kWriteImage;
   std::vector<int> units;
   int reader = 0;
@@ -40,6 +43,14 @@ struct OperationRequest {
   int media = 0;        // kSaveDataImage with `packed`: the disc's media type
   int start = 0;        // kExtractTrack: the first sector and the count to save
   int length = 0;
+  // kWriteTracks: the tracks with their sources, starts and pregaps laid
+  // out, and the disc's UPC and CD-Text packs.
+  std::vector<SourceTrack> tracks;
+  std::string upc;
+  std::string cdText;
+  // kExtractAudio: the reader's sectors start .. start + length - 1; with
+  // `silenceBadSectors` a sector that cannot be read is silence.
+  bool silenceBadSectors = false;
 };
 
 // >= 0 started (the operation's number), else the engine's error code.

@@ -321,6 +321,71 @@ QZ_API int32_t QzCheckIsoName(const char* name, int32_t level, int32_t reserved1
  * still working from it goes on to its end. */
 QZ_API int32_t QzCloseImage(int32_t image);
 
+/* Track recordings: an audio CD (QzNewAudioDisc), a mixed-mode CD (a data
+ * track first) or a Video CD (QzNewVideoCD) made of tracks each read from
+ * its own source, recorded, tested or verified by QzWriteTracks like
+ * QzWriteImage (flags: QZ_FLAG_TRACK_AT_ONCE or QZ_FLAG_DISC_AT_ONCE, and
+ * QZ_FLAG_CLOSE or QZ_FLAG_LEAVE_OPEN; block-size flags are not used) and
+ * followed with QzRunningStatus. Audio is recorded as 2352-byte sectors of
+ * 16-bit stereo at 44.1 kHz: each source decoded and resampled once for all
+ * units, cut or padded with silence to the length QzAudioFileInfo gives.
+ * Track 1 begins at sector 0; disc at once each further track begins at the
+ * previous end plus its pregap, track at once at the previous end plus 2
+ * plus 150 (the pregap is then 150). Pregaps read as silence. A source that
+ * cannot be decoded ends the operation with -1008. Texts are UTF-8. */
+#define QZ_TRACK_WAVE 1
+#define QZ_TRACK_MP3 2
+#define QZ_TRACK_WMA 4
+#define QZ_TRACK_DATA 8   /* a data track image of 2048-byte blocks */
+#define QZ_TRACK_MODE2 64 /* a track image of 2336-byte blocks (mode 2) */
+#define QZ_TRACK_PRE_EMPHASIS 32
+#define QZ_AUDIO_WAVE 4 /* formats of QzAudioFileInfo */
+#define QZ_AUDIO_MP3 3
+#define QZ_AUDIO_WMA 5
+#define QZ_CODE_SIZE 32     /* QzDiscUPC, QzTrackISRC, with the NUL */
+#define QZ_CD_TEXT_SIZE 5000 /* each list of QzCDTextGet, with the NUL */
+#define QZ_EXTRACT_SILENCE 512 /* QzExtractTrack: unreadable sectors read as silence */
+
+/* Begins a recording on the units; the UPC is empty or 13 digits (-6). */
+QZ_API int32_t QzNewAudioDisc(int32_t handle, int32_t count, const int32_t* units, int32_t speed,
+                              int32_t flags, const char* upc);
+QZ_API int32_t QzNewVideoCD(int32_t handle, int32_t count, const int32_t* units, int32_t speed,
+                            int32_t flags);
+/* Adds a track (at most 99): a QZ_TRACK_ kind, a pregap of 0..4500 sectors
+ * (track 1 always gets 150), an ISRC empty or 5 letters or digits and 7
+ * digits (-6); -15 when the file does not exist. Result: the track count. */
+QZ_API int32_t QzAddTrack(int32_t handle, const char* path, int32_t kind, int32_t pregap,
+                          const char* isrc);
+/* The disc's CD-Text: three CR LF lists (titles, performers, composers),
+ * one line for the disc, then one per track; empty lists: none. Characters
+ * ISO 8859-1 lacks become "?". Only units that write CD-Text record it.
+ * -6 when the texts do not fit one block of CD-Text (nothing is kept). */
+QZ_API int32_t QzSetCDText(int32_t handle, int32_t unit, const char* titles,
+                           const char* performers, const char* composers);
+QZ_API int32_t QzWriteTracks(int32_t handle, int32_t cache); /* >= 0 started */
+/* What an audio file holds, by its content: format 4 Wave (valid only as PCM
+ * at 44.1 kHz, 16 bits, stereo), 3 MP3, 5 WMA (not valid when protected),
+ * else 0 (result -16); length in sectors of 1/75 second, rounded up. */
+QZ_API int32_t QzAudioFileInfo(const char* path, int32_t* format, int32_t* valid,
+                               int32_t* channels, int32_t* rate, int32_t* length);
+/* Reads `length` sectors from `start` of the unit's disc into a Wave file
+ * (44-byte header, then length x 2352 bytes), followed with
+ * QzRunningStatus; -22 for a file that cannot be made. A sector that cannot
+ * be read ends it (-1008; the unit's status -10 with sense data) unless
+ * QZ_EXTRACT_SILENCE is given. */
+QZ_API int32_t QzExtractTrack(int32_t handle, int32_t unit, int32_t start, int32_t length,
+                              int32_t reserved1, int32_t reserved2, int32_t speed,
+                              const char* path, int32_t flags);
+/* A disc's codes: 1 with the code, 0 when it has none (an empty text). */
+QZ_API int32_t QzDiscUPC(int32_t handle, int32_t unit, char* upc);
+QZ_API int32_t QzTrackISRC(int32_t handle, int32_t unit, int32_t track, char* isrc);
+/* Reads the disc's CD-Text (1, or 0 when it has none) for QzCDTextGet,
+ * which gives it as three CR LF lists, the disc's line first (1, or 0 and
+ * empty lists when none was read on the unit). */
+QZ_API int32_t QzCDTextRead(int32_t handle, int32_t unit);
+QZ_API int32_t QzCDTextGet(int32_t handle, int32_t unit, char* titles, char* performers,
+                           char* composers);
+
 #ifdef __cplusplus
 }
 #endif

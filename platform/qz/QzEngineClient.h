@@ -66,7 +66,18 @@
   X(QzSaveDataImageTrack) \
   X(QzSaveDataImageDisc) \
   X(QzCheckIsoName) \
-  X(QzCloseImage)
+  X(QzCloseImage) \
+  X(QzNewAudioDisc) \
+  X(QzNewVideoCD) \
+  X(QzAddTrack) \
+  X(QzSetCDText) \
+  X(QzWriteTracks) \
+  X(QzAudioFileInfo) \
+  X(QzExtractTrack) \
+  X(QzDiscUPC) \
+  X(QzTrackISRC) \
+  X(QzCDTextRead) \
+  X(QzCDTextGet)
 
 #define VELTO_QZ_SDK_CALLS(X) \
   X(VeltoSDK_Init) \
