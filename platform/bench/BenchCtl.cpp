@@ -288,8 +288,8 @@ void ShowDisc(const BenchState& state, const Disc& disc, std::ostream& out) {
   if (!disc.cdText.empty() && ReadCdTextPacks(disc.cdText, rows)) {
     for (std::size_t row = 0; row < rows.size(); ++row)
       out << "  CD-Text " << (row == 0 ? std::string("disc") : "track " + std::to_string(row))
-          << ": " << rows[row].title << " / " << rows[row].performer << " / "
-          << rows[row].composer << "\n";
+          << ": " << rows[row].title << " / " << rows[row].performer << " / " << rows[row].composer
+          << "\n";
   }
 }
 
@@ -769,9 +769,8 @@ int RunBenchCtl(const std::vector<std::string>& args, std::ostream& out, std::os
     } else {
       PreparedDisc prepared;
       PrepareNewDisc(bench, line, prepared);
-      ok = bench.Update([&](BenchState& state) {
-        after = Dispatch(bench, state, line, prepared, said);
-      }, &error);
+      ok = bench.Update(
+          [&](BenchState& state) { after = Dispatch(bench, state, line, prepared, said); }, &error);
     }
     if (!ok) {
       err << "benchctl: " << error << "\n";

@@ -43,7 +43,9 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QJsonValue& value) { return value.toString().toStdString(); }
 int I(const QJsonValue& value, int fallback = 0) { return value.toInt(fallback); }
 // Binary data (CD-Text packs) as hexadecimal text.
-QString Hex(const std::string& bytes) { return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()); }
+QString Hex(const std::string& bytes) {
+  return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex());
+}
 std::string Bytes(const QJsonValue& value) {
   return QByteArray::fromHex(value.toString().toLatin1()).toStdString();
 }
@@ -146,8 +148,9 @@ DiscState StateOf(const QJsonValue& value) {
 }
 
 QJsonObject TrackObject(const Track& track) {
-  return {{"session", track.session}, {"kind", track.kind},     {"pregap", track.pregap},
-          {"start", track.start},     {"length", track.length}, {"sectorSize", track.sectorSize},
+  return {{"session", track.session}, {"kind", track.kind},
+          {"pregap", track.pregap},   {"start", track.start},
+          {"length", track.length},   {"sectorSize", track.sectorSize},
           {"isrc", Q(track.isrc)},    {"preEmphasis", track.preEmphasis},
           {"file", Q(track.file)}};
 }

@@ -30,7 +30,7 @@ struct Track {
   int sectorSize = 2048;  // bytes of each sector in the data file
   std::string isrc;
   bool preEmphasis = false;  // an audio track recorded with pre-emphasis
-  std::string file;  // sector data, a file name inside the disc's folder
+  std::string file;          // sector data, a file name inside the disc's folder
 
   bool operator==(const Track&) const = default;
 };
@@ -51,8 +51,8 @@ struct Disc {
   int format = 0;             // a fixed format code (special sample discs); 0 = derived
   std::string upc;
   std::string cdText;  // CD-Text as lead-in packs of 18 bytes (CdText.h); empty = none
-  std::string title;  // what benchctl shows
-  std::string label;  // what a disc printer put on it
+  std::string title;   // what benchctl shows
+  std::string label;   // what a disc printer put on it
 
   bool operator==(const Disc&) const = default;
 };

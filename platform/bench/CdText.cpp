@@ -76,14 +76,19 @@ std::string Latin1Of(const std::string& utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    int extra = lead < 0x80         ? 0
+                : (lead >> 5) == 6  ? 1
+                : (lead >> 4) == 14 ? 2
+                : (lead >> 3) == 30 ? 3
+                                    : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size() + (extra == 0)) {
       out += '?';
       ++i;
       continue;
     }
     std::uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (int k = 1; k <= extra; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     out += code < 0x100 ? static_cast<char>(code) : '?';
     i += static_cast<std::size_t>(extra) + 1;
   }
@@ -116,9 +121,10 @@ bool BuildCdTextPacks(const std::vector<CdTextRow>& rows, std::string& packs) {
   size[0] = 0x00;  // character code: ISO 8859-1
   size[1] = 1;     // first track
   size[2] = static_cast<std::uint8_t>(std::max<std::size_t>(1, rows.size() - 1));
-  size[3] = 0;     // no copyright flags
+  size[3] = 0;  // no copyright flags
   const int total = static_cast<int>(list.size()) + 3;
-  for (int type = 0; type < 16; ++type) size[4 + type] = static_cast<std::uint8_t>(countPerType[type]);
+  for (int type = 0; type < 16; ++type)
+    size[4 + type] = static_cast<std::uint8_t>(countPerType[type]);
   size[4 + 0x0F] = 3;
   size[20] = static_cast<std::uint8_t>(total - 1);  // last sequence number of block 0
   size[28] = 0x09;                                  // language code of block 0: English
@@ -147,7 +153,10 @@ bool ReadCdTextPacks(const std::string& packs, std::vector<CdTextRow>& rows) {
     const auto* pack = reinterpret_cast<const std::uint8_t*>(packs.data() + at);
     const std::uint16_t crc = static_cast<std::uint16_t>(pack[16] << 8 | pack[17]);
     if (Crc16(pack, 16) != crc) return false;
-    const int index = pack[0] == kTitle ? 0 : pack[0] == kPerformer ? 1 : pack[0] == kComposer ? 2 : -1;
+    const int index = pack[0] == kTitle       ? 0
+                      : pack[0] == kPerformer ? 1
+                      : pack[0] == kComposer  ? 2
+                                              : -1;
     if (index < 0) continue;
     if (firstTrack[index] < 0) firstTrack[index] = pack[1];
     streams[index].append(reinterpret_cast<const char*>(pack + 4), kTextBytes);

@@ -5,8 +5,8 @@
 // of the state, a folder whose unit now holds another disc (or none, or its
 // disc was recorded on since) is replaced by the files of the disc's newest
 // ISO 9660 session (for a disc that begins with audio: one "TrackNN.cda" per
-// audio track, as the drive letter's root shows an audio CD), or emptied. A marker beside each folder names the disc it
-// shows, so each disc is copied out once and not on every change.
+// audio track, as the drive letter's root shows an audio CD), or emptied. A marker beside each
+// folder names the disc it shows, so each disc is copied out once and not on every change.
 
 #include <string>
 #include <vector>

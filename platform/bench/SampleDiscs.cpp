@@ -219,7 +219,8 @@ static void AddAudioCodes(const SampleSpec& spec, Disc& disc) {
   for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     if (spec.isrc) disc.tracks[i].isrc = SampleIsrc(number);
-    rows.push_back({"Stuk " + std::to_string(number), "Velto Ensemble", "Componist " + std::to_string(number)});
+    rows.push_back({"Stuk " + std::to_string(number), "Velto Ensemble",
+                    "Componist " + std::to_string(number)});
   }
   if (spec.cdText) BuildCdTextPacks(rows, disc.cdText);
 }

@@ -82,10 +82,9 @@ int SectorsOf(AVFormatContext& context, int index) {
   }
   av_packet_free(&packet);
   if (duration == 0 && stream->duration > 0) duration = stream->duration;
-  const std::int64_t sectors =
-      av_rescale_rnd(duration, static_cast<std::int64_t>(stream->time_base.num) * kCdRate,
-                     static_cast<std::int64_t>(stream->time_base.den) * kSamplesPerSector,
-                     AV_ROUND_UP);
+  const std::int64_t sectors = av_rescale_rnd(
+      duration, static_cast<std::int64_t>(stream->time_base.num) * kCdRate,
+      static_cast<std::int64_t>(stream->time_base.den) * kSamplesPerSector, AV_ROUND_UP);
   return static_cast<int>(std::clamp<std::int64_t>(sectors, 0, 0x7FFFFFFF));
 }
 
@@ -211,8 +210,8 @@ AudioFacts ProbeAudioFile(const std::string& path) {
   facts.rate = codec.sample_rate;
   switch (facts.format) {
     case kFormatWave:
-      facts.valid = codec.codec_id == AV_CODEC_ID_PCM_S16LE && facts.rate == kCdRate &&
-                    facts.channels == 2;
+      facts.valid =
+          codec.codec_id == AV_CODEC_ID_PCM_S16LE && facts.rate == kCdRate && facts.channels == 2;
       break;
     case kFormatWma:
       facts.valid = !HoldsDrm(path);
@@ -231,17 +230,18 @@ std::shared_ptr<SourceStream> OpenAudioStream(const std::string& path, int secto
 }
 
 std::string CdWaveHeader(int sectors) {
-  const auto data = static_cast<std::uint32_t>(static_cast<std::int64_t>(sectors) * kAudioSectorBytes);
+  const auto data =
+      static_cast<std::uint32_t>(static_cast<std::int64_t>(sectors) * kAudioSectorBytes);
   std::string header = "RIFF";
   PutLe(header, data + 36, 4);
   header += "WAVEfmt ";
   PutLe(header, 16, 4);
-  PutLe(header, 1, 2);             // PCM
-  PutLe(header, 2, 2);             // stereo
-  PutLe(header, kCdRate, 4);       // samples a second
-  PutLe(header, kCdRate * 4, 4);   // bytes a second
-  PutLe(header, 4, 2);             // bytes a sample frame
-  PutLe(header, 16, 2);            // bits a sample
+  PutLe(header, 1, 2);            // PCM
+  PutLe(header, 2, 2);            // stereo
+  PutLe(header, kCdRate, 4);      // samples a second
+  PutLe(header, kCdRate * 4, 4);  // bytes a second
+  PutLe(header, 4, 2);            // bytes a sample frame
+  PutLe(header, 16, 2);           // bits a sample
   header += "data";
   PutLe(header, data, 4);
   return header;

@@ -291,7 +291,8 @@ int Planner::DescribeExtractAudioSource() {
   std::vector<int> silent;
   const bench::Fault* first = nullptr;
   for (const bench::Fault& fault : reader_->faults) {
-    if (fault.kind != "read-error" || fault.sector < request_.start || fault.sector >= end) continue;
+    if (fault.kind != "read-error" || fault.sector < request_.start || fault.sector >= end)
+      continue;
     if (request_.silenceBadSectors) {
       silent.push_back(fault.sector);
       readerPlan_.spent.push_back(&fault);

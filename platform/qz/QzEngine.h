@@ -342,8 +342,8 @@ QZ_API int32_t QzCloseImage(int32_t image);
 #define QZ_AUDIO_WAVE 4 /* formats of QzAudioFileInfo */
 #define QZ_AUDIO_MP3 3
 #define QZ_AUDIO_WMA 5
-#define QZ_CODE_SIZE 32     /* QzDiscUPC, QzTrackISRC, with the NUL */
-#define QZ_CD_TEXT_SIZE 5000 /* each list of QzCDTextGet, with the NUL */
+#define QZ_CODE_SIZE 32        /* QzDiscUPC, QzTrackISRC, with the NUL */
+#define QZ_CD_TEXT_SIZE 5000   /* each list of QzCDTextGet, with the NUL */
 #define QZ_EXTRACT_SILENCE 512 /* QzExtractTrack: unreadable sectors read as silence */
 
 /* Begins a recording on the units; the UPC is empty or 13 digits (-6). */
@@ -360,22 +360,22 @@ QZ_API int32_t QzAddTrack(int32_t handle, const char* path, int32_t kind, int32_
  * one line for the disc, then one per track; empty lists: none. Characters
  * ISO 8859-1 lacks become "?". Only units that write CD-Text record it.
  * -6 when the texts do not fit one block of CD-Text (nothing is kept). */
-QZ_API int32_t QzSetCDText(int32_t handle, int32_t unit, const char* titles,
-                           const char* performers, const char* composers);
+QZ_API int32_t QzSetCDText(int32_t handle, int32_t unit, const char* titles, const char* performers,
+                           const char* composers);
 QZ_API int32_t QzWriteTracks(int32_t handle, int32_t cache); /* >= 0 started */
 /* What an audio file holds, by its content: format 4 Wave (valid only as PCM
  * at 44.1 kHz, 16 bits, stereo), 3 MP3, 5 WMA (not valid when protected),
  * else 0 (result -16); length in sectors of 1/75 second, rounded up. */
-QZ_API int32_t QzAudioFileInfo(const char* path, int32_t* format, int32_t* valid,
-                               int32_t* channels, int32_t* rate, int32_t* length);
+QZ_API int32_t QzAudioFileInfo(const char* path, int32_t* format, int32_t* valid, int32_t* channels,
+                               int32_t* rate, int32_t* length);
 /* Reads `length` sectors from `start` of the unit's disc into a Wave file
  * (44-byte header, then length x 2352 bytes), followed with
  * QzRunningStatus; -22 for a file that cannot be made. A sector that cannot
  * be read ends it (-1008; the unit's status -10 with sense data) unless
  * QZ_EXTRACT_SILENCE is given. */
 QZ_API int32_t QzExtractTrack(int32_t handle, int32_t unit, int32_t start, int32_t length,
-                              int32_t reserved1, int32_t reserved2, int32_t speed,
-                              const char* path, int32_t flags);
+                              int32_t reserved1, int32_t reserved2, int32_t speed, const char* path,
+                              int32_t flags);
 /* A disc's codes: 1 with the code, 0 when it has none (an empty text). */
 QZ_API int32_t QzDiscUPC(int32_t handle, int32_t unit, char* upc);
 QZ_API int32_t QzTrackISRC(int32_t handle, int32_t unit, int32_t track, char* isrc);

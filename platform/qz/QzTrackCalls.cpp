@@ -35,7 +35,7 @@ constexpr int kPregapTao = 150;
 constexpr int kTaoRunOut = 2;  // run-out and run-in between track-at-once tracks
 constexpr int kMaxPregap = 4500;
 constexpr int kMaxTracks = 99;
-constexpr int kCodeBuffer = 32;   // QzDiscUPC, QzTrackISRC
+constexpr int kCodeBuffer = 32;    // QzDiscUPC, QzTrackISRC
 constexpr int kTextBuffer = 5000;  // each list of QzCDTextGet
 // QzExtractTrack: bad sectors read as silence.
 constexpr int kExtractSilence = 512;
@@ -46,7 +46,9 @@ bool Digits(const std::string& text, std::size_t from, std::size_t count) {
   return true;
 }
 
-bool ValidUpc(const std::string& upc) { return upc.empty() || (upc.size() == 13 && Digits(upc, 0, 13)); }
+bool ValidUpc(const std::string& upc) {
+  return upc.empty() || (upc.size() == 13 && Digits(upc, 0, 13));
+}
 
 bool ValidIsrc(const std::string& isrc) {
   if (isrc.empty()) return true;
@@ -190,8 +192,8 @@ QZ_API int32_t QzAddTrack(int32_t handle, const char* path, int32_t kind, int32_
   return static_cast<int32_t>(state->recording.tracks.size());
 }
 
-QZ_API int32_t QzSetCDText(int32_t handle, int32_t unit, const char* titles,
-                           const char* performers, const char* composers) {
+QZ_API int32_t QzSetCDText(int32_t handle, int32_t unit, const char* titles, const char* performers,
+                           const char* composers) {
   (void)unit;
   Engine& engine = Engine::Instance();
   std::lock_guard lock(engine.Mutex());
@@ -240,8 +242,8 @@ QZ_API int32_t QzWriteTracks(int32_t handle, int32_t cache) {
   return velto::qz::StartOperation(handle, request);
 }
 
-QZ_API int32_t QzAudioFileInfo(const char* path, int32_t* format, int32_t* valid,
-                               int32_t* channels, int32_t* rate, int32_t* length) {
+QZ_API int32_t QzAudioFileInfo(const char* path, int32_t* format, int32_t* valid, int32_t* channels,
+                               int32_t* rate, int32_t* length) {
   velto::qz::AudioFacts facts;
   if (path && *path) facts = velto::qz::ProbeAudioFile(path);
   Put(format, int32_t(facts.format));
@@ -253,8 +255,8 @@ QZ_API int32_t QzAudioFileInfo(const char* path, int32_t* format, int32_t* valid
 }
 
 QZ_API int32_t QzExtractTrack(int32_t handle, int32_t unit, int32_t start, int32_t length,
-                              int32_t reserved1, int32_t reserved2, int32_t speed,
-                              const char* path, int32_t flags) {
+                              int32_t reserved1, int32_t reserved2, int32_t speed, const char* path,
+                              int32_t flags) {
   (void)reserved1;
   (void)reserved2;
   if (!path || !*path) return QZ_ERR_FILE;

@@ -129,7 +129,8 @@ bool WriteWma(const std::string& path, int rate, int channels, double seconds) {
     for (int c = 0; ok && c < channels; ++c) {
       auto* plane = reinterpret_cast<float*>(frame->data[c]);
       for (int i = 0; i < encoder->frame_size; ++i)
-        plane[i] = i < count ? samples[static_cast<std::size_t>((at + i) * channels + c)] / 32768.0f : 0;
+        plane[i] =
+            i < count ? samples[static_cast<std::size_t>((at + i) * channels + c)] / 32768.0f : 0;
     }
     frame->pts = at;
     ok = ok && avcodec_send_frame(encoder, frame) >= 0;
@@ -168,13 +169,16 @@ std::string ReferenceDecode(const std::string& path) {
       AVPacket* packet = av_packet_alloc();
       AVFrame* frame = av_frame_alloc();
       auto take = [&](const std::uint8_t** input, int count) {
-        std::vector<std::int16_t> buffer(static_cast<std::size_t>(swr_get_out_samples(swr, count) + 16) * 2);
+        std::vector<std::int16_t> buffer(
+            static_cast<std::size_t>(swr_get_out_samples(swr, count) + 16) * 2);
         auto* target = reinterpret_cast<std::uint8_t*>(buffer.data());
-        const int made = swr_convert(swr, &target, static_cast<int>(buffer.size() / 2), input, count);
+        const int made =
+            swr_convert(swr, &target, static_cast<int>(buffer.size() / 2), input, count);
         for (int i = 0; i < made; ++i) {
           const int step = channels == 1 ? 1 : 2;
           const std::int16_t left = buffer[static_cast<std::size_t>(i * step)];
-          const std::int16_t right = channels == 1 ? left : buffer[static_cast<std::size_t>(i * 2 + 1)];
+          const std::int16_t right =
+              channels == 1 ? left : buffer[static_cast<std::size_t>(i * 2 + 1)];
           PutLe(out, static_cast<std::uint16_t>(left), 2);
           PutLe(out, static_cast<std::uint16_t>(right), 2);
         }

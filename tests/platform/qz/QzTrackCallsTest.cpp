@@ -37,7 +37,9 @@ std::string ReadFile(const std::string& path) {
 std::string SampleTrack(int track, int sectors) {
   std::string data(static_cast<std::size_t>(sectors) * kSectorBytes, '\0');
   for (int s = 0; s < sectors; ++s)
-    bench::SampleAudioSector(track, s, reinterpret_cast<std::uint8_t*>(&data[static_cast<std::size_t>(s) * kSectorBytes]));
+    bench::SampleAudioSector(
+        track, s,
+        reinterpret_cast<std::uint8_t*>(&data[static_cast<std::size_t>(s) * kSectorBytes]));
   return data;
 }
 
@@ -74,7 +76,8 @@ protected:
   std::string File(const std::string& name) const { return folder_.File(name); }
 
   int Record(int flags, const std::string& upc = "") {
-    if (QzNewAudioDisc(handle_, 2, kRecorders, QZ_SPEED_MAX, flags, upc.c_str()) != QZ_OK) return -100;
+    if (QzNewAudioDisc(handle_, 2, kRecorders, QZ_SPEED_MAX, flags, upc.c_str()) != QZ_OK)
+      return -100;
     return QZ_OK;
   }
 
@@ -86,7 +89,8 @@ protected:
 
   std::string Extract(int start, int length, int flags = 0) {
     const std::string path = File("extract.wav");
-    if (QzExtractTrack(handle_, kReader, start, length, 0, 0, QZ_SPEED_MAX, path.c_str(), flags) < 0)
+    if (QzExtractTrack(handle_, kReader, start, length, 0, 0, QZ_SPEED_MAX, path.c_str(), flags) <
+        0)
       return "not started";
     const int status = WaitForEnd(handle_);
     if (status != QZ_OK) return "status " + std::to_string(status);
@@ -101,8 +105,10 @@ TEST_F(TrackCallsTest, SampleAudioCdCarriesItsCodesTextsAndTrackFiles) {
   EXPECT_EQ(QzTrackISRC(handle_, kReader, 1, isrc), QZ_OK);
   EXPECT_EQ(std::string(isrc), bench::SampleIsrc(2));
   ASSERT_EQ(QzCDTextRead(handle_, kReader), QZ_OK);
-  std::vector<char> titles(QZ_CD_TEXT_SIZE), performers(QZ_CD_TEXT_SIZE), composers(QZ_CD_TEXT_SIZE);
-  ASSERT_EQ(QzCDTextGet(handle_, kReader, titles.data(), performers.data(), composers.data()), QZ_OK);
+  std::vector<char> titles(QZ_CD_TEXT_SIZE), performers(QZ_CD_TEXT_SIZE),
+      composers(QZ_CD_TEXT_SIZE);
+  ASSERT_EQ(QzCDTextGet(handle_, kReader, titles.data(), performers.data(), composers.data()),
+            QZ_OK);
   EXPECT_EQ(std::string(titles.data()), "Sample\r\nStuk 1\r\nStuk 2\r\nStuk 3\r\n");
   EXPECT_EQ(std::string(composers.data()), "\r\nComponist 1\r\nComponist 2\r\nComponist 3\r\n");
 
@@ -118,7 +124,7 @@ TEST_F(TrackCallsTest, SampleAudioCdCarriesItsCodesTextsAndTrackFiles) {
     std::memcpy(&value, cda.data() + at, 4);
     return value;
   };
-  EXPECT_EQ(cda[22], 2);                                   // track number
+  EXPECT_EQ(cda[22], 2);                                    // track number
   EXPECT_EQ(word(24), static_cast<std::uint32_t>(serial));  // disc identifier
   EXPECT_EQ(word(28), static_cast<std::uint32_t>(Track(kReader, 1).start));
   EXPECT_EQ(word(32), 450u);
@@ -132,13 +138,16 @@ TEST_F(TrackCallsTest, ExtractionWritesAWaveOfTheTrackAndHandlesBadSectors) {
   EXPECT_EQ(wave.substr(44), SampleTrack(2, 450));
 
   // An unreadable sector ends the extraction, and the half-made file goes.
-  ASSERT_EQ(Benchctl({"fault", "D", "read-error", "--sector", std::to_string(second.start + 10)}), 0);
-  EXPECT_EQ(Extract(second.start, second.length), "status " + std::to_string(QZ_ERR_SOURCE_UNREADABLE));
+  ASSERT_EQ(Benchctl({"fault", "D", "read-error", "--sector", std::to_string(second.start + 10)}),
+            0);
+  EXPECT_EQ(Extract(second.start, second.length),
+            "status " + std::to_string(QZ_ERR_SOURCE_UNREADABLE));
   EXPECT_EQ(UnitStatus(kReader), QZ_ERR_DRIVE);
   EXPECT_FALSE(std::ifstream(File("extract.wav")).good());
 
   // With silence for bad sectors it goes on, that sector silent.
-  ASSERT_EQ(Benchctl({"fault", "D", "read-error", "--sector", std::to_string(second.start + 10)}), 0);
+  ASSERT_EQ(Benchctl({"fault", "D", "read-error", "--sector", std::to_string(second.start + 10)}),
+            0);
   const std::string silenced = Extract(second.start, second.length, QZ_EXTRACT_SILENCE);
   ASSERT_EQ(silenced.size(), wave.size());
   std::string expected = wave;
@@ -194,7 +203,8 @@ TEST_F(TrackCallsTest, DiscAtOnceAudioCdReadsBackAsSet) {
 
   ASSERT_EQ(Record(QZ_FLAG_DISC_AT_ONCE | QZ_FLAG_CLOSE, "1234567890123"), QZ_OK);
   ASSERT_EQ(QzAddTrack(handle_, File("a.wav").c_str(), QZ_TRACK_WAVE, 150, "NLABC2600001"), 1);
-  ASSERT_EQ(QzAddTrack(handle_, File("b.mp3").c_str(), QZ_TRACK_MP3 + QZ_TRACK_PRE_EMPHASIS, 0, ""), 2);
+  ASSERT_EQ(QzAddTrack(handle_, File("b.mp3").c_str(), QZ_TRACK_MP3 + QZ_TRACK_PRE_EMPHASIS, 0, ""),
+            2);
   ASSERT_EQ(QzAddTrack(handle_, File("c.wma").c_str(), QZ_TRACK_WMA, 300, "12ABC2600002"), 3);
   ASSERT_EQ(QzAddTrack(handle_, File("d.wav").c_str(), QZ_TRACK_WAVE, 75, ""), 4);
   ASSERT_EQ(QzSetCDText(handle_, kRecorders[0], "Schijf\r\nEén\r\nTwee\r\nDrie\r\nVier\r\n",
@@ -244,15 +254,18 @@ TEST_F(TrackCallsTest, DiscAtOnceAudioCdReadsBackAsSet) {
     EXPECT_EQ(QzTrackISRC(handle_, unit, 2, code), QZ_OK);
     EXPECT_STREQ(code, "12ABC2600002");
     ASSERT_EQ(QzCDTextRead(handle_, unit), QZ_OK);
-    std::vector<char> titles(QZ_CD_TEXT_SIZE), performers(QZ_CD_TEXT_SIZE), composers(QZ_CD_TEXT_SIZE);
-    ASSERT_EQ(QzCDTextGet(handle_, unit, titles.data(), performers.data(), composers.data()), QZ_OK);
+    std::vector<char> titles(QZ_CD_TEXT_SIZE), performers(QZ_CD_TEXT_SIZE),
+        composers(QZ_CD_TEXT_SIZE);
+    ASSERT_EQ(QzCDTextGet(handle_, unit, titles.data(), performers.data(), composers.data()),
+              QZ_OK);
     EXPECT_EQ(std::string(titles.data()), "Schijf\r\nEén\r\nTwee\r\nDrie\r\nVier\r\n");
     EXPECT_EQ(std::string(performers.data()), "Zanger\r\nA\r\nB\r\nC\r\nD\r\n");
     EXPECT_EQ(std::string(composers.data()), "\r\n\r\n\r\n\r\nX\r\n");
   }
   bench::BenchState state;
   ASSERT_TRUE(Bench().Read([&](const bench::BenchState& s) { state = s; }));
-  const bench::Disc* disc = bench::FindDisc(state, bench::FindUnit(state, kRecorders[0])->tray.disc);
+  const bench::Disc* disc =
+      bench::FindDisc(state, bench::FindUnit(state, kRecorders[0])->tray.disc);
   ASSERT_NE(disc, nullptr);
   EXPECT_FALSE(disc->tracks[0].preEmphasis);
   EXPECT_TRUE(disc->tracks[1].preEmphasis);
@@ -268,7 +281,8 @@ TEST_F(TrackCallsTest, TrackAtOnceLaysTracksOutWithRunOutAndFixedPregaps) {
     for (const char* unit : {"E", "F"}) ASSERT_EQ(Benchctl({"blank", unit, "--media", "CD-R"}), 0);
     for (int unit : kRecorders) WaitUntilReady(unit);
     ASSERT_EQ(Record(c.flags), QZ_OK);
-    for (int pregap : {150, 0, 300}) ASSERT_GT(QzAddTrack(handle_, File("a.wav").c_str(), 1, pregap, ""), 0);
+    for (int pregap : {150, 0, 300})
+      ASSERT_GT(QzAddTrack(handle_, File("a.wav").c_str(), 1, pregap, ""), 0);
     ASSERT_EQ(RunTracks(), QZ_OK);
     int format = 0;
     ASSERT_EQ(Info(kRecorders[0], &format), QZ_OK);
@@ -310,8 +324,10 @@ TEST_F(TrackCallsTest, CdTextGoesOnlyOnUnitsThatWriteIt) {
 TEST_F(TrackCallsTest, BadArgumentsAreRefused) {
   ASSERT_TRUE(WriteWave(File("a.wav"), 44100, 2, 1.0));
   const std::string wave = File("a.wav");
-  EXPECT_EQ(QzNewAudioDisc(handle_, 2, kRecorders, QZ_SPEED_MAX, 0, "123456789012"), QZ_ERR_ARGUMENT);
-  EXPECT_EQ(QzNewAudioDisc(handle_, 2, kRecorders, QZ_SPEED_MAX, 0, "12345678901a3"), QZ_ERR_ARGUMENT);
+  EXPECT_EQ(QzNewAudioDisc(handle_, 2, kRecorders, QZ_SPEED_MAX, 0, "123456789012"),
+            QZ_ERR_ARGUMENT);
+  EXPECT_EQ(QzNewAudioDisc(handle_, 2, kRecorders, QZ_SPEED_MAX, 0, "12345678901a3"),
+            QZ_ERR_ARGUMENT);
   ASSERT_EQ(Record(QZ_FLAG_DISC_AT_ONCE), QZ_OK);
   struct Case {
     std::string path;
