@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -226,6 +228,28 @@ TEST_F(ReportDialogTest, LogoOpensTheAboutBoxWithItsLinks) {
   EXPECT_EQ(version, "Version 1.06");
   EXPECT_EQ(opened, std::vector<QString>{"https://www.calvora.example/support"});
   EXPECT_TRUE(visited);
+}
+
+TEST_F(ReportDialogTest, WindowMenuOffersTheAboutBox) {
+  auto dialog = OpenDialog();
+  bool aboutShown = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* about = menu->findChild<QAction*>("aboutAction");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), "&About Diagpack...");
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+      aboutShown = box != nullptr;
+      if (box) box->accept();
+    });
+    menu->setActiveAction(about);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dialog->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(dialog.get(), &event);
+  EXPECT_TRUE(aboutShown);
 }
 
 TEST(HyperLinkTest, ColoursFollowHoverAndVisit) {
