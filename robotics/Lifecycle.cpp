@@ -1,0 +1,364 @@
+#include "Lifecycle.h"
+
+#include <cstring>
+
+#include "Commands.h"
+#include "DebugLog.h"
+#include "ErrorDialog.h"
+#include "Messages.h"
+#include "Module.h"
+#include "Printing.h"
+#include "Recovery.h"
+#include "Settings.h"
+#include "Units.h"
+#include "Waits.h"
+#include "Worker.h"
+#include "common/Clock.h"
+#include "platform/win/Profile.h"
+
+namespace velto::robo {
+namespace {
+
+// End waits this long for the threads it stopped.
+constexpr double kEndWaitMs = 15000;
+// However fast the clock runs, a thread gets this long (real) to see the stop flag.
+constexpr std::int64_t kLeastEndWaitMs = 1000;
+
+HostMode ModeOfHost(const std::string& host, bool& quiet) {
+  quiet = host == "Job Processor Quiet";
+  if (host == "Job Processor" || quiet) return HostMode::Sdk;
+  if (host == "Discmark") return HostMode::PrintOnly;
+  return HostMode::Normal;
+}
+
+void CopyText(char* buffer, std::size_t size, const std::string& text) {
+  if (!buffer || size == 0) return;
+  const std::size_t n = std::min(size - 1, text.size());
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+}
+
+void SetRejectMoves() {
+  Module& m = M();
+  std::lock_guard guard(m.lock);
+  const Frame frame = MakeFrame(m.accessoryPresent ? kOpPrinterToLeftBin : kOpPrinterToReject);
+  const Frame place = MakeFrame(m.accessoryPresent ? kOpToLeftBin : kOpToReject);
+  m.rejectFrame.fill(0);
+  m.rejectPlaceMove.fill(0);
+  std::copy(frame.begin(), frame.end(), m.rejectFrame.begin());
+  std::copy(place.begin(), place.end(), m.rejectPlaceMove.begin());
+}
+
+void KeepFirmwareLine(const UnitStatus& s) {
+  char line[128];
+  if (!kPlus) std::snprintf(line, sizeof line, "%s  (%c)  (%hu)", s.firmware.c_str(), s.configuration, static_cast<unsigned short>(s.firmwareSub));
+  else if (s.kind == 5 || s.kind == 7)
+    std::snprintf(line, sizeof line, "PLUS FW: %s (%c)(%hu)(%u)", s.firmware.c_str(), s.configuration,
+                  static_cast<unsigned short>(s.firmwareSub), static_cast<unsigned>(s.engineFirmware));
+  else if (s.kind == 4)
+    std::snprintf(line, sizeof line, "DUO FW: %s (%c)(%hu)", s.firmware.c_str(), s.configuration,
+                  static_cast<unsigned short>(s.firmwareSub));
+  else std::snprintf(line, sizeof line, "FW: %s (%c)(%hu)", s.firmware.c_str(), s.configuration,
+                     static_cast<unsigned short>(s.firmwareSub));
+  std::lock_guard guard(M().lock);
+  M().firmwareLine = line;
+}
+
+// Recorders of the model by its configuration letter; false for an unknown letter.
+bool RecordersOfLetter(char letter, int& recorders, int& dvd) {
+  recorders = dvd = 0;
+  if (letter == 'A') return true;
+  if (letter == 'B') {
+    recorders = kPlus ? 2 : 1;
+    return true;
+  }
+  if (letter == 'C' || (!kPlus && (letter == 'D' || letter == 'E'))) {
+    recorders = dvd = kPlus ? 2 : 1;
+    return true;
+  }
+  return false;
+}
+
+bool PrinterIsCandidate(const std::string& name) {
+  if (kPlus) return name.rfind("Media Courier PLUS", 0) == 0 || name.rfind("Media Courier WIDEPLUS", 0) == 0;
+  return name == "Media Courier DUO" || name == "Media Courier" || name == "Media Courier WIDE";
+}
+
+std::string CandidateIni(HostMode mode, const std::string& printer) {
+  return LocateDataPath(mode) + printer + "_CFG.ini";
+}
+
+bool Answers(const std::string& printer) {
+  UnitStatus status;
+  return QueryUnitStatus(printer, status, true);
+}
+
+}  // namespace
+
+bool GetRoboVersion() {
+  Module& m = M();
+  Log("GetRoboVersion");
+  UnitStatus s;
+  int recorders = 0, dvd = 0;
+  const bool answered = QueryUnitStatus(RobotPrinter(), s, false);
+  const bool known = answered && RecordersOfLetter(s.configuration, recorders, dvd);
+  {
+    std::lock_guard guard(m.lock);
+    m.recorderCount = recorders;
+    m.dvdCount = dvd;
+    if (answered) {
+      m.statusKind = s.kind;
+      if (kPlus) {
+        m.ninetyByteModel = s.kind == 4;
+        m.twoRecorderModel = s.kind == 5 || s.kind == 7;
+        if (s.kind == 1 || s.kind == 7) m.rMark = 1;
+        else if (s.kind == 5) m.rMark = 0;
+      } else {
+        m.ninetyByteModel = s.duo;
+        m.rMark = s.rMark ? 1 : 0;
+      }
+    }
+  }
+  if (kPlus) Log("GetRoboVersion: %hu drives  DVD Drives=%hu  RM=%d", static_cast<unsigned short>(recorders),
+                 static_cast<unsigned short>(dvd), m.rMark);
+  else {
+    Log("Firmware: %s", s.firmware.c_str());
+    Log("%s  Type: %c  KVD=%d RM=%d", s.firmware.c_str(), s.configuration ? s.configuration : ' ', dvd, m.rMark);
+  }
+  // No auto-loader accessory exists on this system.
+  m.accessoryPresent = false;
+  SetRejectMoves();
+  if (answered) KeepFirmwareLine(s);
+  Log(known ? "GetRoboVersion returning TRUE" : "GetRoboVersion returning FALSE");
+  return known;
+}
+
+int Init(const InitArguments& a) {
+  Module& m = M();
+  bool quiet = false;
+  {
+    std::lock_guard guard(m.lock);
+    m.engineHandle = a.engineHandle;
+    m.hostWindow = a.hostWindow;
+    m.hostName = a.hostName;
+    m.mode = ModeOfHost(a.hostName, quiet);
+    m.quiet = quiet;
+    m.stop = false;
+  }
+  CopyText(a.recorderMap, kMapTextSize, "");
+  CopyText(a.robotSetList, 1, "");
+  Log("Surething 5.0 is NOT installed");
+  Log("Surething 3.0 is NOT installed");
+  std::string printer;
+  if (m.printerChosen) printer = IniString("Printer");
+  if (!printer.empty()) {
+    {
+      std::lock_guard guard(m.lock);
+      m.printer = printer;
+    }
+    if (!GetRoboVersion()) {
+      ShowRoboMessage(130);
+      return 0;
+    }
+    if (kPlus && m.recorderCount == 0 && m.mode != HostMode::PrintOnly) {
+      ShowRoboMessage(214);
+      return 0;
+    }
+  } else {
+    std::lock_guard guard(m.lock);
+    m.printer = "Media Courier";
+  }
+  BuildPaths(a.savedState);
+  m.printerChosen = true;
+  Log("QzRobo Config file: %s", m.iniPath.c_str());
+  Log("********************* QzRoboInit ***************************************");
+  Log(kVersionLogFormat, kModuleVersion);
+  m.initialised = true;
+  int reported = 0;
+  if (m.mode != HostMode::PrintOnly) {
+    Log("%s", a.recorderList ? a.recorderList : "");
+    const ListResult list = ParseRecorderList(a.recorderList);
+    if (list == ListResult::BadLine) {
+      ShowRoboMessage(175);
+      return 0;
+    }
+    if (list == ListResult::Empty) {
+      ShowRoboMessage(102);
+      return 0;
+    }
+    ReadSerials();
+    Log("Finished drive enum");
+    if (!IdentifyRecorders()) return 0;
+    reported = WriteMapText(a.recorderMap, kMapTextSize);
+    if (reported < 0) return 0;
+  }
+  CopyText(a.modelName, kModelNameSize, kModelName);
+  Log("See if Print App installed");
+  if (m.mode != HostMode::Sdk && IniInt("Show SureThing Question", 1) != 0) ShowRoboMessage(170);
+  Log("QzRobo_Init returning");
+  return reported;
+}
+
+int End(char* stateText) {
+  Module& m = M();
+  Log("********************* QzRoboEnd ***************************************");
+  CopyText(stateText, kStateTextSize, kStateText);
+  if (m.powerButtonDisabled) {
+    Log("Resetting the Tondo to re-enable the power button");
+    SendOpcode(RobotPrinter(), kOpReset);
+    m.powerButtonDisabled = false;
+  }
+  WriteIni("InUse", "0");
+  // Every wait of the module's threads ends on the stop flag; End then
+  // waits for them, and never pulls the state from under one still running.
+  m.stop = true;
+  const std::int64_t deadline = NowMs() + std::max(ScaledMs(kEndWaitMs), kLeastEndWaitMs);
+  JoinWorker(deadline);
+  JoinPrintThread(deadline);
+  RequestErrorDialogClose();
+  ClosePrintingDialog();
+  m.initialised = false;
+  return 1;
+}
+
+int ChoosePublisher(int n) {
+  Module& m = M();
+  const HostMode mode = m.mode;
+  std::vector<LocalPrinter> printers;
+  ListLocalPrinters(printers);
+  std::vector<std::string> listed, candidates;
+  int inUse = 0;
+  for (const LocalPrinter& printer : printers) {
+    if (!PrinterIsCandidate(printer.name) || !Answers(printer.name)) continue;
+    candidates.push_back(printer.name);
+    if (n > 0 && win::ReadProfileString(CandidateIni(mode, printer.name), kSection, "InUse", "0") == "1") {
+      ++inUse;
+      continue;
+    }
+    listed.push_back(printer.name);
+  }
+  if (n > 0 && inUse != n) return inUse == 0 ? 0 : 2;
+  if (listed.empty()) return n > 0 ? 2 : 0;
+  // Without the chooser's window the first publisher listed is taken.
+  const std::string chosen = listed.front();
+  if (n == 0 && listed.size() > 1)
+    for (const std::string& other : candidates)
+      if (other != chosen) win::WritePrivateProfileString(kSection, "InUse", "0", CandidateIni(mode, other).c_str());
+  const std::string ini = CandidateIni(mode, chosen);
+  win::WritePrivateProfileString(kSection, "InUse", "1", ini);
+  if (!win::WritePrivateProfileString(kSection, "Printer", chosen.c_str(), ini)) ShowRoboMessage(133);
+  {
+    std::lock_guard guard(m.lock);
+    m.printer = chosen;
+    m.printerChosen = true;
+  }
+  BuildPaths({});
+  return 1;
+}
+
+int Services(int mode, int code) {
+  Module& m = M();
+  switch (code) {
+    case 0:
+      return Options();
+    case 100: case 101:
+      return 0;
+    case 200:
+      return 1;
+    case 300:
+      return TrayCheck();
+    case 500: case 501: case 502: {
+      {
+        std::lock_guard guard(m.lock);
+        m.mode = mode == 1 ? HostMode::Sdk : mode == 2 ? HostMode::PrintOnly : HostMode::Normal;
+        m.quiet = false;
+        if (!m.initialised) m.stop = false;
+      }
+      const int chosen = ChoosePublisher(code - 500);
+      if (chosen == 1) return 1;
+      return code == 500 ? 0 : 2;
+    }
+    case 600: case 610: case 620: case 630: case 640:
+      return kPlus ? 1 : 0;
+    case 650:
+      SendOpcode(RobotPrinter(), kOpCheckDiscsLeft, true);
+      return 1;
+    case 660: {
+      UnitStatus status;
+      if (QueryUnitStatus(RobotPrinter(), status, false)) KillError(status);
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+int CheckValidPrint(int mode, const std::string& file) {
+  Log("QzRobo_CheckValidPrint Called");
+  if (!FileExists(file)) {
+    if (mode == 2000) {
+      Log("File not found - return 1 anyway");
+      return 1;
+    }
+    Log("File not found - return 0");
+    return 0;
+  }
+  int message = 122;
+  if (HasExtension(file, "PRN")) {
+    if (IsPrintFileForUnit(file)) {
+      Log("CheckValidPrint returning 1");
+      return 1;
+    }
+    message = 183;
+  } else if (HasExtension(file, "STD")) {
+    message = 169;
+  } else if (HasExtension(file, "DISCUS")) {
+    message = 109;
+  }
+  ShowRoboMessage(message);
+  return 0;
+}
+
+int GetRoboStatus(std::uint8_t* buffer, int size, int* length, int* kind) {
+  UnitStatus s;
+  if (!QueryUnitStatus(RobotPrinter(), s, false)) {
+    if (length) *length = 0;
+    return M().printing ? 1 : 0;
+  }
+  if (kPlus) {
+    if (kind) *kind = s.robo[0];
+    if (size < static_cast<int>(kRoboStatusSize) || !buffer) return 0;
+    std::memcpy(buffer, s.robo.data(), kRoboStatusSize);
+    if (length) *length = static_cast<int>(kRoboStatusSize);
+    return 1;
+  }
+  if (kind) *kind = s.wide[2] != 'B' ? 1 : s.wide[87] == 'R' ? 6 : 4;
+  if (size < static_cast<int>(kWideBlockSize) || !buffer) return 0;
+  std::memcpy(buffer, s.wide.data(), kWideBlockSize);
+  if (length) *length = static_cast<int>(kWideBlockSize);
+  return 1;
+}
+
+int Options() {
+  Module& m = M();
+  bool refuse;
+  {
+    std::lock_guard guard(m.lock);
+    refuse = m.jobsRunning > 0 && (!kPlus || m.mode != HostMode::Sdk);
+  }
+  if (refuse) ShowPlainBox("Cannot display Options dialog while jobs are running");
+  return 1;
+}
+
+int Movements() {
+  Module& m = M();
+  bool refuse;
+  {
+    std::lock_guard guard(m.lock);
+    refuse = m.jobsRunning > 0 && (!kPlus || m.mode != HostMode::Sdk);
+  }
+  if (refuse) ShowPlainBox("Cannot do Manual Movements while jobs are running");
+  return 1;
+}
+
+}  // namespace velto::robo

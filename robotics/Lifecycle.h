@@ -1,0 +1,37 @@
+#pragma once
+// The module's start and end, its host modes, the robot's version and the
+// services the host may call at any time.
+
+#include <cstdint>
+#include <string>
+
+namespace velto::robo {
+
+struct InitArguments {
+  std::int32_t engineHandle = 0;
+  std::intptr_t hostWindow = 0;
+  std::string hostName;
+  std::string savedState;
+  const char* recorderList = nullptr;
+  char* recorderMap = nullptr;
+  char* robotSetList = nullptr;
+  char* modelName = nullptr;
+};
+
+int Init(const InitArguments& arguments);
+int End(char* stateText);
+bool GetRoboVersion();
+int Services(int mode, int code);
+// The publisher chooser without its window: 1 chosen, else 0 or 2.
+int ChoosePublisher(int n);
+int CheckValidPrint(int mode, const std::string& labelFile);
+int GetRoboStatus(std::uint8_t* buffer, int size, int* length, int* kind);
+int Options();
+int Movements();
+
+constexpr std::size_t kMapTextSize = 1024;
+constexpr std::size_t kModelNameSize = 256;
+constexpr std::size_t kStateTextSize = 23;
+constexpr const char* kStateText = "QzRobo Registry string";
+
+}  // namespace velto::robo

@@ -1,0 +1,35 @@
+#pragma once
+// Time and waiting inside the module. Every duration is nominal and passes
+// through the system's clock (scaled), every wait ends early when End sets
+// the stop flag, and a wait on the user-interface thread lets window events
+// run, so the host's windows (and the module's own error dialog) stay alive
+// while an export waits.
+
+#include <cstdint>
+#include <functional>
+
+namespace velto::robo {
+
+std::int64_t NowMs();
+// True once a nominal duration has passed since start (a NowMs value).
+bool Elapsed(std::int64_t startMs, double nominalMs);
+
+// Waits a nominal duration; false when the stop flag ended the wait.
+bool Pause(double nominalMs);
+// Waits until done() holds, asking every pollMs (nominal), at most limitMs
+// (nominal; negative: no limit). False when the limit passed or the stop
+// flag was set first.
+bool PauseUntil(const std::function<bool()>& done, double pollMs, double limitMs = -1);
+
+// Waits until done() holds or NowMs() reaches the deadline, not ended by
+// the stop flag: End's own waits for the threads it stopped.
+bool AwaitUntil(const std::function<bool()>& done, std::int64_t deadlineMs);
+
+bool OnUiThread();
+// Runs fn on the user-interface thread and waits for it (a queued call when
+// asked from another thread). Without an application object fn runs here.
+void RunOnUiThread(const std::function<void()>& fn);
+// Runs fn on the user-interface thread later, without waiting.
+void PostToUiThread(const std::function<void()>& fn);
+
+}  // namespace velto::robo

@@ -1,0 +1,150 @@
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+#include "RoboTestSupport.h"
+#include "robotics/Commands.h"
+#include "robotics/Family.h"
+#include "robotics/UnitStatus.h"
+
+namespace velto::robo {
+namespace {
+
+using testing::RoboTest;
+
+class StatusBlockTest : public RoboTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StatusBlockTest, EachSizeIsReadWhereItsFieldsStand) {
+  const std::size_t size = GetParam();
+  robot.Change([&](testing::FakeRobotState& s) {
+    s.blockSize = size;
+    s.configuration = 'C';
+    s.lastOpcode = 0x84;
+    s.error = 0x20;
+    s.state = 'B';
+    s.tray = 'D';
+    s.picker = 'O';
+  });
+  UnitStatus status;
+  const bool read = QueryUnitStatus("Media Courier PLUS", status, false);
+  if (size > kStatusBufferSize) {
+    // A 100-byte block does not fit the one-recorder family's buffer.
+    EXPECT_FALSE(read);
+    EXPECT_EQ(status.state, 'B');
+    return;
+  }
+  ASSERT_TRUE(read);
+  EXPECT_EQ(status.blockSize, size);
+  EXPECT_EQ(status.configuration, 'C');
+  EXPECT_EQ(status.lastOpcode, 0x84);
+  EXPECT_EQ(status.error, 0x20);
+  EXPECT_EQ(status.state, 'B');
+  EXPECT_EQ(status.tray, 'D');
+  EXPECT_EQ(status.picker, 'O');
+  EXPECT_EQ(status.firmware, "1.23.4");
+  EXPECT_EQ(status.robo[0], size == 77 ? 1 : size == 90 ? 4 : 5);
+  EXPECT_EQ(status.robo[46], 'C');
+  EXPECT_EQ(status.robo[49], 'B');
+  if (size <= 90) {
+    EXPECT_EQ(status.wide[70], 'B') << "widened to the 90-byte layout";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StatusBlockTest, ::testing::Values(77u, 90u, 100u));
+
+TEST_F(RoboTest, HundredByteBlockWithTheRMarkIsKindSeven) {
+  if (!kPlus) GTEST_SKIP();
+  robot.Change([](testing::FakeRobotState& s) { s.rMark = true; });
+  UnitStatus status;
+  ASSERT_TRUE(QueryUnitStatus("x", status, true));
+  EXPECT_EQ(status.kind, 7);
+  EXPECT_EQ(status.robo[0], 7);
+}
+
+TEST_F(RoboTest, ABadSumIsTriedThriceThenThereIsNoStatus) {
+  robot.Change([](testing::FakeRobotState& s) {
+    s.blockSize = 90;
+    s.badSums = 3;
+  });
+  UnitStatus status;
+  EXPECT_FALSE(QueryUnitStatus("x", status, false));
+  EXPECT_EQ(robot.StatusReads(), 3);
+  robot.Change([](testing::FakeRobotState& s) { s.badSums = 2; });
+  EXPECT_TRUE(QueryUnitStatus("x", status, false)) << "the third try answers well";
+}
+
+TEST_F(RoboTest, StatusSumCoversBytesOneToSizeMinusThree) {
+  robot.Change([](testing::FakeRobotState& s) { s.blockSize = 77; });
+  std::vector<std::uint8_t> block = robot.StatusBlock();
+  EXPECT_EQ(CheckStatusBlock(block.data(), 77, 100), BlockCheck::Good);
+  block[66] ^= 0x55;  // the picker byte is inside the sum
+  EXPECT_EQ(CheckStatusBlock(block.data(), 77, 100), BlockCheck::BadSum);
+  block = robot.StatusBlock();
+  block[64] = 'Q';
+  EXPECT_EQ(CheckStatusBlock(block.data(), 77, 100), BlockCheck::BadFrame);
+}
+
+TEST_F(RoboTest, OneByteAnswerIsPrintingAndLoggedOncePerTwentySeconds) {
+  M().logPath = data.Folder().File("robot_DEBUG.dbg");
+  robot.Change([](testing::FakeRobotState& s) { s.oneByte = true; });
+  UnitStatus status;
+  EXPECT_FALSE(QueryUnitStatus("x", status, false));
+  EXPECT_FALSE(QueryUnitStatus("x", status, false));
+  std::ifstream log(M().logPath);
+  const std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(text.find("No Status...Printing"), text.rfind("No Status...Printing"));
+  EXPECT_NE(text.find("No Status...Printing"), std::string::npos);
+}
+
+TEST_F(RoboTest, FrameWrittenOnlyAtTheFourthAttemptIsSent) {
+  robot.Change([](testing::FakeRobotState& s) { s.failedWrites = 3; });
+  EXPECT_TRUE(SendOpcode("x", kOpQuickPick, true));
+  EXPECT_EQ(M().lastOpcodeSent, kOpQuickPick);
+  robot.Change([](testing::FakeRobotState& s) { s.failedWrites = 6; });
+  EXPECT_FALSE(SendOpcode("x", kOpReset, true));
+  EXPECT_EQ(M().lastOpcodeSent, kOpQuickPick) << "a frame not sent is not remembered";
+}
+
+std::array<std::uint8_t, kExtendedBlockSize> ExtendedBlock(unsigned length) {
+  std::array<std::uint8_t, kExtendedBlockSize> b{};
+  b[0] = 0x01;
+  b[1] = static_cast<std::uint8_t>(length >> 8);
+  b[2] = static_cast<std::uint8_t>(length);
+  const std::string date = "2024-05-01", serial = "MC12345678";
+  std::copy(date.begin(), date.end(), b.begin() + 6);
+  std::copy(serial.begin(), serial.end(), b.begin() + 17);
+  unsigned inner = 0;
+  for (int i = 5; i <= 38; ++i) inner += b[i];
+  b[39] = static_cast<std::uint8_t>(inner);
+  unsigned sum = 0;
+  for (unsigned i = 1; i <= std::min(length - 1, 268u); ++i) sum += b[i];
+  b[269] = static_cast<std::uint8_t>(sum);
+  b[270] = 0x04;
+  return b;
+}
+
+TEST(ExtendedBlock, LengthsAndSums) {
+  EXPECT_TRUE(ExtendedBlockValid(ExtendedBlock(269).data(), 271));
+  // The sum never covers its own byte, also for the largest length.
+  EXPECT_TRUE(ExtendedBlockValid(ExtendedBlock(270).data(), 271));
+  auto tooLong = ExtendedBlock(270);
+  tooLong[2] = 0x0F;  // L = 271
+  EXPECT_FALSE(ExtendedBlockValid(tooLong.data(), 271));
+  auto bad = ExtendedBlock(269);
+  bad[100] ^= 1;
+  EXPECT_FALSE(ExtendedBlockValid(bad.data(), 271));
+  EXPECT_FALSE(ExtendedBlockValid(ExtendedBlock(269).data(), 270));
+}
+
+TEST(ExtendedBlock, ManufacturingFieldsOnlyWhenTheInnerRegionChecks) {
+  auto block = ExtendedBlock(269);
+  const auto fields = ReadManufacturingData(block.data());
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->date, "2024-05-01");
+  EXPECT_EQ(fields->serial, "MC12345678");
+  block[20] ^= 1;
+  EXPECT_FALSE(ReadManufacturingData(block.data()));
+}
+
+}  // namespace
+}  // namespace velto::robo
