@@ -81,8 +81,8 @@ void DriveCheck(bool top, int action) {
   Log(route ? "Checking %s Drive at start of job" : "Checking %s Drive At Start of job", which);
   // Before the previous load and its "DONE:", but never where the worker has already read.
   const int at = QueueCount(route ? QueueId::Prn : QueueId::Global) - 2;
+  InsertFrameAt(kOpQuickPick, at);
   InsertFrameAt(check, at);
-  InsertFrameAt(kOpQuickPick, at + 1);
 }
 
 void QueueLoad(bool top, int row, int action) {

@@ -116,6 +116,9 @@ bool QueueInsertAt(const void* bytes, int index, std::size_t length) {
   const QueueId id = Routed();
   if (!Admit(id, length)) return false;
   std::lock_guard guard(M().lock);
+  // What the worker has read already is never written again: an insertion
+  // below its read index would never be sent.
+  index = std::max(index, QueueOf(id).read);
   if (!Store(id, bytes, length, index)) return false;
   const std::uint8_t* entry = QueueOf(id).entries[std::clamp(index, 0, QueueOf(id).count - 1)].data();
   const QueueNames names = NamesOf(id);

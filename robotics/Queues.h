@@ -31,6 +31,7 @@ bool QueueAppendGlobal(const void* bytes, std::size_t length);
 bool QueueAppendPrn(const void* bytes, std::size_t length);
 // Into the PRN queue while the route flag is set, else GLOBAL.
 bool QueueAppend(const void* bytes, std::size_t length);
+// Inserts at the index, or at the worker's read index when that lies above it.
 bool QueueInsertAt(const void* bytes, int index, std::size_t length);
 void QueueOverwriteAt(const void* bytes, int index, std::size_t length);
 

@@ -66,6 +66,7 @@ std::vector<std::uint8_t> FakeRobot::StatusBlock() {
   b[1] = static_cast<std::uint8_t>(s.blockSize - 2);
   if (s.duo) b[2] = 'B';
   b[3] = s.cartridgeCode;
+  b[4] = s.inkLow;
   b[p.firmwareSub] = 7;
   std::memcpy(&b[p.firmware], s.firmware.data(), std::min<std::size_t>(15, s.firmware.size()));
   b[p.configuration] = static_cast<std::uint8_t>(s.configuration);

@@ -29,6 +29,7 @@ struct FakeRobotState {
   bool duo = false;
   std::uint8_t engineFirmware = 1;
   std::uint8_t cartridgeCode = 3;
+  std::uint8_t inkLow = 0;
   std::string firmware = "1.23.4";
   // Failures: writes that fail before one succeeds, reads with a bad sum,
   // reads that answer one byte, a robot that never answers.

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EventWait.h"
+#include "RoboSession.h"
+#include "ScriptedAnswers.h"
+#include "robotics/Commands.h"
+#include "robotics/Frames.h"
+#include "robotics/Module.h"
+#include "robotics/Queues.h"
+#include "robotics/Worker.h"
+
+namespace velto::testing {
+namespace {
+
+using robo::kPlus;
+using robo::kQueueEntrySize;
+
+std::string TextAt(int index) { return robo::EntryText(robo::M().global.entries[index].data()); }
+
+class QueueTest : public RoboTest {};
+
+TEST_F(QueueTest, AnEntryOneByteTooBigIsRefusedAndAbortsTheJob) {
+  ScriptedAnswers answers;
+  answers.ExpectMessage("GLOBAL Command TOO BIG!", 0);
+  answers.ExpectMessage("PRN Command TOO BIG!", 0);
+  std::uint8_t entry[kQueueEntrySize + 1] = {0x1B, 0x04, 0x80};
+  EXPECT_TRUE(robo::QueueAppendGlobal(entry, kQueueEntrySize));
+  EXPECT_FALSE(robo::M().jobAborted);
+  EXPECT_FALSE(robo::QueueAppendGlobal(entry, kQueueEntrySize + 1));
+  EXPECT_TRUE(robo::M().jobAborted);
+  EXPECT_EQ(robo::QueueCount(robo::QueueId::Global), 1);
+  EXPECT_FALSE(robo::QueueAppendPrn(entry, kQueueEntrySize + 1));
+}
+
+TEST_F(QueueTest, TheHundredAndFirstAppendOverflowsAndStoresNothing) {
+  ScriptedAnswers answers;
+  answers.ExpectMessage("Fatal GLOBAL Queue overflow!", 0);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(robo::AppendGlobalText("PAUS" + std::to_string(i)));
+  EXPECT_FALSE(robo::AppendGlobalText("PAUS100"));
+  EXPECT_EQ(robo::QueueCount(robo::QueueId::Global), 100);
+  EXPECT_TRUE(robo::M().jobAborted);
+}
+
+TEST_F(QueueTest, ANearlyFullQueueKeepsTenEntriesBeforeTheReadIndex) {
+  for (int i = 0; i < 99; ++i) ASSERT_TRUE(robo::AppendGlobalText("PAUS" + std::to_string(i)));
+  int read = 50;
+  const robo::Command taken = robo::QueueTake(read, robo::QueueId::Global);
+  EXPECT_EQ(read, 10);
+  EXPECT_EQ(robo::QueueCount(robo::QueueId::Global), 59);
+  EXPECT_EQ(TextAt(0), "PAUS40");
+  EXPECT_EQ(TextAt(58), "PAUS98");
+  EXPECT_EQ(robo::EntryText(taken.data()), "PAUS50");
+}
+
+TEST_F(QueueTest, InsertionsNeverGoBelowTheWorkersReadIndex) {
+  for (const char* text : {"INTOREC", "DONE:0", "INTOREC", "DONE:0"}) robo::AppendGlobalText(text);
+  robo::M().global.read = 3;
+  EXPECT_TRUE(robo::InsertFrameAt(robo::kOpQuickPick, 2));
+  EXPECT_TRUE(robo::InsertFrameAt(robo::kOpToRecorder, 2));
+  EXPECT_EQ(TextAt(2), "INTOREC");
+  EXPECT_EQ(robo::M().global.entries[3][2], robo::kOpToRecorder);
+  EXPECT_EQ(robo::M().global.entries[4][2], robo::kOpQuickPick);
+  EXPECT_EQ(TextAt(5), "DONE:0");
+}
+
+TEST_F(QueueTest, EntriesAreComparedWholeOrByTheirPrefix) {
+  robo::AppendGlobalText("PRINT:");
+  robo::AppendGlobalText("DONE:12");
+  const auto* print = robo::M().global.entries[0].data();
+  const auto* done = robo::M().global.entries[1].data();
+  EXPECT_TRUE(robo::EntryIs(print, "PRINT:"));
+  EXPECT_FALSE(robo::EntryIs(print, "PRINT"));
+  EXPECT_TRUE(robo::EntryStarts(done, "DONE:"));
+  EXPECT_FALSE(robo::EntryIs(done, "DONE:"));
+}
+
+class WorkerTest : public RoboSession {
+protected:
+  void SetUp() override { ASSERT_GT(Start(), 0); }
+  robo::UnitStatus Read() {
+    robo::UnitStatus status;
+    robo::QueryUnitStatus(printer, status, true);
+    return status;
+  }
+};
+
+TEST_F(WorkerTest, PseudoCommandsBecomeFramesByTheInputBin) {
+  struct Case {
+    const char* text;
+    int input;
+    std::uint8_t frame;
+  };
+  const Case cases[] = {
+      {"INTOREC", robo::kPlaceRightBin, 0x83}, {"INTOREC", robo::kPlaceLeftBin, 0x80},
+      {"RECTOUT", robo::kPlaceRightBin, 0x88}, {"RECTOUT", robo::kPlaceLeftBin, 0x87},
+      {"INTOOUT", robo::kPlaceRightBin, 0x85}, {"INTOOUT", robo::kPlaceLeftBin, 0x82},
+      {"MVTOINP", robo::kPlaceRightBin, 0x90}, {"MVTOINP", robo::kPlaceLeftBin, 0x8D},
+      {"INTOPTR", robo::kPlaceRightBin, 0x84}, {"INTOPTR", robo::kPlaceLeftBin, 0x81},
+  };
+  robo::M().settings.driveDelay = 0;
+  for (const Case& c : cases) {
+    robo::M().inputBin = c.input;
+    robo::Command command{};
+    std::memcpy(command.data(), c.text, std::strlen(c.text));
+    EXPECT_TRUE(robo::PreCommandProcess(command, Read(), robo::QueueId::Global)) << c.text;
+    EXPECT_EQ(command[2], c.frame) << c.text << " from bin " << c.input;
+    EXPECT_EQ(robo::FrameSum(command.data()), command[7]);
+  }
+}
+
+TEST_F(WorkerTest, LoadingARecorderOpensItsTrayFirst) {
+  robo::M().inputBin = robo::kPlaceRightBin;
+  const int before = FakeEngine::trayMoves;
+  robo::Command command{};
+  std::memcpy(command.data(), "INTOREC", 7);
+  robo::PreCommandProcess(command, Read(), robo::QueueId::Global);
+  EXPECT_GT(FakeEngine::trayMoves, before);
+  EXPECT_EQ(robo::M().units[0].trayState, robo::kTrayOpenEmpty);
+}
+
+TEST_F(WorkerTest, AccumulatedDiscMakesThePrinterLoadPickFromTheOtherBin) {
+  if (!kPlus) GTEST_SKIP() << "no accumulator";
+  robo::M().accumulator = true;
+  robo::M().accumulatorSide = 1;
+  robo::M().inputBin = robo::kPlaceRightBin;
+  robo::M().alignmentPending = true;  // no printer check here
+  robo::Command command{};
+  std::memcpy(command.data(), "INTOPTR", 7);
+  robo::PreCommandProcess(command, Read(), robo::QueueId::Global);
+  EXPECT_EQ(command[2], 0x81);
+}
+
+TEST_F(WorkerTest, PausesWaitTheirTenthsOfASecondAndSendNothing) {
+  for (const char* text : {"PAUS30", "PAUS", "PAUS0"}) {
+    robo::Command command{};
+    std::memcpy(command.data(), text, std::strlen(text));
+    const std::int64_t start = Clock::Instance().NowMs();
+    EXPECT_FALSE(robo::PreCommandProcess(command, Read(), robo::QueueId::Global));
+    if (std::string(text) == "PAUS30") {
+      EXPECT_GE(Clock::Instance().NowMs() - start, ScaledMs(3000));
+    }
+  }
+}
+
+TEST_F(WorkerTest, AFrameTheUnitDidNotTakeIsSentAgain) {
+  int lost = 1;
+  robot.OnCommand([&lost](FakeRobotState& s, std::uint8_t op) {
+    if (op == 0x8B && lost-- > 0) return;  // the driver lost it
+    s.lastOpcode = op;
+  });
+  robo::AppendGlobalFrame(0x8B);
+  robo::AppendGlobalText("DONE:0");
+  robo::M().units[0].moveState = robo::kMovesQueued;
+  robo::StartWorker();
+  EXPECT_EQ(WaitForMove(1004), 1);
+  const auto ops = robot.Opcodes();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), 0x8B), 2);
+}
+
+TEST_F(WorkerTest, ACommandHeldWhileTheCartridgeChangeWentOutIsSentAfterIt) {
+  ScriptedAnswers answers;
+  answers.ExpectMessage("is LOW on ink", 0);
+  answers.ExpectMessage("install the new cartridge", 0);
+  bool lowSeen = false;
+  robot.OnCommand([&lowSeen](FakeRobotState& s, std::uint8_t op) {
+    if (op == 0x8B && !lowSeen) {
+      lowSeen = true;
+      s.error = 0x10;  // the ink ran low before the move was taken
+      s.inkLow = 2;
+      return;
+    }
+    if (op == 0x02) s.error = 0;
+    s.lastOpcode = op;
+  });
+  robo::AppendGlobalFrame(0x8B);
+  robo::AppendGlobalText("DONE:0");
+  robo::M().units[0].moveState = robo::kMovesQueued;
+  robo::StartWorker();
+  EXPECT_EQ(WaitForMove(1004), 1);
+  const auto ops = robot.Opcodes();
+  const auto change = std::find(ops.begin(), ops.end(), robo::kOpChangeCartridge);
+  ASSERT_NE(change, ops.end());
+  EXPECT_NE(std::find(change, ops.end(), 0x8B), ops.end()) << "the held move follows the change";
+}
+
+}  // namespace
+}  // namespace velto::testing
