@@ -24,13 +24,6 @@ constexpr double kEndWaitMs = 15000;
 // However fast the clock runs, a thread gets this long (real) to see the stop flag.
 constexpr std::int64_t kLeastEndWaitMs = 1000;
 
-HostMode ModeOfHost(const std::string& host, bool& quiet) {
-  quiet = host == "Job Processor Quiet";
-  if (host == "Job Processor" || quiet) return HostMode::Sdk;
-  if (host == "Discmark") return HostMode::PrintOnly;
-  return HostMode::Normal;
-}
-
 void CopyText(char* buffer, std::size_t size, const std::string& text) {
   if (!buffer || size == 0) return;
   const std::size_t n = std::min(size - 1, text.size());
@@ -94,6 +87,13 @@ bool Answers(const std::string& printer) {
 }
 
 }  // namespace
+
+HostMode ModeOfHost(const std::string& host, bool& quiet) {
+  quiet = host == "Job Processor Quiet";
+  if (host == "Job Processor" || quiet) return HostMode::Sdk;
+  if (host == "Discmark") return HostMode::PrintOnly;
+  return HostMode::Normal;
+}
 
 bool GetRoboVersion() {
   Module& m = M();

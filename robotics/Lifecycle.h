@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Module.h"
+
 namespace velto::robo {
 
 struct InitArguments {
@@ -17,6 +19,9 @@ struct InitArguments {
   char* robotSetList = nullptr;
   char* modelName = nullptr;
 };
+
+// The host mode a host name asks for (exact names only).
+HostMode ModeOfHost(const std::string& host, bool& quiet);
 
 int Init(const InitArguments& arguments);
 int End(char* stateText);
