@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
 #include "Module.h"
 #include "Waits.h"
@@ -41,7 +42,15 @@ void AppendLine(const std::string& path, const std::string& text) {
 // The log's busy flag: a writer that cannot have it within 100 ms loses
 // its line rather than hold up a worker; the second log is written only
 // when nobody else is writing.
-std::timed_mutex gLogBusy;
+std::mutex gLogBusy;
+
+bool TakeLogBusy() {
+  for (int polls = 0; !gLogBusy.try_lock(); ++polls) {
+    if (polls >= 10) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 std::string Format(const char* format, va_list args) {
   char text[4096];
@@ -56,7 +65,7 @@ void Write(const std::string& text, bool first, bool second) {
     path = M().logPath;
   }
   if (path.empty()) return;
-  if (first && gLogBusy.try_lock_for(std::chrono::milliseconds(100))) {
+  if (first && TakeLogBusy()) {
     AppendLine(path, text);
     gLogBusy.unlock();
   }

@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 #include "Module.h"
 #include "common/Clock.h"
@@ -59,12 +62,52 @@ bool OnUiThread() {
   return !app || QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+// Calls for the user-interface thread wait in the module's own queue (so
+// that every hand-over between threads passes a mutex the tools can see);
+// a posted call tells the user-interface thread to run them.
+struct UiTasks {
+  std::mutex lock;
+  std::deque<std::function<void()>> tasks;
+};
+
+UiTasks& Tasks() {
+  static UiTasks* tasks = new UiTasks;  // outlives every thread
+  return *tasks;
+}
+
+void RunUiTasks() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard guard(Tasks().lock);
+      if (Tasks().tasks.empty()) return;
+      task = std::move(Tasks().tasks.front());
+      Tasks().tasks.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace
+
 void RunOnUiThread(const std::function<void()>& fn) {
   if (OnUiThread()) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
+  std::mutex lock;
+  std::condition_variable ran;
+  bool done = false;
+  PostToUiThread([&] {
+    fn();
+    std::lock_guard guard(lock);
+    done = true;
+    ran.notify_one();
+  });
+  std::unique_lock wait(lock);
+  ran.wait(wait, [&] { return done; });
 }
 
 void PostToUiThread(const std::function<void()>& fn) {
@@ -73,7 +116,11 @@ void PostToUiThread(const std::function<void()>& fn) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(app, fn, Qt::QueuedConnection);
+  {
+    std::lock_guard guard(Tasks().lock);
+    Tasks().tasks.push_back(fn);
+  }
+  QMetaObject::invokeMethod(app, &RunUiTasks, Qt::QueuedConnection);
 }
 
 }  // namespace velto::robo
