@@ -33,25 +33,17 @@ bool SendBytes(const std::string& printer, const std::uint8_t* bytes, std::size_
   return false;
 }
 
-// One look at "CALVORA" after asking for a fresh value; the size read or 0.
+// One look at "CALVORA" after asking for a fresh value.
 bool ReadStatusValue(const std::string& printer, std::uint8_t* buffer, std::size_t size,
                      std::size_t& length, bool quiet) {
   unsigned long error = 0;
-  if (!Channel().OpenPrinter(printer, &error)) {
-    if (!quiet) Log("OpenPrinter (%s) Error! (%lu)", printer.c_str(), error);
-    return false;
-  }
-  const std::uint8_t prime = 0;
-  if (!Channel().SetPrinterData(printer, kStatusValue, &prime, 1, &error)) {
-    if (!quiet) Log("SetPrinterData() Error!");
-    return false;
-  }
   length = 0;
-  if (!Channel().GetPrinterData(printer, kStatusValue, buffer, size, &length, &error)) {
-    if (!quiet) Log("GetPrinterData() Error!");
-    return false;
-  }
-  return true;
+  const RobotChannel::Step step = Channel().PrimeAndRead(printer, kStatusValue, buffer, size, &length, &error);
+  if (quiet || step == RobotChannel::Step::Done) return step == RobotChannel::Step::Done;
+  if (step == RobotChannel::Step::Open) Log("OpenPrinter (%s) Error! (%lu)", printer.c_str(), error);
+  else if (step == RobotChannel::Step::Set) Log("SetPrinterData() Error!");
+  else Log("GetPrinterData() Error!");
+  return false;
 }
 
 void LogNoStatus(std::size_t length) {
@@ -89,6 +81,11 @@ bool SendOpcode(const std::string& printer, std::uint8_t opcode, bool remember) 
   return SendFrame(printer, MakeFrame(opcode), remember);
 }
 
+bool SendCarriageHome() {
+  const std::string job = CarriageHome();
+  return SendUnitCommand(RobotPrinter(), reinterpret_cast<const std::uint8_t*>(job.data()), job.size(), false);
+}
+
 bool QueryUnitStatus(const std::string& printer, UnitStatus& status, bool quiet) {
   std::uint8_t block[kStatusBufferSize];
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -115,16 +112,16 @@ bool QueryUnitStatus(const std::string& printer, UnitStatus& status, bool quiet)
 }
 
 bool QueryExtendedUnitInfo(const std::string& printer, std::uint8_t* block) {
-  static const Frame kStart = {0x1B, 0x04, 0x12, 0x02, 0x00, 0x00, 0x00, 0x33};
-  static const Frame kEnd = {0x1B, 0x04, 0x10, 0x00, 0x00, 0x00, 0x00, 0x2F};
+  static const Frame kStart = MakeFrame(robot::kOpExtendedReadStart, 0x02);
+  static const Frame kEnd = MakeFrame(robot::kOpExtendedReadEnd);
   SendBytes(printer, kStart.data(), kStart.size(), false);
   bool valid = false;
   if (Pause(1000)) {
     for (int read = 0; read < 4 && !valid; ++read) {
       if (!Pause(100)) break;
       std::size_t length = 0;
-      valid = ReadStatusValue(printer, block, kExtendedBlockSize, length, true) &&
-              ExtendedBlockValid(block, length);
+      valid = ReadStatusValue(printer, block, robot::kExtendedBlockSize, length, true) &&
+              robot::IsValidExtendedBlock(std::string_view(reinterpret_cast<const char*>(block), length));
     }
   }
   SendBytes(printer, kEnd.data(), kEnd.size(), false);
@@ -132,7 +129,7 @@ bool QueryExtendedUnitInfo(const std::string& printer, std::uint8_t* block) {
 }
 
 void TrackDiscMove(std::uint8_t opcode) {
-  const MovePlaces places = PlacesOfMove(opcode);
+  const robot::MovePlaces places = PlacesOfMove(opcode);
   if (!places.from) return;
   std::lock_guard guard(M().lock);
   M().lastFrom = places.from;

@@ -21,6 +21,8 @@ bool SendUnitCommand(const std::string& printer, const std::uint8_t* bytes, std:
                      bool remember);
 bool SendFrame(const std::string& printer, const Frame& frame, bool remember = false);
 bool SendOpcode(const std::string& printer, std::uint8_t opcode, bool remember = false);
+// The 16-byte carriage-home job to the robot's printer.
+bool SendCarriageHome();
 
 // Reads the status block (up to 3 attempts, 20 ms apart); true with status
 // filled. On failure the status reads busy ('B').

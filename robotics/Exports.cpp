@@ -13,7 +13,7 @@ using namespace velto::robo;
 
 namespace {
 
-constexpr std::size_t kLabelFileSize = 260;
+constexpr std::size_t kLabelFileSize = ROBO_PATH_SIZE;
 
 bool Started() { return M().initialised; }
 
@@ -40,7 +40,7 @@ QZROBO_API int32_t QzRobo_Init(int32_t engineHandle, intptr_t hostWindow, const 
 
 QZROBO_API int32_t QzRobo_End(char* stateText) { return Started() ? End(stateText) : 0; }
 
-QZROBO_API int32_t QzRobo_JobBeginsOrEnds(const void*, int32_t discs, int32_t type) {
+QZROBO_API int32_t QzRobo_JobBeginsOrEnds(const int32_t*, int32_t discs, int32_t type) {
   return Started() ? JobBeginsOrEnds(discs, type) : 0;
 }
 

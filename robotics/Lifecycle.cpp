@@ -34,8 +34,8 @@ void CopyText(char* buffer, std::size_t size, const std::string& text) {
 void SetRejectMoves() {
   Module& m = M();
   std::lock_guard guard(m.lock);
-  const Frame frame = MakeFrame(m.accessoryPresent ? kOpPrinterToLeftBin : kOpPrinterToReject);
-  const Frame place = MakeFrame(m.accessoryPresent ? kOpToLeftBin : kOpToReject);
+  const Frame frame = MakeFrame(m.accessoryPresent ? robot::kMovePrinterToLeftBin : robot::kMovePrinterToReject);
+  const Frame place = MakeFrame(m.accessoryPresent ? robot::kMoveToLeftBin : robot::kMoveToReject);
   m.rejectFrame.fill(0);
   m.rejectPlaceMove.fill(0);
   std::copy(frame.begin(), frame.end(), m.rejectFrame.begin());
@@ -202,10 +202,10 @@ int Init(const InitArguments& a) {
 int End(char* stateText) {
   Module& m = M();
   Log("********************* QzRoboEnd ***************************************");
-  CopyText(stateText, kStateTextSize, kStateText);
+  CopyText(stateText, kStateTextSize, kRoboStateText);
   if (m.powerButtonDisabled) {
     Log("Resetting the Tondo to re-enable the power button");
-    SendOpcode(RobotPrinter(), kOpReset);
+    SendOpcode(RobotPrinter(), robot::kOpReset);
     m.powerButtonDisabled = false;
   }
   WriteIni("InUse", "0");
@@ -281,7 +281,7 @@ int Services(int mode, int code) {
     case 600: case 610: case 620: case 630: case 640:
       return kPlus ? 1 : 0;
     case 650:
-      SendOpcode(RobotPrinter(), kOpCheckDiscsLeft, true);
+      SendOpcode(RobotPrinter(), robot::kCheckDiscsLeft, true);
       return 1;
     case 660: {
       UnitStatus status;

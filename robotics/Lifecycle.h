@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Module.h"
+#include "common/RoboExports.h"
 
 namespace velto::robo {
 
@@ -34,9 +35,9 @@ int GetRoboStatus(std::uint8_t* buffer, int size, int* length, int* kind);
 int Options();
 int Movements();
 
-constexpr std::size_t kMapTextSize = 1024;
-constexpr std::size_t kModelNameSize = 256;
-constexpr std::size_t kStateTextSize = 23;
-constexpr const char* kStateText = "QzRobo Registry string";
+constexpr std::size_t kMapTextSize = ROBO_MAP_TEXT_SIZE;
+constexpr std::size_t kModelNameSize = ROBO_MODEL_NAME_SIZE;
+constexpr std::size_t kStateTextSize = ROBO_STATE_TEXT_SIZE;
+using robot::kRoboStateText;
 
 }  // namespace velto::robo

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Family.h"
+#include "common/RobotProtocol.h"
 #include "UnitStatus.h"
 
 namespace velto::robo {
@@ -33,16 +34,15 @@ enum : std::uint8_t {
 constexpr int kMovesQueued = 2;
 constexpr int kMovesDone = 3;
 
-// Places of a disc.
-enum : int {
-  kPlaceNone = 0,
-  kPlaceRecorder = 1,
-  kPlacePrinter = 2,
-  kPlaceLeftBin = 3,
-  kPlaceRightBin = 4,
-  kPlaceReject = 5,
-  kPlaceBottomRecorder = 6,
-};
+// Places of a disc: the protocol's, and the bottom recorder of the
+// two-recorder units, which only the picker place names.
+using robot::kPlaceNone;
+using robot::kPlaceRecorder;
+using robot::kPlacePrinter;
+using robot::kPlaceLeftBin;
+using robot::kPlaceRightBin;
+using robot::kPlaceReject;
+constexpr int kPlaceBottomRecorder = 6;
 
 struct UnitEntry {
   std::int32_t unitId = 0;

@@ -25,8 +25,8 @@ bool Sdk() { return M().mode == HostMode::Sdk; }
 bool PrintOnly() { return M().mode == HostMode::PrintOnly; }
 
 int LoadEntries(bool top, int action, std::string& text) {
-  if (action == 103) return top ? kOpLeftBinToRecorder : kOpLeftBinToBottom;
-  if (action == 104) return top ? kOpRightBinToRecorder : kOpRightBinToBottom;
+  if (action == 103) return top ? robot::kMoveLeftBinToRecorder : robot::kLeftBinToBottomRecorder;
+  if (action == 104) return top ? robot::kMoveRightBinToRecorder : robot::kRightBinToBottomRecorder;
   text = top ? "INTOREC" : "INTOBRC";
   return 0;
 }
@@ -69,19 +69,19 @@ void DriveCheck(bool top, int action) {
     stream = action == 101;
     route = m.route;
   }
-  const std::uint8_t check = top ? kOpToRecorder : kOpToBottom;
+  const std::uint8_t check = top ? robot::kMoveToRecorder : robot::kToBottomRecorder;
   const char* which = top ? (route ? "TOP" : "Top") : (route ? "BOTTOM" : "Bottom");
   if (appendFirst || stream) {
     if (appendFirst) Log(route ? "Checking %s Drive at start of job" : "Checking %s Drive At Start of job", which);
     else Log(route ? "Checking %s Drive at start of STREAM job" : "Checking %s Drive At Start of stream job", which);
     AppendFrame(check);
-    AppendFrame(kOpQuickPick);
+    AppendFrame(robot::kQuickPick);
     return;
   }
   Log(route ? "Checking %s Drive at start of job" : "Checking %s Drive At Start of job", which);
   // Before the previous load and its "DONE:", but never where the worker has already read.
   const int at = QueueCount(route ? QueueId::Prn : QueueId::Global) - 2;
-  InsertFrameAt(kOpQuickPick, at);
+  InsertFrameAt(robot::kQuickPick, at);
   InsertFrameAt(check, at);
 }
 
@@ -111,8 +111,8 @@ void QueueLoad(bool top, int row, int action) {
       m.driveCheckedTop = true;
     }
     if (check) {
-      AppendFrame(kOpToRecorder);
-      AppendFrame(kOpQuickPick);
+      AppendFrame(robot::kMoveToRecorder);
+      AppendFrame(robot::kQuickPick);
     }
   }
   std::string text;
@@ -130,10 +130,10 @@ void QueueLoad(bool top, int row, int action) {
 }
 
 void QueuePickAndDrop(bool top) {
-  AppendFrame(top ? kOpToRecorder : kOpToBottom);
-  AppendFrame(kOpPickDrop);
+  AppendFrame(top ? robot::kMoveToRecorder : robot::kToBottomRecorder);
+  AppendFrame(robot::kPickDropDisc);
   AppendFrame(M().rejectPlaceMove[2]);
-  AppendFrame(kOpPickDrop);
+  AppendFrame(robot::kPickDropDisc);
 }
 
 void QueueUnload(bool top, int row) {
@@ -148,7 +148,7 @@ void QueueUnload(bool top, int row) {
     pickAndDrop = m.settings.kioskMode || m.namedBin;
   }
   if (pickAndDrop) QueuePickAndDrop(top);
-  else AppendFrame(top ? kOpRecorderToLeftBin : kOpBottomToLeftBin);
+  else AppendFrame(top ? robot::kMoveRecorderToLeftBin : robot::kBottomRecorderToLeftBin);
   AppendText(DoneEntry(row));
 }
 
@@ -170,7 +170,7 @@ void QueueReject(bool top, int row) {
     label = m.settings.printReject && !m.jobStart && (m.route || m.prn.count == 0);
   }
   if (label && kPlus) {
-    AppendFrame(top ? kOpRecorderToPrinter : kOpBottomToPrinter);
+    AppendFrame(top ? robot::kMoveRecorderToPrinter : robot::kBottomRecorderToPrinter);
     AppendText("PRINTRJ");
     if (m.settings.kioskMode) AppendText("PRTOOUT");
     else AppendFrame(m.rejectFrame[2]);
@@ -181,7 +181,7 @@ void QueueReject(bool top, int row) {
       m.pendingLabels.push_back("RejectBlack");
       m.pendingDiscNumbers.push_back(0);
     }
-    AppendFrame(kOpRecorderToPrinter);
+    AppendFrame(robot::kMoveRecorderToPrinter);
     AppendText("PRINT:");
     AppendText("PRTOOUT");
     AppendText(DoneEntry(row));
@@ -239,22 +239,22 @@ int PostMoveDisc(std::int32_t unit, int action) {
       m.discsInRound = 0;
       m.firstRound = false;
     }
-      AppendFrame(top ? kOpRecorderToPrinter : kOpBottomToPrinter);
+      AppendFrame(top ? robot::kMoveRecorderToPrinter : robot::kBottomRecorderToPrinter);
       AppendText(DoneEntry(row));
       break;
     case 410:
-      AppendFrame(kOpToPrinter);
-      AppendFrame(kOpPickDrop);
+      AppendFrame(robot::kMoveToPrinter);
+      AppendFrame(robot::kPickDropDisc);
       if (kPlus) {
-        AppendFrame(kOpToLeftBin);
-        AppendFrame(kOpPrinterTrayIn);
+        AppendFrame(robot::kMoveToLeftBin);
+        AppendFrame(robot::kPrinterTrayIn);
       }
-      AppendFrame(top ? kOpToRecorder : kOpToBottom);
-      AppendFrame(kOpPickDrop);
+      AppendFrame(top ? robot::kMoveToRecorder : robot::kToBottomRecorder);
+      AppendFrame(robot::kPickDropDisc);
       AppendText(DoneEntry(row));
       break;
     case 420:
-      AppendFrame(m.accessoryPresent ? std::uint8_t{kOpPrinterToLeftBin} : m.rejectFrame[2]);
+      AppendFrame(m.accessoryPresent ? std::uint8_t{robot::kMovePrinterToLeftBin} : m.rejectFrame[2]);
       AppendText(DoneEntry(row));
       break;
     case 700:
@@ -321,7 +321,7 @@ int PostMoveAndPrint(std::int32_t unit, int action, std::string& labelFile, int 
     if (m.mode == HostMode::Sdk) m.sdkDiscNumber = discNumber;
   }
   const std::string done = DoneEntry(doneRow);
-  const std::uint8_t toPrinter = top ? kOpRecorderToPrinter : kOpBottomToPrinter;
+  const std::uint8_t toPrinter = top ? robot::kMoveRecorderToPrinter : robot::kBottomRecorderToPrinter;
   if (!kPlus) {
     if (action == 1000) AppendGlobalText("INTOPTR");
     if (action == 2000) AppendGlobalFrame(toPrinter);
@@ -479,15 +479,7 @@ void JobEnds() {
     if (m.jobsRunning > 0) --m.jobsRunning;
     last = m.jobsRunning == 0;
   }
-  if (!last) return;
-  int top, bottom;
-  {
-    std::lock_guard guard(m.lock);
-    top = m.currentRow;
-    bottom = kPlus ? m.bottomRow : -1;
-  }
-  OpenCloseTray(true, top, kTrayClosedEmpty);
-  if (bottom >= 0) OpenCloseTray(true, bottom, kTrayClosedEmpty);
+  if (last) CloseRecorderTraysEmpty();
 }
 
 void RecordingFinished() {
@@ -524,7 +516,7 @@ int JobBeginsOrEnds(int discs, int type) {
       break;
     case 6:
       Log("Disabling power button..");
-      SendOpcode(RobotPrinter(), kOpDisablePower);
+      SendOpcode(RobotPrinter(), robot::kOpDisablePowerButton);
       Log("DisablePowerButton returning");
       m.powerButtonDisabled = true;
       break;
@@ -559,7 +551,7 @@ bool ClearDiscsBeforeJob() {
   if (status.picker == 'O') {
     Log("Disc in Picker detected - getting rid of it.");
     AppendFrame(M().rejectPlaceMove[2]);
-    AppendFrame(kOpPickDrop);
+    AppendFrame(robot::kPickDropDisc);
     if (!RunQueue()) {
       Log("Failed to send the queue - returning FALSE");
       return false;
@@ -577,7 +569,7 @@ bool ClearDiscsBeforeJob() {
     return true;
   }
   Log("Printer tray is out - send IN to check for disc");
-  AppendFrame(kOpPrinterTrayIn);
+  AppendFrame(robot::kPrinterTrayIn);
   RunQueue();
   if (!ReadStatusWithin(status, 5000)) {
     Log("ClearDiscsBeforeJob returning FALSE - not responding after tray move");

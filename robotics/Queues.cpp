@@ -92,7 +92,7 @@ bool AppendFrameTo(QueueId id, std::uint8_t opcode) {
 }  // namespace
 
 bool IsTextEntry(const std::uint8_t* entry) { return entry[3] != 0; }
-bool IsAccessoryEntry(const std::uint8_t* entry) { return entry[0] == kLeadAccessory || entry[0] == '_'; }
+bool IsAccessoryEntry(const std::uint8_t* entry) { return entry[0] == robot::kAccessoryLead || entry[0] == '_'; }
 
 std::string EntryText(const std::uint8_t* entry) {
   const char* text = reinterpret_cast<const char*>(entry);

@@ -1,11 +1,11 @@
-/* The exports of a robotics module (libQzRoboMCPLUS.so, libQzRobo.so):
- * C linkage, 32-bit results, texts as caller-owned buffers. A window is
- * passed as its handle number. Buffer sizes the caller provides: recorder
- * map text 1,024 bytes, model name 256, state text 23, label file 260. */
+/* The exports of a robotics module (libQzRoboMCPLUS.so, libQzRobo.so),
+ * declared with the shapes and buffer sizes of common/RoboExports.h. */
 #ifndef VELTO_QZROBO_H
 #define VELTO_QZROBO_H
 
 #include <stdint.h>
+
+#include "common/RoboExports.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,7 +17,7 @@ QZROBO_API int32_t QzRobo_Init(int32_t engineHandle, intptr_t hostWindow, const 
                                const char* savedState, const char* recorderList, char* recorderMap,
                                char* robotSetList, char* modelName);
 QZROBO_API int32_t QzRobo_End(char* stateText);
-QZROBO_API int32_t QzRobo_JobBeginsOrEnds(const void* recorders, int32_t discs, int32_t type);
+QZROBO_API int32_t QzRobo_JobBeginsOrEnds(const int32_t* recorders, int32_t discs, int32_t type);
 QZROBO_API int32_t QzRobo_PostMoveDisc(int32_t unit, int32_t action, int32_t robotSet, int32_t mode);
 QZROBO_API int32_t QzRobo_PostMoveAndPrint(int32_t unit, int32_t action, int32_t setting, char* labelFile,
                                            const char* secondFile, int32_t discNumber);

@@ -93,7 +93,7 @@ bool InputEmpty(const UnitStatus& status, bool& check, QueueId from) {
 
 bool NotPicked(const UnitStatus& status, bool& check, QueueId from) {
   Module& m = M();
-  if (WideModel() && status.lastOpcode == kOpQuickPick && (status.error & 0x04)) return true;
+  if (WideModel() && status.lastOpcode == robot::kQuickPick && (status.error & 0x04)) return true;
   LogError(status, "ERROR: NOT_PICKED");
   int row = -1;
   bool bottom = false;
@@ -157,7 +157,7 @@ void InkLow(const UnitStatus& status) {
   }
   const std::string printer = RobotPrinter();
   if (ShowRoboMessage(153 + which, Buttons::OkCancel) == Reply::Ok) {
-    SendOpcode(printer, kOpChangeCartridge, true);
+    SendOpcode(printer, robot::kChangeCartridge, true);
     {
       std::lock_guard guard(M().lock);
       M().heldBehindCartridge = true;
@@ -166,8 +166,8 @@ void InkLow(const UnitStatus& status) {
   } else {
     ShowRoboMessage(157);
   }
-  if (which & 1) SendFrame(printer, MakeFrame(kOpInkLowAck, 1));
-  if (which & 2) SendFrame(printer, MakeFrame(kOpInkLowAck, 2));
+  if (which & 1) SendFrame(printer, MakeFrame(robot::kOpInkLowAck, 1));
+  if (which & 2) SendFrame(printer, MakeFrame(robot::kOpInkLowAck, 2));
 }
 
 void ArmError(const UnitStatus& status) {
@@ -317,7 +317,7 @@ bool CheckSystemErrors(const UnitStatus& status, bool& check, QueueId from) {
     goOn = IdleWithError(status, check, from);
   } else if (status.state == 'C') {
     if (M().accessoryPresent) {
-      SendOpcode(RobotPrinter(), kOpAccessoryOn);
+      SendOpcode(RobotPrinter(), robot::kOpAccessoryNotice);
     } else {
       LogError(status, "PAUSED: COVER OPEN");
       ShowErrorDialog(167, true);
@@ -333,7 +333,7 @@ void KillError(UnitStatus& status) {
   const std::string printer = RobotPrinter();
   const std::int64_t start = NowMs();
   for (;;) {
-    if (status.state == 'I' && status.error) SendOpcode(printer, kOpClearError);
+    if (status.state == 'I' && status.error) SendOpcode(printer, robot::kOpClearError);
     if (QueryUnitStatus(printer, status, false) && status.IdleWithoutError()) break;
     if (Elapsed(start, 10000) || !Pause(200)) break;
   }
@@ -358,7 +358,7 @@ void MovePrinterTray(char target, UnitStatus& status) {
       }
       const bool out = target == 'O';
       Log(out ? "We must move the printer tray OUT." : "We must move the printer tray IN.");
-      SendOpcode(printer, out ? kOpPrinterTrayOut : kOpPrinterTrayIn);
+      SendOpcode(printer, out ? robot::kPrinterTrayOut : robot::kPrinterTrayIn);
     }
     if (!Pause(kPrinterTrayPollMs)) return;
   }
@@ -367,17 +367,17 @@ void MovePrinterTray(char target, UnitStatus& status) {
 void ResetRobotics() {
   Log("RESET Robotics..");
   const std::string printer = RobotPrinter();
-  SendOpcode(printer, kOpReset);
+  SendOpcode(printer, robot::kOpReset);
   UnitStatus status;
   if (M().powerButtonDisabled) {
     WaitIdle(status, 20000);
     Log("Disabling power button..");
-    SendOpcode(printer, kOpDisablePower);
+    SendOpcode(printer, robot::kOpDisablePowerButton);
     Log("DisablePowerButton returning");
   }
   if (kPlus && M().accessoryPresent) {
     WaitIdle(status, 20000);
-    SendOpcode(printer, kOpAccessoryOn);
+    SendOpcode(printer, robot::kOpAccessoryNotice);
   }
   Log("RESET Robotics returning");
 }
@@ -419,7 +419,7 @@ int ResetRecovery(const UnitStatus& status, QueueId from) {
   LogSecond(" PRINTER RESET!  LastCommandSent= %s", CommandName(last).c_str());
   if (m.powerButtonDisabled) {
     Log("Disabling power button..");
-    SendOpcode(RobotPrinter(), kOpDisablePower);
+    SendOpcode(RobotPrinter(), robot::kOpDisablePowerButton);
     Log("DisablePowerButton returning");
   }
   int from_, to;
@@ -428,26 +428,26 @@ int ResetRecovery(const UnitStatus& status, QueueId from) {
     from_ = m.lastFrom;
     to = m.lastTo;
   }
-  const bool toRecorder = to == kPlaceRecorder || last == kOpToRecorder;
-  const bool toPrinter = to == kPlacePrinter || last == kOpToPrinter;
+  const bool toRecorder = to == kPlaceRecorder || last == robot::kMoveToRecorder;
+  const bool toPrinter = to == kPlacePrinter || last == robot::kMoveToPrinter;
   if (toRecorder) {
     Log("Check for disc in the recorder...");
     m.recorderCheckPending = true;
-    if (last == kOpToRecorder) InsertSequence(from, {kOpToRecorder});
-    else InsertSequence(from, {kOpToRecorder, kOpQuickPick, last == 0x80 ? std::uint8_t{0x80} : std::uint8_t{0x83}});
+    if (last == robot::kMoveToRecorder) InsertSequence(from, {robot::kMoveToRecorder});
+    else InsertSequence(from, {robot::kMoveToRecorder, robot::kQuickPick, last == 0x80 ? std::uint8_t{0x80} : std::uint8_t{0x83}});
     return 0;
   }
   if (toPrinter || from_ == kPlacePrinter) {
     Log(toPrinter ? "Check to see if the disc got put INTO the printer..."
                   : "Check to see if disc got moved OUT of the printer...");
     m.recorderCheckPending = true;
-    if (last == kOpToPrinter) InsertSequence(from, {kOpToPrinter});
-    else InsertSequence(from, {kOpToPrinter, kOpQuickPick});
+    if (last == robot::kMoveToPrinter) InsertSequence(from, {robot::kMoveToPrinter});
+    else InsertSequence(from, {robot::kMoveToPrinter, robot::kQuickPick});
     return 0;
   }
   if (m.printing) {
     Log("We were printing so need to send printer tray OUT now.");
-    InsertSequence(from, {kOpPrinterTrayOut});
+    InsertSequence(from, {robot::kPrinterTrayOut});
     return 0;
   }
   return 1;
@@ -466,25 +466,18 @@ void QuickPickCheck(const UnitStatus& status, QueueId from) {
   }
   UnitStatus current = status;
   if (place == kPlaceRecorder || place == kPlaceBottomRecorder) {
-    const std::uint8_t check = place == kPlaceBottomRecorder ? kOpToBottom : kOpToRecorder;
+    const std::uint8_t check = place == kPlaceBottomRecorder ? robot::kToBottomRecorder : robot::kMoveToRecorder;
     if (!picked) {
       Log("QuickPick found no disc in Recorder - Kill Error now.");
       KillError(current);
     } else if (m.recorderCheckPending) {
       LogBoth(input == kPlaceRightBin ? "-->Disc found in recorder. Moving back to Right Bin to re-start."
                                       : "-->Disc found in recorder. Moving back to Left Bin to re-start.");
-      InsertSequence(from, {input == kPlaceRightBin ? kOpToRightBin : kOpToLeftBin, kOpPickDrop, check, kOpQuickPick});
+      InsertSequence(from, {input == kPlaceRightBin ? robot::kMoveToRightBin : robot::kMoveToLeftBin, robot::kPickDropDisc, check, robot::kQuickPick});
     } else {
       Log("Disc left in Recorder. Rejecting it now.");
-      int top, bottom;
-      {
-        std::lock_guard guard(m.lock);
-        top = m.currentRow;
-        bottom = kPlus ? m.bottomRow : -1;
-      }
-      OpenCloseTray(true, top, kTrayClosedEmpty);
-      if (bottom >= 0) OpenCloseTray(true, bottom, kTrayClosedEmpty);
-      InsertSequence(from, {m.rejectPlaceMove[2], kOpPickDrop, check, kOpQuickPick});
+      CloseRecorderTraysEmpty();
+      InsertSequence(from, {m.rejectPlaceMove[2], robot::kPickDropDisc, check, robot::kQuickPick});
     }
   } else if (place == kPlacePrinter && !picked) {
     Log("QuickPick found no disc in printer - Kill Error now.");
@@ -492,13 +485,13 @@ void QuickPickCheck(const UnitStatus& status, QueueId from) {
     if (lastTo == kPlacePrinter) {
       if (lastFrom == kPlaceRecorder) {
         Log("-->Need to move disc from Recorder-to-Printer");
-        InsertSequence(from, {kOpRecorderToPrinter});
+        InsertSequence(from, {robot::kMoveRecorderToPrinter});
       } else if (lastFrom == kPlaceLeftBin) {
         Log("-->Need to move disc from LeftBin-to-Printer");
-        InsertSequence(from, {kOpLeftBinToPrinter});
+        InsertSequence(from, {robot::kMoveLeftBinToPrinter});
       } else if (lastFrom == kPlaceRightBin) {
         Log("-->Need to move disc from RightBin-to-Printer");
-        InsertSequence(from, {kOpRightBinToPrinter});
+        InsertSequence(from, {robot::kMoveRightBinToPrinter});
       }
     }
   } else if (place == kPlacePrinter) {
@@ -506,19 +499,19 @@ void QuickPickCheck(const UnitStatus& status, QueueId from) {
     if (lastTo == kPlacePrinter) {
       Log("-->Correct. Just drop it back off and shut the tray.");
       LogSecond("-->Disc had made it to the Printer OK.");
-      InsertSequence(from, {kOpPickDrop, kOpPrinterTrayIn});
+      InsertSequence(from, {robot::kPickDropDisc, robot::kPrinterTrayIn});
     } else if (lastTo == kPlaceLeftBin) {
       Log("-->Disc Left in Printer. Moving to Left Bin");
-      InsertSequence(from, {kOpPrinterToLeftBin});
+      InsertSequence(from, {robot::kMovePrinterToLeftBin});
     } else if (lastTo == kPlaceRightBin) {
       Log("-->Disc Left in Printer. Moving to Right Bin");
-      InsertSequence(from, {kOpPrinterToRightBin});
+      InsertSequence(from, {robot::kMovePrinterToRightBin});
     } else if (lastTo == kPlaceReject) {
       Log("-->Disc Left in Printer. Moving to Reject");
       InsertSequence(from, {m.rejectFrame[2]});
     } else {
       Log("-->Disc Left in Printer. Moving to Recorder");
-      InsertSequence(from, {kOpPrinterToRecorder});
+      InsertSequence(from, {robot::kMovePrinterToRecorder});
     }
   }
   m.recorderCheckPending = false;

@@ -37,15 +37,13 @@ public:
   // or the document cannot be started.
   virtual std::unique_ptr<RawDocument> StartDocument(const std::string& printer,
                                                      const std::string& documentName) = 0;
-  // Sets a printer-data value (binary); false with the system error in *error.
-  virtual bool SetPrinterData(const std::string& printer, const std::string& value,
-                              const void* data, std::size_t length, unsigned long* error) = 0;
-  // Reads a printer-data value into buffer; *length is the size of the value.
-  // False when it cannot be read or does not fit (*length then tells the size needed).
-  virtual bool GetPrinterData(const std::string& printer, const std::string& value, void* buffer,
-                              std::size_t size, std::size_t* length, unsigned long* error) = 0;
-  // True when a printer of that name can be opened.
-  virtual bool OpenPrinter(const std::string& printer, unsigned long* error) = 0;
+  // One look at a printer-data value through one handle with full access:
+  // the value is first set to one byte 0x00 (which asks the driver for a
+  // fresh answer), then read into buffer; *length is the value's size.
+  // The step that failed tells which of the three did, with the system error.
+  enum class Step { Done, Open, Set, Get };
+  virtual Step PrimeAndRead(const std::string& printer, const std::string& value, void* buffer,
+                            std::size_t size, std::size_t* length, unsigned long* error) = 0;
   virtual std::vector<LocalPrinter> LocalPrinters() = 0;
   // The printer-driver directory of the local machine; empty when unknown.
   virtual std::string DriverDirectory() = 0;

@@ -1,46 +1,84 @@
-// The channel over the spooler stand-in of platform/win.
+// The channel over the spooler stand-in of platform/win: the bench's robots
+// are its local printers.
 
 #include <atomic>
 
 #include "RobotChannel.h"
-#include "platform/win/RawSpooler.h"
+#include "platform/win/Spooler.h"
 
 namespace velto::robo {
 namespace {
 
 class SpoolerDocument : public RawDocument {
 public:
-  explicit SpoolerDocument(std::unique_ptr<win::RawPrintJob> job) : job_(std::move(job)) {}
-  bool Write(const void* data, std::size_t length) override { return job_->Write(data, length); }
-  bool End() override { return job_->Finish(); }
+  explicit SpoolerDocument(win::PrinterHandle handle) : handle_(handle) {}
+  ~SpoolerDocument() override {
+    if (handle_) win::ClosePrinter(handle_);
+  }
+  bool Write(const void* data, std::size_t length) override {
+    std::uint32_t written = 0;
+    return win::WritePrinter(handle_, data, static_cast<std::uint32_t>(length), &written) && written == length;
+  }
+  bool End() override {
+    const bool page = win::EndPagePrinter(handle_);
+    const bool document = win::EndDocPrinter(handle_);
+    win::ClosePrinter(handle_);
+    handle_ = nullptr;
+    return page && document;
+  }
 
 private:
-  std::unique_ptr<win::RawPrintJob> job_;
+  win::PrinterHandle handle_;
 };
 
 class SpoolerChannel : public RobotChannel {
 public:
   std::unique_ptr<RawDocument> StartDocument(const std::string& printer, const std::string& name) override {
-    auto job = win::StartRawPrintJob(printer, name);
-    if (!job) return nullptr;
-    return std::make_unique<SpoolerDocument>(std::move(job));
+    win::PrinterHandle handle = nullptr;
+    if (!win::OpenPrinter(printer, &handle)) return nullptr;
+    if (!win::StartDocPrinter(handle, name)) {
+      win::ClosePrinter(handle);
+      return nullptr;
+    }
+    if (!win::StartPagePrinter(handle)) {
+      win::EndDocPrinter(handle);
+      win::ClosePrinter(handle);
+      return nullptr;
+    }
+    return std::make_unique<SpoolerDocument>(handle);
   }
-  bool SetPrinterData(const std::string&, const std::string&, const void*, std::size_t, unsigned long* error) override {
-    if (error) *error = 2;
-    return false;
+
+  Step PrimeAndRead(const std::string& printer, const std::string& value, void* buffer, std::size_t size,
+                    std::size_t* length, unsigned long* error) override {
+    win::PrinterHandle handle = nullptr;
+    if (!win::OpenPrinter(printer, &handle, win::PrinterAccess::kFull)) {
+      *error = win::LastSpoolerError();
+      return Step::Open;
+    }
+    const std::uint8_t prime = 0;
+    std::uint32_t result = win::SetPrinterData(handle, value, win::kValueBinary, &prime, 1);
+    Step step = Step::Set;
+    if (result == win::kSpoolOk) {
+      std::uint32_t type = 0, needed = 0;
+      result = win::GetPrinterData(handle, value, &type, buffer, static_cast<std::uint32_t>(size), &needed);
+      *length = needed;
+      step = result == win::kSpoolOk ? Step::Done : Step::Get;
+    }
+    win::ClosePrinter(handle);
+    *error = result;
+    return step;
   }
-  bool GetPrinterData(const std::string&, const std::string&, void*, std::size_t, std::size_t* length,
-                      unsigned long* error) override {
-    if (length) *length = 0;
-    if (error) *error = 2;
-    return false;
+
+  std::vector<LocalPrinter> LocalPrinters() override {
+    std::vector<win::PrinterInfo2> found;
+    win::EnumLocalPrinters(found);
+    std::vector<LocalPrinter> printers;
+    for (const win::PrinterInfo2& info : found)
+      printers.push_back({info.printerName, info.portName, info.driverName, info.deviceMode});
+    return printers;
   }
-  bool OpenPrinter(const std::string&, unsigned long* error) override {
-    if (error) *error = 1801;
-    return false;
-  }
-  std::vector<LocalPrinter> LocalPrinters() override { return {}; }
-  std::string DriverDirectory() override { return {}; }
+
+  std::string DriverDirectory() override { return win::PrinterDriverDirectory(); }
 };
 
 std::atomic<RobotChannel*> gTesting{nullptr};

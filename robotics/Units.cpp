@@ -343,6 +343,17 @@ void CloseRecorderTraysAsNeeded() {
   CloseTrayAsNeeded(bottom);
 }
 
+void CloseRecorderTraysEmpty() {
+  int top, bottom;
+  {
+    std::lock_guard guard(M().lock);
+    top = M().currentRow;
+    bottom = kPlus ? M().bottomRow : -1;
+  }
+  OpenCloseTray(true, top, kTrayClosedEmpty);
+  if (bottom >= 0) OpenCloseTray(true, bottom, kTrayClosedEmpty);
+}
+
 int TrayCheck() {
   std::int32_t handle, unit;
   {

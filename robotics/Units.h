@@ -38,6 +38,8 @@ void OpenCloseTray(bool close, int row, std::uint8_t state);
 // empty or unknown to "closed empty"; other states stay.
 void CloseTrayAsNeeded(int row);
 void CloseRecorderTraysAsNeeded();
+// Closes the publisher's recorders' trays, recording them empty.
+void CloseRecorderTraysEmpty();
 // Answers the tray check of Services code 300: 1, or 2 when the recorder does not answer.
 int TrayCheck();
 

@@ -60,23 +60,23 @@ void PrepareTrays(const Command& command, const UnitStatus& status) {
   const std::uint8_t op = command[2];
   const bool holding = status.picker == 'O';
   const bool empty = status.picker == 'X';
-  if (op == 0x80 || op == 0x83 || op == 0xA4 || op == 0xA5 || (op == kOpToRecorder && holding)) {
+  if (op == 0x80 || op == 0x83 || op == 0xA4 || op == 0xA5 || (op == robot::kMoveToRecorder && holding)) {
     OpenTray(Row(false), kTrayOpenEmpty);
-  } else if (op == 0x86 || op == 0x87 || op == 0x88 || (op == kOpToRecorder && empty)) {
+  } else if (op == 0x86 || op == 0x87 || op == 0x88 || (op == robot::kMoveToRecorder && empty)) {
     if (op == 0x86 && OutsideSdk()) PrepareLoad();
     OpenTray(Row(false), kTrayOpenDisc);
     Pause(kPlus ? Setting(&ModuleSettings::driveDelay) : 5000);
   } else if (!kPlus) {
-    if (op == kOpPrinterToReject || op == kOpToReject) CloseTrayAsNeeded(Row(false));
-  } else if (op == 0x9D || op == 0x9E || op == 0xA6 || op == 0xA7 || (op == kOpToBottom && holding)) {
+    if (op == robot::kMovePrinterToReject || op == robot::kMoveToReject) CloseTrayAsNeeded(Row(false));
+  } else if (op == 0x9D || op == 0x9E || op == 0xA6 || op == 0xA7 || (op == robot::kToBottomRecorder && holding)) {
     CloseTrayAsNeeded(Row(false));
     OpenTray(Row(true), kTrayOpenEmpty);
-  } else if (op == 0x9F || op == 0xA0 || op == 0xA1 || (op == kOpToBottom && empty)) {
+  } else if (op == 0x9F || op == 0xA0 || op == 0xA1 || (op == robot::kToBottomRecorder && empty)) {
     if (op == 0x9F && OutsideSdk()) PrepareLoad();
     CloseTrayAsNeeded(Row(false));
     OpenTray(Row(true), kTrayOpenDisc);
     Pause(Setting(&ModuleSettings::driveDelayBottom));
-  } else if (op == kOpPrinterToReject || op == kOpToReject) {
+  } else if (op == robot::kMovePrinterToReject || op == robot::kMoveToReject) {
     CloseRecorderTraysAsNeeded();
   }
 }
@@ -128,10 +128,10 @@ std::uint8_t PrinterToOutput() {
   if (m.movementTestOutput) {
     const bool left = m.inputBin == kPlaceRightBin;
     Log(left ? "Moving printer to output (Left Bin)" : "Moving printer to output (Right Bin)");
-    return left ? kOpPrinterToLeftBin : kOpPrinterToRightBin;
+    return left ? robot::kMovePrinterToLeftBin : robot::kMovePrinterToRightBin;
   }
-  if (!m.alignmentPending && m.outputBin == kPlaceRightBin) return kOpPrinterToRightBin;
-  if (!m.alignmentPending && m.outputBin == kPlaceLeftBin) return kOpPrinterToLeftBin;
+  if (!m.alignmentPending && m.outputBin == kPlaceRightBin) return robot::kMovePrinterToRightBin;
+  if (!m.alignmentPending && m.outputBin == kPlaceLeftBin) return robot::kMovePrinterToLeftBin;
   Log("Moving printer to output (Reject)");
   m.alignmentPending = false;
   return m.rejectFrame[2];
@@ -158,7 +158,7 @@ bool TranslateText(Command& command, const UnitStatus& status) {
   }
   if (EntryIs(entry, "HAFTERR")) {
     Log("Cmd->>Sending Carriage Home");
-    SendUnitCommand(RobotPrinter(), kCarriageHome.data(), kCarriageHome.size(), false);
+    SendCarriageHome();
     return false;
   }
   if (kPlus && EntryIs(entry, "WAITRND")) {
@@ -169,9 +169,9 @@ bool TranslateText(Command& command, const UnitStatus& status) {
     std::lock_guard guard(m.lock);
     if (EntryIs(entry, "SWAPACC")) m.route = true;
     if (!m.accumulator) return false;
-    op = m.accumulatorSide == 1 ? kOpRightBinToLeftBin : kOpLeftBinToRightBin;
+    op = m.accumulatorSide == 1 ? robot::kMoveRightBinToLeftBin : robot::kMoveLeftBinToRightBin;
   } else if (kPlus && EntryIs(entry, "RTOACC")) {
-    op = left ? kOpRecorderToRightBin : kOpRecorderToLeftBin;
+    op = left ? robot::kMoveRecorderToRightBin : robot::kMoveRecorderToLeftBin;
     OpenTray(Row(false), kTrayOpenDisc);
     Pause(Setting(&ModuleSettings::driveDelay));
     std::lock_guard guard(m.lock);
@@ -180,7 +180,7 @@ bool TranslateText(Command& command, const UnitStatus& status) {
     SetFrame(command, op);
     return true;
   } else if (kPlus && EntryIs(entry, "BRTOACC")) {
-    op = left ? kOpBottomToRightBin : kOpBottomToLeftBin;
+    op = left ? robot::kBottomRecorderToRightBin : robot::kBottomRecorderToLeftBin;
     CloseTrayAsNeeded(Row(false));
     OpenTray(Row(true), kTrayOpenDisc);
     Pause(Setting(&ModuleSettings::driveDelayBottom));
@@ -192,7 +192,7 @@ bool TranslateText(Command& command, const UnitStatus& status) {
   } else if (kPlus && EntryIs(entry, "ACCTOPT")) {
     {
       std::lock_guard guard(m.lock);
-      op = m.accumulatorSide == 1 ? kOpRightBinToPrinter : kOpLeftBinToPrinter;
+      op = m.accumulatorSide == 1 ? robot::kMoveRightBinToPrinter : robot::kMoveLeftBinToPrinter;
     }
     if (OutsideSdk()) PrepareLoad();
     std::lock_guard guard(m.lock);
@@ -207,7 +207,7 @@ bool TranslateText(Command& command, const UnitStatus& status) {
     op = left ? (special ? 0xA6 : 0x9D) : (special ? 0xA7 : 0x9E);
   } else if (EntryStarts(entry, "MVTOINP")) {
     Log(left ? "Moving input (Left Bin) to recorder" : "Moving input (Right Bin) to recorder");
-    op = left ? kOpToLeftBin : kOpToRightBin;
+    op = left ? robot::kMoveToLeftBin : robot::kMoveToRightBin;
   } else if (EntryStarts(entry, "INTOPTR")) {
     if (kPlus && !m.alignmentPending && OutsideSdk()) PrepareLoad();
     std::lock_guard guard(m.lock);
@@ -215,25 +215,25 @@ bool TranslateText(Command& command, const UnitStatus& status) {
       const bool accumulated = kPlus && m.accumulator && m.accumulatorSide == 1;
       Log(accumulated ? "Accum Disc In Input (Right) bin so we are moving Left bin to printer"
                       : "Moving input (Right Bin) to printer");
-      op = accumulated ? kOpLeftBinToPrinter : kOpRightBinToPrinter;
+      op = accumulated ? robot::kMoveLeftBinToPrinter : robot::kMoveRightBinToPrinter;
     } else {
       const bool accumulated = kPlus && m.accumulator && m.accumulatorSide == 0;
       Log(accumulated ? "Accum Disc In Input (Left) bin so we are moving Right bin to printer"
                       : "Moving input (Left Bin) to printer");
-      op = accumulated ? kOpRightBinToPrinter : kOpLeftBinToPrinter;
+      op = accumulated ? robot::kMoveRightBinToPrinter : robot::kMoveLeftBinToPrinter;
     }
   } else if (EntryStarts(entry, "PRTOOUT")) {
     op = PrinterToOutput();
     if (op == M().rejectFrame[2]) CloseRecorderTraysAsNeeded();
   } else if (EntryStarts(entry, "RECTOUT")) {
     Log(!left ? "Moving recorder to output (Left Bin)" : "Moving recorder to output (Right Bin)");
-    op = !left ? kOpRecorderToLeftBin : kOpRecorderToRightBin;
+    op = !left ? robot::kMoveRecorderToLeftBin : robot::kMoveRecorderToRightBin;
   } else if (kPlus && EntryStarts(entry, "BRCTOUT")) {
     Log(!left ? "Moving BOTTOM recorder to output (Left Bin)" : "Moving BOTTOM recorder to output (Right Bin)");
-    op = !left ? kOpBottomToLeftBin : kOpBottomToRightBin;
+    op = !left ? robot::kBottomRecorderToLeftBin : robot::kBottomRecorderToRightBin;
   } else if (EntryStarts(entry, "INTOOUT")) {
     Log(!left ? "Moving Input to Output (Right->Left Bin)" : "Moving Input to Output (Left->Right Bin)");
-    op = !left ? kOpRightBinToLeftBin : kOpLeftBinToRightBin;
+    op = !left ? robot::kMoveRightBinToLeftBin : robot::kMoveLeftBinToRightBin;
   } else if (EntryStarts(entry, "PAUS")) {
     const int tenths = std::atoi(reinterpret_cast<const char*>(entry) + 4);
     if (tenths > 0) {
@@ -287,12 +287,12 @@ void UpdatePickerPlace(std::uint8_t op) {
   std::lock_guard guard(M().lock);
   int& place = M().pickerPlace;
   switch (op) {
-    case kOpToLeftBin: place = kPlaceLeftBin; break;
-    case kOpToPrinter: place = kPlacePrinter; break;
-    case kOpToRecorder: place = kPlaceRecorder; break;
-    case kOpToRightBin: place = kPlaceRightBin; break;
-    case kOpToReject: place = kPlaceReject; break;
-    case kOpToBottom: place = kPlus ? kPlaceBottomRecorder : kPlaceNone; break;
+    case robot::kMoveToLeftBin: place = kPlaceLeftBin; break;
+    case robot::kMoveToPrinter: place = kPlacePrinter; break;
+    case robot::kMoveToRecorder: place = kPlaceRecorder; break;
+    case robot::kMoveToRightBin: place = kPlaceRightBin; break;
+    case robot::kMoveToReject: place = kPlaceReject; break;
+    case robot::kToBottomRecorder: place = kPlus ? kPlaceBottomRecorder : kPlaceNone; break;
     case 0x92: case 0x80: case 0x83: case 0xA4: case 0xA5: case 0x9D: case 0x9E: case 0xA6: case 0xA7:
     case 0x82: case 0x85: case 0x81: case 0x84: case 0x86: case 0x9F: break;
     default: place = kPlaceNone;
@@ -312,7 +312,7 @@ bool PreCommandProcess(Command& command, const UnitStatus& status, QueueId from)
       std::lock_guard guard(M().lock);
       place = M().pickerPlace;
     }
-    if ((op == kOpQuickPick || op == kOpPickDrop) && place == kPlacePrinter) {
+    if ((op == robot::kQuickPick || op == robot::kPickDropDisc) && place == kPlacePrinter) {
       UnitStatus current = status;
       MovePrinterTray('O', current);
     }
@@ -338,7 +338,7 @@ int PostCommandProcess(const UnitStatus& status, QueueId from) {
       m.stallCount = 0;
       place = m.pickerPlace;
     }
-    if (last == kOpQuickPick && WideModel()) QuickPickCheck(status, from);
+    if (last == robot::kQuickPick && WideModel()) QuickPickCheck(status, from);
     if (last == 0x80 || last == 0x83 || last == 0xA4 || last == 0xA5 || (last == 0x92 && place == kPlaceRecorder))
       AfterLoad(false);
     if (kPlus && (last == 0x9D || last == 0x9E || last == 0xA6 || last == 0xA7 ||
@@ -356,8 +356,8 @@ int PostCommandProcess(const UnitStatus& status, QueueId from) {
       m.emptyBinCount = 0;
       m.binSwitched = false;
     }
-    if (last == kOpPickDrop && status.picker != 'O')
-      SendUnitCommand(RobotPrinter(), kCarriageHome.data(), kCarriageHome.size(), false);
+    if (last == robot::kPickDropDisc && status.picker != 'O')
+      SendCarriageHome();
   } else {
     Log("!##! RoboStatus.bLastCmdReq= %s  g_bLastCommandSent= %s", CommandName(status.lastOpcode).c_str(),
         CommandName(last).c_str());
@@ -436,18 +436,18 @@ void SendQueueThread() {
           m.heldBehindCartridge = false;
         }
         // The command held while the cartridge change went out is sent after it.
-        if (held && current.have && !IsFrame(current.command, kOpChangeCartridge)) StepBack(current.from);
+        if (held && current.have && !IsFrame(current.command, robot::kChangeCartridge)) StepBack(current.from);
         if (!TakeNext(current.command, current.from)) break;
         current.have = true;
         LogNext(current);
         current.sent = PreCommandProcess(current.command, status, current.from);
-      } else if (m.lastOpcodeSent == kOpChangeCartridge) {
-        if (current.have && !IsFrame(current.command, kOpChangeCartridge)) StepBack(current.from);
+      } else if (m.lastOpcodeSent == robot::kChangeCartridge) {
+        if (current.have && !IsFrame(current.command, robot::kChangeCartridge)) StepBack(current.from);
         {
           std::lock_guard guard(m.lock);
           m.heldBehindCartridge = false;
         }
-        SetFrame(current.command, kOpChangeCartridge);
+        SetFrame(current.command, robot::kChangeCartridge);
         current.sent = true;
       } else {
         current.sent = true;

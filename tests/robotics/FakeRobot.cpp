@@ -3,20 +3,6 @@
 #include <cstring>
 
 namespace velto::testing {
-namespace {
-
-struct Places {
-  int firmwareSub, firmware, configuration, rMark, engineFirmware;
-};
-
-Places PlacesOf(std::size_t size) {
-  if (size == 77) return {45, 46, 61, -1, -1};
-  if (size == 90) return {51, 52, 67, 87, -1};
-  return {46, 47, 62, 97, 45};
-}
-
-}  // namespace
-
 class FakeDocument : public robo::RawDocument {
 public:
   FakeDocument(FakeRobot& robot, std::string name) : robot_(robot), name_(std::move(name)) {}
@@ -60,32 +46,30 @@ void FakeRobot::OnCommand(std::function<void(FakeRobotState&, std::uint8_t)> han
 std::vector<std::uint8_t> FakeRobot::StatusBlock() {
   std::lock_guard guard(lock_);
   const FakeRobotState& s = state_;
-  std::vector<std::uint8_t> b(s.blockSize, 0);
-  const Places p = PlacesOf(s.blockSize);
-  b[0] = 0x01;
-  b[1] = static_cast<std::uint8_t>(s.blockSize - 2);
-  if (s.duo) b[2] = 'B';
-  b[3] = s.cartridgeCode;
-  b[4] = s.inkLow;
-  b[p.firmwareSub] = 7;
-  std::memcpy(&b[p.firmware], s.firmware.data(), std::min<std::size_t>(15, s.firmware.size()));
-  b[p.configuration] = static_cast<std::uint8_t>(s.configuration);
-  b[p.configuration + 1] = s.lastOpcode;
-  b[p.configuration + 2] = s.error;
-  b[p.configuration + 3] = static_cast<std::uint8_t>(s.state);
-  b[p.configuration + 4] = static_cast<std::uint8_t>(s.tray);
-  b[p.configuration + 5] = static_cast<std::uint8_t>(s.picker);
-  if (p.engineFirmware >= 0) b[p.engineFirmware] = s.engineFirmware;
-  if (p.rMark >= 0 && s.rMark) b[p.rMark] = 'R';
-  if (s.blockSize == 100) {
-    b[80] = 0x5F;  // colour holder: a colour cartridge
-    b[81] = 0x3F;  // black holder: the black cartridge
+  const robot::StatusLayout& at = *robot::LayoutForSize(s.blockSize);
+  std::string b(s.blockSize, '\0');
+  auto put = [&b](int where, int value) {
+    if (where >= 0) b[static_cast<std::size_t>(where)] = static_cast<char>(value);
+  };
+  if (s.duo) put(at.duoMark, 'B');
+  put(at.cartridge, s.cartridgeCode);
+  put(at.inkLow, s.inkLow);
+  put(at.firmwareSub, 7);
+  b.replace(static_cast<std::size_t>(at.firmwareText), std::min<std::size_t>(15, s.firmware.size()), s.firmware, 0, 15);
+  put(at.configuration, s.configuration);
+  put(at.lastOpcode, s.lastOpcode);
+  put(at.error, s.error);
+  put(at.status, s.state);
+  put(at.printerTray, s.tray);
+  put(at.picker, s.picker);
+  put(at.engineFirmware, s.engineFirmware);
+  if (s.rMark) put(at.rMark, 'R');
+  if (at.alignment >= 0) {
+    put(at.alignment, 0x5F);      // colour holder: a colour cartridge
+    put(at.alignment + 1, 0x3F);  // black holder: the black cartridge
   }
-  unsigned sum = 0;
-  for (std::size_t i = 1; i + 2 < s.blockSize; ++i) sum += b[i];
-  b[s.blockSize - 2] = static_cast<std::uint8_t>(sum);
-  b[s.blockSize - 1] = 0x04;
-  return b;
+  robot::SealStatusBlock(b);
+  return std::vector<std::uint8_t>(b.begin(), b.end());
 }
 
 std::vector<std::uint8_t> FakeRobot::Opcodes() {
@@ -121,44 +105,40 @@ void FakeRobot::Received(const std::string& name, const std::string& bytes) {
       bytes[1] == 0x04) {
     const auto op = static_cast<std::uint8_t>(bytes[2]);
     opcodes_.push_back(op);
+    if (op == robot::kOpExtendedReadStart) state_.extendedRead = true;
+    if (op == robot::kOpExtendedReadEnd) state_.extendedRead = false;
     onCommand_(state_, op);
   }
 }
 
-bool FakeRobot::SetPrinterData(const std::string&, const std::string&, const void*, std::size_t, unsigned long*) {
-  std::lock_guard guard(lock_);
-  return !state_.silent;
-}
-
-bool FakeRobot::GetPrinterData(const std::string&, const std::string&, void* buffer, std::size_t size,
-                               std::size_t* length, unsigned long*) {
+robo::RobotChannel::Step FakeRobot::PrimeAndRead(const std::string&, const std::string&, void* buffer,
+                                                 std::size_t size, std::size_t* length, unsigned long*) {
   {
     std::lock_guard guard(lock_);
     ++statusReads_;
-    if (state_.silent) return false;
+    if (state_.silent) return Step::Open;
     if (state_.oneByte) {
       *length = 1;
       static_cast<std::uint8_t*>(buffer)[0] = 0;
-      return true;
+      return Step::Done;
     }
   }
   std::vector<std::uint8_t> block = StatusBlock();
   {
     std::lock_guard guard(lock_);
+    if (state_.extendedRead) {
+      const std::string extended = robot::MakeExtendedBlock(state_.identity);
+      block.assign(extended.begin(), extended.end());
+    }
     if (state_.badSums > 0) {
       --state_.badSums;
       block[block.size() - 2] ^= 0xFF;
     }
   }
   *length = block.size();
-  if (block.size() > size) return false;
+  if (block.size() > size) return Step::Get;
   std::memcpy(buffer, block.data(), block.size());
-  return true;
-}
-
-bool FakeRobot::OpenPrinter(const std::string&, unsigned long*) {
-  std::lock_guard guard(lock_);
-  return !state_.silent;
+  return Step::Done;
 }
 
 std::vector<robo::LocalPrinter> FakeRobot::LocalPrinters() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RobotProtocol.h"
 #include "robotics/EngineCalls.h"
 #include "robotics/RobotChannel.h"
 
@@ -37,6 +38,9 @@ struct FakeRobotState {
   int badSums = 0;
   bool oneByte = false;
   bool silent = false;
+  // Its manufacturing data, answered while the extended read is on.
+  robot::UnitIdentity identity;
+  bool extendedRead = false;
 };
 
 class FakeRobot : public robo::RobotChannel {
@@ -57,11 +61,8 @@ public:
   int StatusReads();
 
   std::unique_ptr<robo::RawDocument> StartDocument(const std::string& printer, const std::string& name) override;
-  bool SetPrinterData(const std::string& printer, const std::string& value, const void* data,
-                      std::size_t length, unsigned long* error) override;
-  bool GetPrinterData(const std::string& printer, const std::string& value, void* buffer,
-                      std::size_t size, std::size_t* length, unsigned long* error) override;
-  bool OpenPrinter(const std::string& printer, unsigned long* error) override;
+  Step PrimeAndRead(const std::string& printer, const std::string& value, void* buffer, std::size_t size,
+                    std::size_t* length, unsigned long* error) override;
   std::vector<robo::LocalPrinter> LocalPrinters() override;
   std::string DriverDirectory() override { return driverDirectory; }
 

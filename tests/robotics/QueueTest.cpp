@@ -57,11 +57,11 @@ TEST_F(QueueTest, ANearlyFullQueueKeepsTenEntriesBeforeTheReadIndex) {
 TEST_F(QueueTest, InsertionsNeverGoBelowTheWorkersReadIndex) {
   for (const char* text : {"INTOREC", "DONE:0", "INTOREC", "DONE:0"}) robo::AppendGlobalText(text);
   robo::M().global.read = 3;
-  EXPECT_TRUE(robo::InsertFrameAt(robo::kOpQuickPick, 2));
-  EXPECT_TRUE(robo::InsertFrameAt(robo::kOpToRecorder, 2));
+  EXPECT_TRUE(robo::InsertFrameAt(robot::kQuickPick, 2));
+  EXPECT_TRUE(robo::InsertFrameAt(robot::kMoveToRecorder, 2));
   EXPECT_EQ(TextAt(2), "INTOREC");
-  EXPECT_EQ(robo::M().global.entries[3][2], robo::kOpToRecorder);
-  EXPECT_EQ(robo::M().global.entries[4][2], robo::kOpQuickPick);
+  EXPECT_EQ(robo::M().global.entries[3][2], robot::kMoveToRecorder);
+  EXPECT_EQ(robo::M().global.entries[4][2], robot::kQuickPick);
   EXPECT_EQ(TextAt(5), "DONE:0");
 }
 
@@ -79,6 +79,14 @@ TEST_F(QueueTest, EntriesAreComparedWholeOrByTheirPrefix) {
 class WorkerTest : public RoboSession {
 protected:
   void SetUp() override { ASSERT_GT(Start(), 0); }
+  // Queues one move of the first recorder's row, starts the worker and waits for its end.
+  int RunMove(std::uint8_t opcode) {
+    robo::AppendGlobalFrame(opcode);
+    robo::AppendGlobalText("DONE:0");
+    robo::M().units[0].moveState = robo::kMovesQueued;
+    robo::StartWorker();
+    return WaitForMove(1004);
+  }
   robo::UnitStatus Read() {
     robo::UnitStatus status;
     robo::QueryUnitStatus(printer, status, true);
@@ -150,11 +158,7 @@ TEST_F(WorkerTest, AFrameTheUnitDidNotTakeIsSentAgain) {
     if (op == 0x8B && lost-- > 0) return;  // the driver lost it
     s.lastOpcode = op;
   });
-  robo::AppendGlobalFrame(0x8B);
-  robo::AppendGlobalText("DONE:0");
-  robo::M().units[0].moveState = robo::kMovesQueued;
-  robo::StartWorker();
-  EXPECT_EQ(WaitForMove(1004), 1);
+  EXPECT_EQ(RunMove(0x8B), 1);
   const auto ops = robot.Opcodes();
   EXPECT_EQ(std::count(ops.begin(), ops.end(), 0x8B), 2);
 }
@@ -174,13 +178,9 @@ TEST_F(WorkerTest, ACommandHeldWhileTheCartridgeChangeWentOutIsSentAfterIt) {
     if (op == 0x02) s.error = 0;
     s.lastOpcode = op;
   });
-  robo::AppendGlobalFrame(0x8B);
-  robo::AppendGlobalText("DONE:0");
-  robo::M().units[0].moveState = robo::kMovesQueued;
-  robo::StartWorker();
-  EXPECT_EQ(WaitForMove(1004), 1);
+  EXPECT_EQ(RunMove(0x8B), 1);
   const auto ops = robot.Opcodes();
-  const auto change = std::find(ops.begin(), ops.end(), robo::kOpChangeCartridge);
+  const auto change = std::find(ops.begin(), ops.end(), robot::kChangeCartridge);
   ASSERT_NE(change, ops.end());
   EXPECT_NE(std::find(change, ops.end(), 0x8B), ops.end()) << "the held move follows the change";
 }

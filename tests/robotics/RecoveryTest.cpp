@@ -113,7 +113,7 @@ TEST_F(CheckSystemErrorsTest, PrinterStallsAreResetTwiceAndTheThirdIsReported) {
   EXPECT_FALSE(Check(Status(0x08, 0x84)));
   EXPECT_EQ(robo::M().errorMessageId, 0);
   const auto ops = robot.Opcodes();
-  EXPECT_EQ(std::count(ops.begin(), ops.end(), robo::kOpReset), 2);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), robot::kOpReset), 2);
   EXPECT_FALSE(Check(Status(0x08, 0x84)));
   EXPECT_EQ(robo::M().errorMessageId, 106);
 }
@@ -136,7 +136,7 @@ TEST_F(CheckSystemErrorsTest, KillErrorGivesUpAfterTenSeconds) {
   robo::KillError(status);
   EXPECT_GE(Clock::Instance().NowMs() - start, ScaledMs(10000));
   const auto ops = robot.Opcodes();
-  EXPECT_GT(std::count(ops.begin(), ops.end(), robo::kOpClearError), 10);
+  EXPECT_GT(std::count(ops.begin(), ops.end(), robot::kOpClearError), 10);
 }
 
 TEST(Messages, RMarkUnitsReadTheCoverVariantWhereThereIsOne) {

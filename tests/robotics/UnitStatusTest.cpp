@@ -98,52 +98,28 @@ TEST_F(RoboTest, OneByteAnswerIsPrintingAndLoggedOncePerTwentySeconds) {
 
 TEST_F(RoboTest, FrameWrittenOnlyAtTheFourthAttemptIsSent) {
   robot.Change([](testing::FakeRobotState& s) { s.failedWrites = 3; });
-  EXPECT_TRUE(SendOpcode("x", kOpQuickPick, true));
-  EXPECT_EQ(M().lastOpcodeSent, kOpQuickPick);
+  EXPECT_TRUE(SendOpcode("x", robot::kQuickPick, true));
+  EXPECT_EQ(M().lastOpcodeSent, robot::kQuickPick);
   robot.Change([](testing::FakeRobotState& s) { s.failedWrites = 6; });
-  EXPECT_FALSE(SendOpcode("x", kOpReset, true));
-  EXPECT_EQ(M().lastOpcodeSent, kOpQuickPick) << "a frame not sent is not remembered";
+  EXPECT_FALSE(SendOpcode("x", robot::kOpReset, true));
+  EXPECT_EQ(M().lastOpcodeSent, robot::kQuickPick) << "a frame not sent is not remembered";
 }
 
-std::array<std::uint8_t, kExtendedBlockSize> ExtendedBlock(unsigned length) {
-  std::array<std::uint8_t, kExtendedBlockSize> b{};
-  b[0] = 0x01;
-  b[1] = static_cast<std::uint8_t>(length >> 8);
-  b[2] = static_cast<std::uint8_t>(length);
-  const std::string date = "2024-05-01", serial = "MC12345678";
-  std::copy(date.begin(), date.end(), b.begin() + 6);
-  std::copy(serial.begin(), serial.end(), b.begin() + 17);
-  unsigned inner = 0;
-  for (int i = 5; i <= 38; ++i) inner += b[i];
-  b[39] = static_cast<std::uint8_t>(inner);
-  unsigned sum = 0;
-  for (unsigned i = 1; i <= std::min(length - 1, 268u); ++i) sum += b[i];
-  b[269] = static_cast<std::uint8_t>(sum);
-  b[270] = 0x04;
-  return b;
-}
-
-TEST(ExtendedBlock, LengthsAndSums) {
-  EXPECT_TRUE(ExtendedBlockValid(ExtendedBlock(269).data(), 271));
-  // The sum never covers its own byte, also for the largest length.
-  EXPECT_TRUE(ExtendedBlockValid(ExtendedBlock(270).data(), 271));
-  auto tooLong = ExtendedBlock(270);
-  tooLong[2] = 0x0F;  // L = 271
-  EXPECT_FALSE(ExtendedBlockValid(tooLong.data(), 271));
-  auto bad = ExtendedBlock(269);
-  bad[100] ^= 1;
-  EXPECT_FALSE(ExtendedBlockValid(bad.data(), 271));
-  EXPECT_FALSE(ExtendedBlockValid(ExtendedBlock(269).data(), 270));
-}
-
-TEST(ExtendedBlock, ManufacturingFieldsOnlyWhenTheInnerRegionChecks) {
-  auto block = ExtendedBlock(269);
-  const auto fields = ReadManufacturingData(block.data());
-  ASSERT_TRUE(fields);
-  EXPECT_EQ(fields->date, "2024-05-01");
-  EXPECT_EQ(fields->serial, "MC12345678");
-  block[20] ^= 1;
-  EXPECT_FALSE(ReadManufacturingData(block.data()));
+TEST_F(RoboTest, TheExtendedReadGivesSerialAndDateBetweenItsModeCommands) {
+  robot.Change([](testing::FakeRobotState& s) {
+    s.identity = {"2024-05-01", "MC12345678", ""};
+    s.blockSize = 90;
+  });
+  std::uint8_t block[robot::kExtendedBlockSize] = {};
+  ASSERT_TRUE(QueryExtendedUnitInfo("x", block));
+  const auto identity =
+      robot::ReadUnitIdentity(std::string_view(reinterpret_cast<const char*>(block), sizeof block));
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->serial, "MC12345678");
+  EXPECT_EQ(identity->date, "2024-05-01");
+  EXPECT_EQ(robot.Opcodes(), (std::vector<std::uint8_t>{robot::kOpExtendedReadStart, robot::kOpExtendedReadEnd}));
+  UnitStatus status;
+  EXPECT_TRUE(QueryUnitStatus("x", status, true)) << "the status block answers again after the read";
 }
 
 }  // namespace
