@@ -211,11 +211,11 @@ void StartStep(int slot) {
   const JobRecord& record = RecordOf(slot);
   const int first = FirstRecorder(record);
   if (IsDrive(first) && Drives()[first].RobotIndex != 0 && Robotics()) {
-    // The robot is told how many recorders the job uses; it sets up that
-    // many drives, whatever the number of copies.
+    // The robot takes the job's discs from this count (the copies); it reads
+    // the unit list only for its first recorder. The job's end passes the
+    // recorders instead.
     const std::vector<std::int32_t> units = RecorderUnits(record);
-    const int answer =
-        Robotics()->Robo_JobBeginsOrEnds(units, static_cast<int>(units.size()), kRobotJobBegins);
+    const int answer = Robotics()->Robo_JobBeginsOrEnds(units, record.Copies, kRobotJobBegins);
     if (Gone(slot)) return;
     if (answer == kRobotBeginWait) {
       StateOf(slot).RobotBeginWait = true;

@@ -10,11 +10,14 @@
 
 #include "MainWindowCommands.h"
 #include "PendingSteps.h"
+#include "RoboticsLink.h"
 #include "SingleInstance.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/JobEngine.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
+#include "app/engine/Robotics.h"
+#include "app/editors/JobWindowHost.h"
 #include "app/engine/NewJob.h"
 #include "app/engine/Trays.h"
 #include "app/shell/ActivityLog.h"
@@ -40,6 +43,7 @@
 #include "app/shell/PrinterSelection.h"
 #include "app/shell/ScannedDrives.h"
 #include "app/shell/SleepInhibitor.h"
+#include "utility/WindowHandles.h"
 #include "app/shell/SplashWindow.h"
 #include "app/shell/TextTemplates.h"
 #include "app/shell/TipsWindow.h"
@@ -116,6 +120,7 @@ Program::Program() = default;
 
 Program::~Program() {
   if (!unloaded_ && main_) Unload();
+  if (robotics_) SetRobotics(nullptr);
   SetFileRepairLog(nullptr);
 }
 
@@ -266,11 +271,42 @@ void Program::LogStartLine() {
   LogAdd(0, LogProgramStarted, line);
 }
 
-bool Program::StartRobotics() {
-  // The robotics interface library is not part of this installation; the
-  // start is tried only when it lies beside the program.
-  return Exists(appFolder_ + "libRobo.so") && Edition().TriesRobotics() &&
-         Drives().RecorderCount() > 0;
+Program::RoboticsStart Program::StartRobotics() {
+  const std::string library = appFolder_ + "libRobo.so";
+  if (!Exists(library) || !Edition().TriesRobotics() || Drives().RecorderCount() == 0)
+    return RoboticsStart::NotTried;
+  robotics_ = std::make_unique<RoboticsLink>(library, Drives().ProgramHandle,
+                                             qzsub::WindowHandle(main_));
+  SetRobotics(robotics_.get());
+  const int answer =
+      robotics_->Start(Drives(), Edition().Title(), instanceNumber_, Settings().RobotState);
+  if (answer == kRoboticsFatal) return RoboticsStart::Fatal;
+  if (answer <= 0) return RoboticsStart::NotConnected;
+  roboticsConnected_ = true;
+  ShareRoboticsState();
+  main_->setWindowTitle(QString::fromStdString(Edition().Title() + " for " + robotics_->RobotName()));
+  LogAdd(0, LogRoboticsConnected, "Roboticamodule aangesloten - " + robotics_->RobotName());
+  return RoboticsStart::Connected;
+}
+
+void Program::ShareRoboticsState() {
+  RoboticsLink* link = robotics_.get();
+  JobWindowHost& jobs = JobWindowServices();
+  jobs.roboticsLoaded = link->Connected();
+  jobs.robotSetList = link->RobotSetList();
+  jobs.robotPrinterAvailable = link->PrinterPresent();
+  jobs.checkValidPrint = [link](int unitId, int mode, int robotSet, std::string& path,
+                                const std::string& extra, int printCounter) {
+    return link->Robo_CheckValidPrint(unitId, mode, robotSet, path, extra, printCounter);
+  };
+  MainWindowCommandExecutionHooks().checkValidPrint = [link](int unitId, int robotSet,
+                                                            std::string& path, int printCounter) {
+    return link->Robo_CheckValidPrint(unitId, kRobotPrintRecorded, robotSet, path, "",
+                                      printCounter);
+  };
+  MainCommandExecutionHooks().robotPrinterPresent = [link] {
+    return link->Connected() && link->PrinterPresent();
+  };
 }
 
 void Program::ShowStatusPanels() {
@@ -352,7 +388,13 @@ Program::StartResult Program::Start(const std::string& commandLine) {
   if (!debugMode_) LetEventsRun(500);
   splash_->Close();
   // 12-13. Robotics.
-  const bool roboticsTried = StartRobotics();
+  const RoboticsStart robotics = StartRobotics();
+  if (robotics == RoboticsStart::Fatal) {
+    EndEngine(ProgramEngine(), Drives());
+    ErrorExit();
+    return StartResult::Ended;
+  }
+  const bool roboticsTried = robotics != RoboticsStart::NotTried;
   if (!roboticsConnected_) {
     if (!debugMode_ && Edition().RoboticsFailureEndsProgram()) {
       if (!roboticsTried) ShowMessage(kRoboticsNotLoaded, kInformation);
@@ -381,6 +423,7 @@ Program::StartResult Program::Start(const std::string& commandLine) {
   rescan.closeAllJobs = [] { CloseAllJobs(); };
   rescan.engineStart = engineHost;
   rescan.engineStart.showSplashLine = nullptr;
+  rescan.robotics = robotics_.get();
   ConnectRescanCommand(*main_, rescan);
   JobExecutionHooks().rescanBuses = [this] {
     if (QAction* rescanCommand = main_ ? main_->Action("mnuToolsReScan") : nullptr)
@@ -486,6 +529,7 @@ void Program::Unload() {
     UnhookWindow(logWindow_);
     settings.LogWindowPlace = logWindow_->Unload();
   }
+  if (robotics_ && robotics_->Connected()) robotics_->End();
   SaveSettings();
   mediaWatch_.reset();
   if (autoplayShield_) autoplayShield_->RunPendingRestore();

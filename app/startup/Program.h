@@ -21,6 +21,7 @@ class ActivityLog;
 class AutoplayShield;
 class InstanceServer;
 class MediaArrivalWatch;
+class RoboticsLink;
 class SleepInhibitor;
 class SplashScreen;
 
@@ -79,7 +80,11 @@ private:
   void CreateMainWindow();
   void RegisterFileTypes() const;
   void LogStartLine();
-  bool StartRobotics();
+  // Step 12: connects the robotics interface when it is to be tried.
+  enum class RoboticsStart { NotTried, NotConnected, Connected, Fatal };
+  RoboticsStart StartRobotics();
+  // What the job windows and commands learn of the robot.
+  void ShareRoboticsState();
   void ShowStatusPanels();
   void WireHooks();
   void WatchMediaArrivals();
@@ -92,6 +97,7 @@ private:
   std::unique_ptr<AutoplayShield> autoplayShield_;
   std::unique_ptr<SleepInhibitor> sleepInhibitor_;
   std::unique_ptr<MediaArrivalWatch> mediaWatch_;
+  std::unique_ptr<RoboticsLink> robotics_;
   QPointer<frmMain> main_;
   QPointer<frmLog> logWindow_;
   std::string appFolder_;

@@ -543,7 +543,7 @@ TEST_F(JobEngineRun, ARefusedBlankEndsTheJobWithErrors) {
 
 // --- The robot ---
 
-TEST_F(JobEngineRun, TheRobotIsToldTheJobsRecordersAtItsBeginAndItsEnd) {
+TEST_F(JobEngineRun, TheRobotIsToldTheJobsCopiesAtItsBeginAndItsRecordersAtItsEnd) {
   struct Case {
     const char* what;
     bool stop;
@@ -569,10 +569,10 @@ TEST_F(JobEngineRun, TheRobotIsToldTheJobsRecordersAtItsBeginAndItsEnd) {
     ASSERT_EQ(robot.jobCalls.size(), 2u);
     const std::vector<std::int32_t> units = {6001, 6002};
     EXPECT_EQ(robot.jobCalls[0].units, units);
-    EXPECT_EQ(robot.jobCalls[0].count, 2) << "the recorders, not the 5 copies";
+    EXPECT_EQ(robot.jobCalls[0].count, 5) << "the copies, not the 2 recorders";
     EXPECT_EQ(robot.jobCalls[0].what, kRobotJobBegins);
     EXPECT_EQ(robot.jobCalls[1].units, units);
-    EXPECT_EQ(robot.jobCalls[1].count, 2);
+    EXPECT_EQ(robot.jobCalls[1].count, 2) << "the recorders at the end";
     EXPECT_EQ(robot.jobCalls[1].what, entry.end);
     CloseTimedJob(slot);
   }

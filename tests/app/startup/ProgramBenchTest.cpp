@@ -69,11 +69,10 @@ protected:
     return false;
   }
 
-  // Starts the program as a user would; the robotics notice is answered.
+  // Starts the program as a user would.
   // With its commands, the menus are connected as in the real program.
   static void StartProgram(Program& program, testing::ScriptedAnswers& answers,
                            bool withCommands = false) {
-    answers.ExpectMessage(kRoboticsNotLoaded, 0);
     if (withCommands) WireMainCommands(program);
     ASSERT_EQ(program.Start(""), Program::StartResult::Running);
   }
@@ -101,7 +100,6 @@ protected:
 
 TEST_F(ProgramOnTheBench, StartsOnTheBenchAndSavesItsSettingsAtTheEnd) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
   ASSERT_EQ(program.Start(""), Program::StartResult::Running);
 
@@ -154,7 +152,6 @@ TEST_F(ProgramOnTheBench, LogsASettingsTextCutOnReadingAndTellsASaveThatFails) {
 TEST_F(ProgramOnTheBench, AWorkspaceNumberOutOfRangeLetsTheStartGoOnSilently) {
   for (const char* line : {"/W 9", "/W 0", "/W 12"}) {
     testing::ScriptedAnswers answers;
-    answers.ExpectMessage(kRoboticsNotLoaded, 0);
     Program program;
     std::vector<std::string> opened;
     program.Commands().openJobFile = [&](const std::string& path) { opened.push_back(path); };
@@ -167,7 +164,6 @@ TEST_F(ProgramOnTheBench, AWorkspaceNumberOutOfRangeLetsTheStartGoOnSilently) {
 
 TEST_F(ProgramOnTheBench, ASecondStartHandsItsCommandLineToTheFirst) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
   std::vector<std::string> opened;
   program.Commands().openJobFile = [&](const std::string& path) { opened.push_back(path); };
@@ -197,7 +193,13 @@ TEST_F(ProgramOnTheBench, ABenchWithoutRecordersGivesTheMessageAndRuns) {
 }
 
 TEST_F(ProgramOnTheBench, CancellingTheRoboticsQuestionEndsTheStart) {
+  // Without recorders the robotics start is not tried, and the user is asked.
+  ASSERT_TRUE(bench::Bench().Update([](bench::BenchState& state) {
+    std::erase_if(state.units, [](const bench::Unit& unit) { return unit.kind != "reader"; });
+    state.robots.clear();
+  }));
   testing::ScriptedAnswers answers;
+  answers.ExpectMessage("Er zijn geen compatibele recorders gevonden op deze computer.", 0);
   answers.ExpectMessage(kRoboticsNotLoaded, 1);
   Program program;
   EXPECT_EQ(program.Start(""), Program::StartResult::Ended);
@@ -205,7 +207,6 @@ TEST_F(ProgramOnTheBench, CancellingTheRoboticsQuestionEndsTheStart) {
 
 TEST_F(ProgramOnTheBench, ShutDownIsRefusedWhileAJobIsQueued) {
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
   ASSERT_EQ(program.Start(""), Program::StartResult::Running);
   const int slot = AllocateJobSlot();
@@ -328,7 +329,6 @@ TEST_F(ProgramOnTheBench, ADiscPutIntoADriveShieldsAutoplayForTenSeconds) {
 TEST_F(ProgramOnTheBench, CapsLockHeldAtTheStartAsksForTheDirectDriveLayer) {
   SetHeldKeyReader([](int key) { return key == kKeyCapsLock; });
   testing::ScriptedAnswers answers;
-  answers.ExpectMessage(kRoboticsNotLoaded, 0);
   Program program;
   const Program::StartResult started = program.Start("");
   SetHeldKeyReader(nullptr);

@@ -37,7 +37,6 @@
 namespace velto {
 namespace {
 
-constexpr char kRoboticsNotLoaded[] = "De roboticamodule is niet geladen";
 constexpr double kTimeScale = 0.01;
 // Nominal milliseconds on the test clock a one-disc job may take at most.
 constexpr int kRunLimitMs = 600000;
@@ -49,7 +48,6 @@ protected:
     ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
     SetTimeScaleForTesting(kTimeScale);
     Settings() = AppSettings();
-    answers.ExpectMessage(kRoboticsNotLoaded, 0);
     program.Commands().newJob = [](int index) { NewJob(index); };
     WireMainCommands(program);
     ASSERT_EQ(program.Start(""), Program::StartResult::Running);

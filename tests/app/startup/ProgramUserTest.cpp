@@ -57,7 +57,6 @@ namespace {
 
 constexpr double kTimeScale = 0.01;
 constexpr int kRunLimitMs = 120000;
-constexpr char kRoboticsNotLoaded[] = "De roboticamodule is niet geladen";
 constexpr char kSucceeded[] = "Met succes voltooid";
 
 std::string FileBytes(const std::string& path) {
@@ -119,7 +118,6 @@ protected:
 
   // Starts the program as its main does and waits until its window is up.
   frmMain& StartProgram() {
-    answers_.ExpectMessage(kRoboticsNotLoaded, 0);
     program_ = std::make_unique<Program>();
     WireMainCommands(*program_);
     EXPECT_EQ(program_->Start(""), Program::StartResult::Running);
