@@ -1,5 +1,7 @@
 #include "JobStart.h"
 
+#include "AudioPrefetch.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -736,6 +738,7 @@ void InstallJobEngineHooks() {
   JobHooks& hooks = JobExecutionHooks();
   hooks.startJob = StartJob;
   hooks.startNextQueuedJob = StartNextQueuedJob;
+  hooks.prefetchAudioTracks = [](int slot) { return PrefetchAudioTracks(slot) ? -1 : 0; };
 }
 
 }  // namespace velto

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "AudioTracks.h"
 #include "DataImage.h"
 #include "DiscInfo.h"
 #include "DriveList.h"
@@ -445,6 +446,66 @@ bool HoldsAt(std::ifstream& file, std::streamoff offset, const char* bytes, std:
 
 }  // namespace
 
+// --- Audio CDs ---
+
+// The engine's kind code of a track: its source's kind, for an ISO track by
+// what its file holds, plus pre-emphasis for audio.
+std::int32_t AudioTrackKindCode(const JobRecord& record, const TrackEntry& track,
+                                const std::string& file) {
+  if (track.TrackKind == kTrackIso)
+    return TrackImageBlockSize(file) == 2336 ? QZ_TRACK_MODE2 : QZ_TRACK_DATA;
+  std::int32_t code = QZ_TRACK_WAVE;
+  if (track.TrackKind == kTrackMp3) code = QZ_TRACK_MP3;
+  if (track.TrackKind == kTrackWma) code = QZ_TRACK_WMA;
+  if (IsFlagSet(record.PreEmphasis)) code += QZ_TRACK_PRE_EMPHASIS;
+  return code;
+}
+
+bool PadIsoTrack(int slot, const std::string& file) {
+  if (AppendZeroPadding(file, TrackImageBlockSize(file)) != -1) return true;
+  JobRunState& state = Jobs().RunState(slot);
+  state.ErrorText = FormatText("Fout tijdens schrijven naar bestand '%1'.", file);
+  LogJobEvent(slot, LogFileWriteError, JobPrefix(slot) + ", " + state.ErrorText);
+  return false;
+}
+
+bool FirstRecorderWritesCdText(const JobRecord& record) {
+  const int drive = record.RecorderCount > 0 ? record.Recorders[0] : -1;
+  return IsDrive(drive) && Drives()[drive].CdTextLevel == 2;
+}
+
+bool StartAudioWrite(int slot, qz::QzEngineClient& engine, const std::vector<std::int32_t>& units,
+                     std::int32_t speed) {
+  const std::int32_t handle = Jobs().RunState(slot).EngineHandle;
+  if (!CheckEngineResult(DiscInUnit(engine, handle, FirstUnit(units), 0).result, slot))
+    return false;
+  SetJobDiscFlags(slot, Jobs().RunState(slot).DiscType);
+  const JobRecord& record = Jobs().Record(slot);
+  if (!CheckEngineResult(engine.QzNewAudioDisc(handle, UnitCount(units), units.data(), speed,
+                                               Jobs().RunState(slot).PhaseFlags,
+                                               record.Upc.c_str()),
+                         slot))
+    return false;
+  const int count = std::clamp<int>(record.TrackCount, 0, MaxJobTracks);
+  for (int i = 0; i < count; ++i) {
+    const TrackEntry& track = record.Tracks[static_cast<std::size_t>(i)];
+    const std::string file =
+        track.TrackKind == kTrackFromCd ? CdTrackTempPath(slot, i + 1) : track.SourcePath;
+    if (track.TrackKind == kTrackIso && IsFlagSet(record.PostGapCheck) && !PadIsoTrack(slot, file))
+      return false;
+    if (!CheckEngineResult(engine.QzAddTrack(handle, file.c_str(),
+                                             AudioTrackKindCode(record, track, file),
+                                             PregapInEffect(record, i), track.Isrc.c_str()),
+                           slot))
+      return false;
+  }
+  CdTextLists lists;
+  if (CollectCdText(record, lists) != 1 || !FirstRecorderWritesCdText(record)) lists = {};
+  engine.QzSetCDText(handle, FirstUnit(units), lists.titles.c_str(), lists.performers.c_str(),
+                     lists.composers.c_str());
+  return CheckEngineResult(engine.QzWriteTracks(handle, Settings().CacheBuffers), slot);
+}
+
 // --- Kind set-up ---
 
 bool StartKindPhase(int slot, const std::vector<std::int32_t>& units, std::int32_t speedCode) {
@@ -461,8 +522,10 @@ bool StartKindPhase(int slot, const std::vector<std::int32_t>& units, std::int32
       return StartImageWrite(slot, *engine, units, speedCode);
     case JobKindData:
       return StartDataWrite(slot, *engine, units, speedCode);
+    case JobKindAudio:
+      return StartAudioWrite(slot, *engine, units, speedCode);
     default:
-      // The audio and Video CD set-ups are not part of this program yet.
+      // The Video CD set-up is not part of this program yet.
       return CheckEngineResult(QZ_ERR_NOT_SUPPORTED, slot);
   }
 }

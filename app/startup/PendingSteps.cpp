@@ -28,10 +28,6 @@ void InstallPendingStepNotices() {
     TellNotAvailable("Het venster Opties");
     return false;
   });
-  FillIfEmpty(job.prefetchAudioTracks, [](int) {
-    TellNotAvailable("Het lezen van audiotracks van een audio-cd");
-    return 0;
-  });
   FillIfEmpty(job.prepareVideoCd, [](int) {
     TellNotAvailable("Het maken van Video CD-tracks");
     return false;

@@ -431,8 +431,6 @@ TEST_F(ProgramOnTheBench, AStepNotBuiltYetSaysSoAndEndsItsAction) {
   };
   const Pending pending[] = {
       {"Het venster Opties", [] { return ShowOptionsPageHook("Tijdelijk"); }},
-      {"Het lezen van audiotracks van een audio-cd",
-       [] { return JobExecutionHooks().prefetchAudioTracks(1) == -1; }},
       {"Het maken van Video CD-tracks", [] { return JobExecutionHooks().prepareVideoCd(1); }},
       {"Het startprogramma",
        [] {
