@@ -102,7 +102,8 @@ std::int32_t IsoSectors(const std::string& path) {
 
 bool Present(const TrackEntry& track) {
   std::error_code ignored;
-  return track.TrackKind == kTrackFromCd || std::filesystem::is_regular_file(track.SourcePath, ignored);
+  return track.TrackKind == kTrackFromCd ||
+         std::filesystem::is_regular_file(track.SourcePath, ignored);
 }
 
 // Lines of a CR LF list; a line that holds a line break of its own cannot be one.
@@ -161,7 +162,8 @@ void frmJobAudio::LayoutKindControls() {
   const int innerHeight = InnerHeightTwips();
   QTreeWidget* list = lvwAList();
   const int listHeight = innerHeight - TopTwips(list) - kStatusBarHeight - 30;
-  if (inner > 60 && listHeight > 0) Place(list, LeftTwips(list), TopTwips(list), inner - 60, listHeight);
+  if (inner > 60 && listHeight > 0)
+    Place(list, LeftTwips(list), TopTwips(list), inner - 60, listHeight);
   Place(pctDragHere_, std::max(0, inner - kDropHintRight - kDragHintWidth),
         TopTwips(list) + kDropHintBelowListTop, kDragHintWidth, kLabelHeight);
   pctDragHere_->raise();
@@ -180,7 +182,8 @@ std::int32_t frmJobAudio::UpdateTrackList(int first, int last) {
   QTreeWidget* list = lvwAList();
   const int count = std::clamp<int>(record.TrackCount, 0, MaxJobTracks);
   while (list->topLevelItemCount() > count + 1) delete list->topLevelItem(0);
-  while (list->topLevelItemCount() < count + 1) list->insertTopLevelItem(0, new QTreeWidgetItem({" "}));
+  while (list->topLevelItemCount() < count + 1)
+    list->insertTopLevelItem(0, new QTreeWidgetItem({" "}));
   const bool grid = Settings().GridLines != 0;
   const bool sectors = Settings().ShowSectors != 0;
   std::int32_t position = 0;
@@ -198,7 +201,8 @@ std::int32_t frmJobAudio::UpdateTrackList(int first, int last) {
       if (shown) {
         row->setIcon(kColumnTrack, TrackPicture("00I"));
         row->setData(kColumnTrack, kTrackIconRole, "00I");
-        for (int column = 1; column < kAudioListColumns; ++column) row->setText(column, grid ? " " : "");
+        for (int column = 1; column < kAudioListColumns; ++column)
+          row->setText(column, grid ? " " : "");
       }
       continue;
     }
@@ -213,8 +217,8 @@ std::int32_t frmJobAudio::UpdateTrackList(int first, int last) {
       row->setText(kColumnPregap, Text(FormatSectorsAsTime(pregap, sectors)));
       row->setText(kColumnStart, Text(FormatSectorsAsTime(start, sectors)));
       row->setText(kColumnLength, Text(track.TrackKind == kTrackIso
-                                            ? FormatSectorsAsSize(track.Length, false, sectors)
-                                            : FormatSectorsAsTime(track.Length, sectors)));
+                                           ? FormatSectorsAsSize(track.Length, false, sectors)
+                                           : FormatSectorsAsTime(track.Length, sectors)));
       row->setText(kColumnIsrc, Text(track.Isrc + " "));
     }
     position = start + track.Length;
@@ -289,7 +293,8 @@ void frmJobAudio::AddTracks(int position, const std::string& sources, int count)
     AudioSource source;
     if (IsIsoPath(path)) {
       bool hasIso = false;
-      for (int t = 0; t < record.TrackCount; ++t) hasIso = hasIso || record.Tracks[t].TrackKind == kTrackIso;
+      for (int t = 0; t < record.TrackCount; ++t)
+        hasIso = hasIso || record.Tracks[t].TrackKind == kTrackIso;
       if (position != 1 || hasIso) {
         ShowMessage(kIsoRule, MbIconInformation);
         break;
@@ -306,10 +311,11 @@ void frmJobAudio::AddTracks(int position, const std::string& sources, int count)
     for (int t = record.TrackCount; t >= position; --t) record.Tracks[t] = record.Tracks[t - 1];
     TrackEntry& entry = record.Tracks[static_cast<std::size_t>(position - 1)];
     entry = TrackEntry{};
-    entry.SourcePath = source.kind == kTrackFromCd
-                           ? FormatText3("Track %1 van schijfnummer:%2", TwoDigits(source.track),
-                                         FormatDiscSerial(static_cast<std::int32_t>(source.discId)), "")
-                           : path;
+    entry.SourcePath =
+        source.kind == kTrackFromCd
+            ? FormatText3("Track %1 van schijfnummer:%2", TwoDigits(source.track),
+                          FormatDiscSerial(static_cast<std::int32_t>(source.discId)), "")
+            : path;
     entry.Description = source.description;
     entry.TrackKind = source.kind;
     entry.Length = source.length;
@@ -412,7 +418,8 @@ void frmJobAudio::Command_Up() {
   const std::vector<int> selected = SelectedTracks();
   if (!JobIsEditable() || selected.empty() || selected.front() < 2) return;
   const int track = selected.front();
-  if (Record().Tracks[track - 2].TrackKind == kTrackIso) return (void)ShowMessage(kIsoRule, MbIconInformation);
+  if (Record().Tracks[track - 2].TrackKind == kTrackIso)
+    return (void)ShowMessage(kIsoRule, MbIconInformation);
   MoveTrack(track, track - 1);
 }
 
@@ -421,7 +428,8 @@ void frmJobAudio::Command_Down() {
   const std::vector<int> selected = SelectedTracks();
   if (!JobIsEditable() || selected.empty() || selected.front() >= Record().TrackCount) return;
   const int track = selected.front();
-  if (Record().Tracks[track - 1].TrackKind == kTrackIso) return (void)ShowMessage(kIsoRule, MbIconInformation);
+  if (Record().Tracks[track - 1].TrackKind == kTrackIso)
+    return (void)ShowMessage(kIsoRule, MbIconInformation);
   MoveTrack(track, track + 1);
 }
 

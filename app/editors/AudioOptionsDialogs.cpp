@@ -199,14 +199,16 @@ void frmAudioOptionTrack::btnOK_Click() {
   for (const int track : tracks_) {
     std::int32_t value = pregap;
     if (track == 1 && value != kFixedPregap) {
-      ShowMessage("Het begininterval voor de eerste track is vastgesteld op 150 sectoren (2 "
-                  "seconden).",
-                  MbIconInformation);
+      ShowMessage(
+          "Het begininterval voor de eerste track is vastgesteld op 150 sectoren (2 "
+          "seconden).",
+          MbIconInformation);
       value = kFixedPregap;
     } else if (track == 2 && record.Tracks[0].TrackKind == kTrackIso && value != kFixedPregap) {
-      ShowMessage("Het begininterval tussen een ISO-track en de audiotrack van de "
-                  "mixed-mode-schijf is vastgesteld op 150 sectoren (2 seconden).",
-                  MbIconInformation);
+      ShowMessage(
+          "Het begininterval tussen een ISO-track en de audiotrack van de "
+          "mixed-mode-schijf is vastgesteld op 150 sectoren (2 seconden).",
+          MbIconInformation);
       value = kFixedPregap;
     }
     TrackEntry& entry = record.Tracks[static_cast<std::size_t>(track - 1)];

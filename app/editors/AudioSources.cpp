@@ -7,22 +7,22 @@
 #include "app/shell/DriveTable.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/TextTemplates.h"
-#include "platform/bench/Bench.h"
-#include "platform/bench/MountFolders.h"
 #include "platform/qz/QzEngineClient.h"
+#include "platform/win/DriveRoots.h"
 
 namespace velto {
 namespace {
 
-constexpr char kNoCdaTrack[] = "Het bestand '%1' is geen geldige CDA-audiotrack.%n%nHet is overgeslagen.";
+constexpr char kNoCdaTrack[] =
+    "Het bestand '%1' is geen geldige CDA-audiotrack.%n%nHet is overgeslagen.";
 constexpr char kNotRecognised[] =
     "Het bestand '%1' is niet herkend als acceptabel audiobestand. Een geldig audiobestand is een "
     "44,1-KHz, 16-bits, stereo Wave- of MP3-bestand of een Microsoft WMA-bestand als u de juiste "
     "ondersteuning hebt geïnstalleerd op uw systeem.%n%nHet bestand is overgeslagen.";
 
 int Refuse(const char* text, const std::string& path, bool isLast) {
-  const int answer = ShowMessage(FormatText(text, path),
-                                 MbIconInformation | (isLast ? MbOk : MbOkCancel));
+  const int answer =
+      ShowMessage(FormatText(text, path), MbIconInformation | (isLast ? MbOk : MbOkCancel));
   return answer == IdCancel ? -1 : 0;
 }
 
@@ -52,7 +52,8 @@ int IdentifyCdTrack(const std::string& path, bool isLast, AudioSource& source) {
   const std::int32_t disc = engine->QzDiscInfo(handle, drive->UnitId, 0, nullptr, nullptr, nullptr,
                                                nullptr, nullptr, &serial, nullptr, nullptr);
   const std::int32_t info =
-      disc < 0 ? disc : engine->QzTrackInfo(handle, track - 1, &session, &mode, &pregap, &start, &length);
+      disc < 0 ? disc
+               : engine->QzTrackInfo(handle, track - 1, &session, &mode, &pregap, &start, &length);
   engine->QzCloseHandle(handle);
   if (disc < 0 || info < 0 || mode != 0) return Refuse(kNoCdaTrack, path, isLast);
   source.description = "Track van audio-CD";
@@ -67,11 +68,10 @@ int IdentifyCdTrack(const std::string& path, bool isLast, AudioSource& source) {
 }  // namespace
 
 std::string DriveLetterPath(const std::string& path) {
-  const std::string benchFolder = bench::BenchFolder();
   for (int drive = 0; drive < Drives().DriveCount(); ++drive) {
     const DriveInfo& info = Drives()[drive];
     if (!info.HasLetter()) continue;
-    const std::string root = bench::MountFolder(benchFolder, static_cast<char>(info.Letter));
+    const std::string root = DriveRootFolder(static_cast<char>(info.Letter));
     if (path.rfind(root, 0) == 0)
       return std::string(1, static_cast<char>(info.Letter)) + ":/" + path.substr(root.size());
   }

@@ -167,7 +167,8 @@ frmCDTextShow::frmCDTextShow(const std::vector<CdTextViewRow>& rows, QWidget* pa
   Build();
   for (const CdTextViewRow& row : rows)
     AddRow("", row.name, PackCDText(row.title, row.performer, row.composer), 6);
-  for (QWidget* hidden : std::initializer_list<QWidget*>{btnCancel, btnEdit, btnGetFilenames, btnClearAll})
+  for (QWidget* hidden :
+       std::initializer_list<QWidget*>{btnCancel, btnEdit, btnGetFilenames, btnClearAll})
     hidden->hide();
 }
 
@@ -233,7 +234,7 @@ void frmCDTextShow::Build() {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(lvwDisc->header(), &QHeaderView::sectionClicked, this, [this](int column) {
     sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                          : Qt::AscendingOrder;
+                                                                           : Qt::AscendingOrder;
     sortColumn_ = column;
     lvwDisc->sortItems(column, sortOrder_);
   });
@@ -288,7 +289,9 @@ void frmCDTextShow::btnGetFilenames_Click() {
   const JobRecord& record = Jobs().Record(slot_);
   for (int track = 1; track <= std::clamp<int>(record.TrackCount, 0, MaxJobTracks); ++track) {
     if (QTreeWidgetItem* row = RowOfKey(TrackKey(track)))
-      row->setText(kTitle, Text(TitleOfSource(record.Tracks[static_cast<std::size_t>(track - 1)].SourcePath)));
+      row->setText(
+          kTitle,
+          Text(TitleOfSource(record.Tracks[static_cast<std::size_t>(track - 1)].SourcePath)));
   }
 }
 
@@ -297,7 +300,8 @@ void frmCDTextShow::btnClearAll_Click() {
                   MbYesNo | MbIconQuestion | MbDefaultButton2) != IdYes)
     return;
   for (int i = 0; i < lvwDisc->topLevelItemCount(); ++i)
-    for (int column : {kTitle, kPerformer, kComposer}) lvwDisc->topLevelItem(i)->setText(column, "");
+    for (int column : {kTitle, kPerformer, kComposer})
+      lvwDisc->topLevelItem(i)->setText(column, "");
 }
 
 // The job changes only when the dialog closes with OK: an answered No to the
@@ -315,7 +319,8 @@ void frmCDTextShow::btnOK_Click() {
   }
   if (!any) {
     rows.DiscCdText.clear();
-    for (int track = 0; track < count; ++track) rows.Tracks[static_cast<std::size_t>(track)].CdText.clear();
+    for (int track = 0; track < count; ++track)
+      rows.Tracks[static_cast<std::size_t>(track)].CdText.clear();
   } else {
     CdTextLists lists;
     if (CollectCdText(rows, lists) == -1 &&
@@ -332,7 +337,8 @@ void frmCDTextShow::btnOK_Click() {
   JobRecord& record = Jobs().Record(slot_);
   record.DiscCdText = rows.DiscCdText;
   for (int track = 0; track < count; ++track)
-    record.Tracks[static_cast<std::size_t>(track)].CdText = rows.Tracks[static_cast<std::size_t>(track)].CdText;
+    record.Tracks[static_cast<std::size_t>(track)].CdText =
+        rows.Tracks[static_cast<std::size_t>(track)].CdText;
   Jobs().RunState(slot_).Modified = -1;
   accept();
 }

@@ -22,8 +22,8 @@ class frmCDTextEdit : public QDialog {
   Q_OBJECT
 
 public:
-  frmCDTextEdit(const std::string& title, const std::string& performer,
-                const std::string& composer, QWidget* parent = nullptr);
+  frmCDTextEdit(const std::string& title, const std::string& performer, const std::string& composer,
+                QWidget* parent = nullptr);
 
   // 0 cancelled, else 1 + 2 (title for all tracks) + 4 (performer) + 8 (composer).
   int Result() const { return result_; }

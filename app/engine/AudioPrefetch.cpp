@@ -45,7 +45,8 @@ bool Exists(const std::string& path) {
 }
 
 std::int32_t DiscIdOf(const TrackEntry& track) {
-  return static_cast<std::int32_t>(std::stoul(track.SourceDiscId.empty() ? "0" : track.SourceDiscId));
+  return static_cast<std::int32_t>(
+      std::stoul(track.SourceDiscId.empty() ? "0" : track.SourceDiscId));
 }
 
 std::vector<CdTrack> MissingTracks(int slot) {
@@ -175,7 +176,8 @@ private:
   }
 
   bool ExtractOne(std::int32_t unit, const CdTrack& track) {
-    const TrackEntry entry = Jobs().Record(slot_).Tracks[static_cast<std::size_t>(track.number - 1)];
+    const TrackEntry entry =
+        Jobs().Record(slot_).Tracks[static_cast<std::size_t>(track.number - 1)];
     const std::string file = CdTrackTempPath(slot_, track.number);
     const std::int32_t flags = Settings().ReadErrorMode == 1 ? kSilenceBadSectors : 0;
     if (!CheckEngineResult(engine_.QzExtractTrack(handle_, unit, entry.SourceStart, entry.Length, 0,
@@ -187,7 +189,8 @@ private:
     std::int32_t status = QZ_RUNNING;
     while (status == QZ_RUNNING && Jobs().IsSlot(slot_)) {
       std::int32_t done = 0, total = 0;
-      status = engine_.QzRunningStatus(handle_, Jobs().RunState(slot_).AbortRequested, &done, &total);
+      status =
+          engine_.QzRunningStatus(handle_, Jobs().RunState(slot_).AbortRequested, &done, &total);
       if (ProgressBox* bar = Jobs().RunState(slot_).ProgressBar)
         DrawProgress(*bar, done, total, std::string("Bezig met lezen") + " " + entry.SourcePath);
       if (status == QZ_RUNNING) GoEventsHook(1000);

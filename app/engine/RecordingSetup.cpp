@@ -481,10 +481,10 @@ bool StartAudioWrite(int slot, qz::QzEngineClient& engine, const std::vector<std
     return false;
   SetJobDiscFlags(slot, Jobs().RunState(slot).DiscType);
   const JobRecord& record = Jobs().Record(slot);
-  if (!CheckEngineResult(engine.QzNewAudioDisc(handle, UnitCount(units), units.data(), speed,
-                                               Jobs().RunState(slot).PhaseFlags,
-                                               record.Upc.c_str()),
-                         slot))
+  if (!CheckEngineResult(
+          engine.QzNewAudioDisc(handle, UnitCount(units), units.data(), speed,
+                                Jobs().RunState(slot).PhaseFlags, record.Upc.c_str()),
+          slot))
     return false;
   const int count = std::clamp<int>(record.TrackCount, 0, MaxJobTracks);
   for (int i = 0; i < count; ++i) {
@@ -493,10 +493,10 @@ bool StartAudioWrite(int slot, qz::QzEngineClient& engine, const std::vector<std
         track.TrackKind == kTrackFromCd ? CdTrackTempPath(slot, i + 1) : track.SourcePath;
     if (track.TrackKind == kTrackIso && IsFlagSet(record.PostGapCheck) && !PadIsoTrack(slot, file))
       return false;
-    if (!CheckEngineResult(engine.QzAddTrack(handle, file.c_str(),
-                                             AudioTrackKindCode(record, track, file),
-                                             PregapInEffect(record, i), track.Isrc.c_str()),
-                           slot))
+    if (!CheckEngineResult(
+            engine.QzAddTrack(handle, file.c_str(), AudioTrackKindCode(record, track, file),
+                              PregapInEffect(record, i), track.Isrc.c_str()),
+            slot))
       return false;
   }
   CdTextLists lists;

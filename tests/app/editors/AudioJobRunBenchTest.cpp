@@ -1,0 +1,297 @@
+// Audio jobs end to end on a bench of simulated drives: the real audio job
+// window driven with the mouse and keys, its option and CD-Text dialogs,
+// Start, the extraction of a track of an audio CD in the reader, the job
+// engine and the engine stand-in's track recording. What the recorders
+// wrote is read back from the bench: tracks, gaps, codes and CD-Text.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "AudioFixtures.h"
+#include "JobWindowTestSupport.h"
+#include "ScriptedAnswers.h"
+#include "app/editors/AudioJobWindow.h"
+#include "app/editors/AudioOptionsDialogs.h"
+#include "app/editors/CdTextDialogs.h"
+#include "app/editors/JobWindowHost.h"
+#include "app/engine/AudioTracks.h"
+#include "app/engine/JobEngine.h"
+#include "app/engine/JobStart.h"
+#include "app/shell/EngineStart.h"
+#include "app/shell/SizeFormat.h"
+#include "common/AtomicFile.h"
+#include "common/Clock.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/BenchCtl.h"
+#include "platform/bench/CdText.h"
+#include "platform/bench/DefaultBench.h"
+#include "platform/bench/Media.h"
+#include "platform/bench/SampleDiscs.h"
+#include "platform/bench/Trays.h"
+#include "platform/qz/QzEngineClient.h"
+
+namespace velto {
+namespace {
+
+[[maybe_unused]] const auto* app = testing::RegisterEditorsTestApp();
+
+namespace fs = std::filesystem;
+
+constexpr double kTimeScale = 0.01;
+constexpr int kRunLimitMs = 120000;
+constexpr int kActionRecord = 2;
+constexpr int kDiscAtOnceClosed = 3;
+
+class AudioJobsRunOnTheBench : public testing::JobWindowTest {
+protected:
+  void SetUp() override {
+    JobWindowTest::SetUp();
+    benchFolder_ = dataFolder_.Folder().File("bench");
+    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
+    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
+    SetTimeScaleForTesting(kTimeScale);
+    std::string error;
+    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
+    EngineStartHost host;
+    host.debugMode = true;
+    host.letEventsRun = [](int) {};
+    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
+    JobWindowServices().engine = [this] { return &engine_; };
+    JobExecutionHooks().engine = [this] { return &engine_; };
+    JobWindowServices().jobEngineTick = JobEngineTick;
+    JobWindowServices().runDialog = [this](QDialog& dialog) { return Fill(dialog); };
+    InstallJobEngineHooks();
+    tempFolder_ = dataFolder_.Folder().File("temp");
+    fs::create_directories(tempFolder_);
+    AppSettings& settings = Settings();
+    settings.TempFolder = tempFolder_;
+    settings.ShowConfirmation = 0;
+    settings.ShowResultBox = 0;
+    settings.PauseAfterRound = 0;
+    settings.RoundEndTrays = 1;
+    settings.TrayCloseSeconds = 0;
+    settings.CheckReadSpeed = 0;
+    recorder1_ = Drives().IndexOfUnit(bench::kDefaultRecorder1);
+    recorder2_ = Drives().IndexOfUnit(bench::kDefaultRecorder2);
+    ASSERT_GE(recorder1_, 0);
+    ASSERT_GE(recorder2_, 0);
+    std::ostringstream out, err;
+    ASSERT_EQ(bench::RunBenchCtl(
+                  {"sample", "audio-cd", "D", "--tracks", "300,450", "--upc", "--isrc", "--cdtext"},
+                  out, err),
+              0)
+        << err.str();
+    bench::Bench(benchFolder_).Update([](bench::BenchState& state) {
+      for (int id : {bench::kDefaultRecorder1, bench::kDefaultRecorder2}) {
+        bench::Unit* recorder = bench::FindUnit(state, id);
+        recorder->stack.blankMedia = bench::kCdR;
+        bench::InsertDisc(state, *recorder, bench::AddBlank(state, bench::kCdR),
+                          Clock::Instance().NowMs());
+      }
+    });
+  }
+
+  void TearDown() override {
+    JobWindowTest::TearDown();
+    EndEngine(engine_, Drives());
+    ::unsetenv("VELTODVD_BENCH");
+    ::unsetenv("VELTODVD_TIME_SCALE");
+    SetTimeScaleForTesting(-1);
+  }
+
+  // The operator's part in each dialog the window opens.
+  int Fill(QDialog& dialog) {
+    if (auto* track = dynamic_cast<frmAudioOptionTrack*>(&dialog)) {
+      track->txtPregap->setText(QString::number(nextPregap_));
+      track->txtISRC->setText(QString::fromStdString(nextIsrc_));
+      QTest::mouseClick(track->btnOK, Qt::LeftButton);
+    } else if (auto* options = dynamic_cast<frmAudioOptions*>(&dialog)) {
+      options->txtUPC->setText("1234567890123");
+      QTest::mouseClick(options->btnOK, Qt::LeftButton);
+    } else if (auto* show = dynamic_cast<frmCDTextShow*>(&dialog)) {
+      const std::vector<std::array<const char*, 4>> rows = {
+          {"DISC", "Zomerplaat", "Het Ensemble", ""},
+          {"01T", "Eén", "Anna", "Bram"},
+          {"02T", "Twee", "", ""},
+          {"03T", "Drie", "", ""},
+          {"04T", "Vier", "", "Cas"}};
+      for (const auto& row : rows) {
+        QTreeWidgetItem* item = show->RowOfKey(row[0]);
+        if (!item) continue;
+        for (int column = 1; column <= 3; ++column)
+          item->setText(column, QString::fromUtf8(row[column]));
+      }
+      QTest::mouseClick(show->btnOK, Qt::LeftButton);
+    }
+    return dialog.result();
+  }
+
+  void Click(JobWindowBase& window, const char* key) {
+    auto* action = window.findChild<QAction*>(key);
+    ASSERT_NE(action, nullptr) << key;
+    QToolBar* bar = window.tbEdit()->widgetForAction(action) ? window.tbEdit() : window.tbJob();
+    QWidget* button = bar->widgetForAction(action);
+    ASSERT_NE(button, nullptr) << key;
+    button->setEnabled(true);
+    action->setEnabled(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  // The operator walks to the row with the keys (clicks in a row would make double clicks).
+  void ClickRow(frmJobAudio& window, int row) {
+    QTreeWidget* list = window.lvwAList();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < row; ++i) QTest::keyClick(list, Qt::Key_Down);
+  }
+
+  JobRunStateCode RunUntilEnded(int slot) {
+    const std::int64_t until = Clock::Instance().NowMs() + kRunLimitMs;
+    while (Clock::Instance().NowMs() < until) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      const JobRunStateCode code = Jobs().RunState(slot).RunState;
+      if (code <= JobRunStateCode::AbortedByUser) return code;
+      QThread::msleep(1);
+    }
+    return Jobs().RunState(slot).RunState;
+  }
+
+  std::vector<bench::Disc> RecordedAudioDiscs() {
+    std::vector<bench::Disc> discs;
+    bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
+      for (const auto& [id, disc] : bench::AllDiscs(state))
+        if (disc.mediaType == bench::kCdR && !disc.tracks.empty()) discs.push_back(disc);
+    });
+    return discs;
+  }
+
+  bool ReaderOpen() {
+    bool open = false;
+    bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
+      open = bench::FindUnit(state, bench::kDefaultReader)->tray.open;
+    });
+    return open;
+  }
+
+  testing::TempFolder sources_;
+  testing::ScriptedAnswers answers_;
+  qz::QzEngineClient engine_;
+  std::string benchFolder_;
+  std::string tempFolder_;
+  int recorder1_ = -1;
+  int recorder2_ = -1;
+  int nextPregap_ = 0;
+  std::string nextIsrc_;
+};
+
+TEST_F(AudioJobsRunOnTheBench, TheOperatorBuildsAnAudioCdAndTwoRecordersWriteItAsSet) {
+  ASSERT_TRUE(testing::WriteWave(sources_.File("a.wav"), 44100, 2, 1.5));
+  ASSERT_TRUE(testing::WriteMp3(sources_.File("b.mp3"), 22050, 2, 2.0));
+  ASSERT_TRUE(testing::WriteWma(sources_.File("c.wma"), 44100, 2, 2.0));
+  auto& window = OpenJob<frmJobAudio>(JobKindAudio, [&](JobRecord& record) {
+    record.CdRecordType = kDiscAtOnceClosed;
+    record.RecorderCount = 2;
+    record.Recorders[0] = recorder1_;
+    record.Recorders[1] = recorder2_;
+    record.Copies = 2;
+    record.Action = kActionRecord;
+  });
+  const int slot = window.Slot();
+  EXPECT_TRUE(window.pctDragHere()->isVisible());
+
+  // Wave, MP3 and WMA through the file dialog, then the second track of the CD in D.
+  Answer files;
+  files.paths = {sources_.File("a.wav"), sources_.File("c.wma"), sources_.File("b.mp3")};
+  answers_.Expect(QuestionKind::OpenFile, "", files);
+  Click(window, "btbAdd");
+  Answer cd;
+  cd.paths = {"D:/Track02.cda"};
+  answers_.Expect(QuestionKind::OpenFile, "", cd);
+  Click(window, "btbAddTrackFromCD");
+  const JobRecord& record = Jobs().Record(slot);
+  ASSERT_EQ(record.TrackCount, 4);
+  EXPECT_EQ(window.lvwAList()->topLevelItemCount(), 5);
+  EXPECT_EQ(window.lvwAList()->topLevelItem(4)->text(0), "  <<< >>> ");
+  EXPECT_EQ(record.Tracks[3].TrackKind, kTrackFromCd);
+  EXPECT_EQ(record.Tracks[3].SourcePath.rfind("Track 02 van schijfnummer:", 0), 0u);
+  EXPECT_EQ(record.Tracks[3].Length, 450);
+
+  // The MP3 (row 3) moves up above the WMA with the "-" key.
+  ClickRow(window, 2);
+  QTest::keyClick(window.lvwAList(), Qt::Key_Minus);
+  EXPECT_EQ(record.Tracks[1].TrackKind, kTrackMp3);
+  EXPECT_EQ(record.Tracks[2].TrackKind, kTrackWma);
+
+  // Pregaps 0, 300 and 75 and two ISRCs, options with the UPC, then CD-Text.
+  const struct {
+    int row, pregap;
+    const char* isrc;
+  } gaps[] = {{1, 0, ""}, {2, 300, "NLABC2600002"}, {3, 75, ""}, {0, 150, "NLABC2600001"}};
+  for (const auto& gap : gaps) {
+    ClickRow(window, gap.row);
+    nextPregap_ = gap.pregap;
+    nextIsrc_ = gap.isrc;
+    Click(window, "btbPregap");
+  }
+  Click(window, "btbOptions");
+  EXPECT_EQ(record.Upc, "1234567890123");
+  Click(window, "btbCDText");
+  CdTextLists lists;
+  ASSERT_EQ(CollectCdText(record, lists), 1);
+
+  StartJob(slot);
+  EXPECT_EQ(RunUntilEnded(slot), JobRunStateCode::Succeeded)
+      << window.lblStatus()->text().toStdString();
+  EXPECT_TRUE(ReaderOpen()) << "the source CD is ejected after its track was read";
+
+  const std::vector<bench::Disc> discs = RecordedAudioDiscs();
+  ASSERT_EQ(discs.size(), 2u);
+  // Every pregap and ISRC the operator typed is in the job, and on each disc as set.
+  std::multiset<int> typed;
+  for (int i = 0; i < 4; ++i) typed.insert(PregapInEffect(record, i));
+  EXPECT_EQ(typed, (std::multiset<int>{150, 0, 300, 75}));
+  for (const bench::Disc& disc : discs) {
+    SCOPED_TRACE(disc.id);
+    ASSERT_EQ(disc.tracks.size(), 4u);
+    EXPECT_EQ(disc.upc, "1234567890123");
+    for (int i = 0; i < 4; ++i) {
+      const bench::Track& track = disc.tracks[static_cast<std::size_t>(i)];
+      EXPECT_EQ(track.pregap, PregapInEffect(record, i)) << i;
+      EXPECT_EQ(track.isrc, record.Tracks[static_cast<std::size_t>(i)].Isrc) << i;
+      // The list's "Starten" column tells where the track lies on the disc.
+      EXPECT_EQ(window.lvwAList()->topLevelItem(i)->text(kColumnStart).toStdString(),
+                FormatSectorsAsTime(track.start, false));
+      EXPECT_EQ(track.length, record.Tracks[static_cast<std::size_t>(i)].Length);
+    }
+    EXPECT_EQ(disc.tracks[0].isrc, "NLABC2600001");
+    std::vector<bench::CdTextRow> rows;
+    ASSERT_TRUE(bench::ReadCdTextPacks(disc.cdText, rows));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].title, "Zomerplaat");
+    EXPECT_EQ(rows[1].title, "Eén");
+    EXPECT_EQ(rows[4].composer, "Cas");
+    // The CD track holds the source disc's second track as it was.
+    std::string expected(450u * 2352u, '\0');
+    for (int s = 0; s < 450; ++s)
+      bench::SampleAudioSector(2, s, reinterpret_cast<std::uint8_t*>(&expected[s * 2352u]));
+    std::string held;
+    ReadWholeFile(bench::Bench(benchFolder_).TrackPath(disc.id, disc.tracks[3]), held);
+    EXPECT_TRUE(held == expected);
+  }
+  EXPECT_TRUE(fs::is_empty(tempFolder_)) << "the extracted track is gone";
+}
+
+}  // namespace
+}  // namespace velto
