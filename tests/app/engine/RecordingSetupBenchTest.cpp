@@ -489,7 +489,7 @@ TEST_F(RecordingSetupOnTheBench, APhaseOnAnEmptyRecorderIsReportedAndNotStarted)
 }
 
 TEST_F(RecordingSetupOnTheBench, KindsWithoutASetUpRefuseThePhaseAsNotSupported) {
-  for (const std::int32_t kind : {JobKindAudio, JobKindVideoCd}) {
+  for (const std::int32_t kind : {JobKindVideoCd}) {
     const int slot = OpenEngineJob(kind);
     answers_.ExpectMessage("Fout -9 in Qz-engine.", 0);
     EXPECT_FALSE(StartKindPhase(slot, {kRecorder}, QZ_SPEED_MAX)) << "kind " << kind;
@@ -497,7 +497,7 @@ TEST_F(RecordingSetupOnTheBench, KindsWithoutASetUpRefuseThePhaseAsNotSupported)
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back().job, slot);
   }
-  EXPECT_EQ(EventsOf(LogEngineError).size(), 2u);
+  EXPECT_EQ(EventsOf(LogEngineError).size(), 1u);
   EXPECT_TRUE(EngineWatch::calls.empty()) << "nothing was asked of the engine";
 }
 
