@@ -125,6 +125,8 @@ frmJobAudio::frmJobAudio(int slot, QWidget* parent)
   list->viewport()->installEventFilter(this);
   list->installEventFilter(this);
   SetGridLines(list, Settings().GridLines != 0);
+  list->setColumnWidth(kColumnTrack, 320);
+  list->setColumnWidth(kColumnType, 190);
   connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
     if (JobIsEditable()) RefreshEditCommands(Slot());
   });

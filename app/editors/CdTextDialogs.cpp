@@ -187,6 +187,8 @@ void frmCDTextShow::Build() {
   lvwDisc->setHeaderLabels({"Schijf / Tracks", "Titel", "Uitvoerend artiest", "Componist"});
   lvwDisc->header()->setSectionsClickable(true);
   SetGridLines(lvwDisc, Settings().GridLines != 0);
+  lvwDisc->setColumnWidth(kName, 230);
+  for (int column : {kTitle, kPerformer}) lvwDisc->setColumnWidth(column, 160);
   lblList->setBuddy(lvwDisc);
   layout->addWidget(lvwDisc, 1);
   auto* buttons = new QHBoxLayout;
