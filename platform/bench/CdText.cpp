@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/TextCodec.h"
+
 namespace velto::bench {
 namespace {
 
@@ -74,39 +76,14 @@ void AddTypePacks(const std::vector<CdTextRow>& rows, std::uint8_t type, std::ve
 
 std::string Latin1Of(const std::string& utf8) {
   std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = lead < 0x80         ? 0
-                : (lead >> 5) == 6  ? 1
-                : (lead >> 4) == 14 ? 2
-                : (lead >> 3) == 30 ? 3
-                                    : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size() + (extra == 0)) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    std::uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k)
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += code < 0x100 ? static_cast<char>(code) : '?';
-    i += static_cast<std::size_t>(extra) + 1;
-  }
+  for (const char32_t code : DecodeUtf8(utf8)) out += code < 0x100 ? static_cast<char>(code) : '?';
   return out;
 }
 
 std::string Utf8OfLatin1(const std::string& latin1) {
-  std::string out;
-  for (const char c : latin1) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
+  std::u32string characters;
+  for (const char c : latin1) characters += static_cast<char32_t>(static_cast<unsigned char>(c));
+  return EncodeUtf8(characters);
 }
 
 bool BuildCdTextPacks(const std::vector<CdTextRow>& rows, std::string& packs) {

@@ -12,6 +12,7 @@
 #include "EngineCalls.h"
 #include "Operation.h"
 #include "Planner.h"
+#include "common/TextCodec.h"
 #include "platform/bench/CdText.h"
 #include "platform/bench/DiscLayout.h"
 
@@ -80,7 +81,7 @@ std::vector<std::string> Lines(const std::string& list) {
 
 void PutText(char* out, const std::string& text, std::size_t size) {
   if (!out) return;
-  const std::size_t length = std::min(text.size(), size - 1);
+  const std::size_t length = velto::CutAtCharacterBoundary(text, size - 1).size();
   std::memcpy(out, text.data(), length);
   out[length] = '\0';
 }

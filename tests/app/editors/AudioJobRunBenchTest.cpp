@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -27,6 +28,7 @@
 #include "app/editors/CdTextDialogs.h"
 #include "app/editors/JobWindowHost.h"
 #include "app/engine/AudioTracks.h"
+#include "app/engine/DiscInfo.h"
 #include "app/engine/JobEngine.h"
 #include "app/engine/JobStart.h"
 #include "app/shell/EngineStart.h"
@@ -291,6 +293,54 @@ TEST_F(AudioJobsRunOnTheBench, TheOperatorBuildsAnAudioCdAndTwoRecordersWriteItA
     EXPECT_TRUE(held == expected);
   }
   EXPECT_TRUE(fs::is_empty(tempFolder_)) << "the extracted track is gone";
+}
+
+TEST_F(AudioJobsRunOnTheBench, ADiscInADriveIsReadFirstAndACancelledPromptLeavesNoFiles) {
+  std::ostringstream out, err;
+  ASSERT_EQ(bench::RunBenchCtl({"sample", "audio-cd", "--tracks", "200", "--title", "A"}, out, err),
+            0);
+  std::uint32_t serialA = 0, serialB = 0;
+  bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
+    for (const auto& [id, disc] : bench::AllDiscs(state)) {
+      if (disc.title == "A") serialA = disc.serial;
+      if (bench::InTray(state, id) && disc.mediaType != bench::kCdR) serialB = disc.serial;
+    }
+  });
+  ASSERT_NE(serialA, 0u);
+  ASSERT_NE(serialB, 0u);
+  auto& window = OpenJob<frmJobAudio>(JobKindAudio, [&](JobRecord& record) {
+    record.CdRecordType = kDiscAtOnceClosed;
+    record.RecorderCount = 1;
+    record.Recorders[0] = recorder1_;
+    record.Action = kActionRecord;
+    record.TrackCount = 2;
+    const std::uint32_t serials[] = {serialA, serialB};
+    for (int i = 0; i < 2; ++i) {
+      TrackEntry& track = record.Tracks[i];
+      track.TrackKind = kTrackFromCd;
+      track.SourcePath =
+          "Track 01 van schijfnummer:" + FormatDiscSerial(static_cast<std::int32_t>(serials[i]));
+      track.Description = "Track van audio-CD";
+      track.Length = i == 0 ? 200 : 300;
+      track.SourceStart = 0;
+      track.SourceDiscId = std::to_string(serials[i]);
+    }
+  });
+  const int slot = window.Slot();
+  // A file left by a run that crashed is not taken for the track.
+  std::ofstream(CdTrackTempPath(slot, 2)) << "oud";
+  Answer cancel;
+  cancel.button = 1;
+  answers_.Expect(QuestionKind::Message, FormatDiscSerial(static_cast<std::int32_t>(serialA)),
+                  cancel);
+  StartJob(slot);
+  const std::string prompt = answers_.LastQuestion().text;
+  EXPECT_EQ(prompt.find(FormatDiscSerial(static_cast<std::int32_t>(serialB))), std::string::npos)
+      << "the disc already read is not asked for";
+  EXPECT_TRUE(ReaderOpen()) << "the disc whose track was read is ejected";
+  EXPECT_NE(Jobs().RunState(slot).RunState, JobRunStateCode::Recording);
+  EXPECT_TRUE(fs::is_empty(tempFolder_)) << "a cancelled prefetch deletes what it read";
+  EXPECT_TRUE(RecordedAudioDiscs().empty());
 }
 
 }  // namespace
