@@ -21,6 +21,7 @@
 // names the same file.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,7 @@ public:
   void Int16(std::int16_t value) { Unsigned(static_cast<std::uint16_t>(value), 2); }
   void Int32(std::int32_t value) { Unsigned(static_cast<std::uint32_t>(value), 4); }
   void UInt32(std::uint32_t value) { Unsigned(value, 4); }
+  void Float32(float value) { Unsigned(std::bit_cast<std::uint32_t>(value), 4); }
   void Bytes(const std::uint8_t* data, std::size_t length);
   void Text(const std::string& text);
 
@@ -56,6 +58,7 @@ public:
   std::int16_t Int16() { return static_cast<std::int16_t>(Unsigned(2)); }
   std::int32_t Int32() { return static_cast<std::int32_t>(Unsigned(4)); }
   std::uint32_t UInt32() { return Unsigned(4); }
+  float Float32() { return std::bit_cast<float>(Unsigned(4)); }
   void Bytes(std::uint8_t* data, std::size_t length);
   // A text: UTF-8 as it is, anything else read as Windows-1252 (cut to the
   // stored limit when that makes it too long).
@@ -93,6 +96,10 @@ public:
   RecordLayout& UInt32(std::uint32_t Record::*field) {
     return Add([field](RecordWriter& w, const Record& r) { w.UInt32(r.*field); },
                [field](RecordReader& rd, Record& r) { r.*field = rd.UInt32(); });
+  }
+  RecordLayout& Float32(float Record::*field) {
+    return Add([field](RecordWriter& w, const Record& r) { w.Float32(r.*field); },
+               [field](RecordReader& rd, Record& r) { r.*field = rd.Float32(); });
   }
   template <std::size_t N>
   RecordLayout& Int16s(std::array<std::int16_t, N> Record::*field) {
