@@ -1,5 +1,7 @@
 #include "MainWindowCommands.h"
 
+#include "DiscFaceCommands.h"
+
 #include "app/editors/BuildImageWindow.h"
 #include "app/editors/JobFrame.h"
 #include "app/editors/JobWindowHost.h"
@@ -455,6 +457,7 @@ void ConnectMainWindowCommands(frmMain& main) {
   ConnectDriveCommands(main);
   ConnectToolsAndHelpCommands(main);
   ConnectToolCommands(main);
+  ConnectDiscFaceCommands(main);
   // The idle look of a main window without jobs.
   RefreshJobCommands(-1, JobCommandsIdle);
   RefreshEditCommands(-1);
@@ -470,6 +473,7 @@ void WireMainCommands(Program& program) {
   DriveListExecutionHooks().fillSpeedCombo = FillSpeedCombo;
   DriveListExecutionHooks().selectComboSpeed = SelectComboSpeed;
   commands.mainWindowCreated = [](frmMain& main) { ConnectMainWindowCommands(main); };
+  WireDiscFaceCommands(program);
   commands.openJobFile = [](const std::string& path) { OpenJobFile(path); };
   commands.loadWorkspace = [](int workspace) {
     if (workspace >= 1 && workspace <= WorkspaceCount) LoadWorkspaceCommand(workspace - 1);

@@ -32,13 +32,9 @@ void InstallPendingStepNotices() {
     TellNotAvailable("Het maken van Video CD-tracks");
     return false;
   });
-  FillIfEmpty(job.showPrintJob, [](int) { TellNotAvailable("Het afdrukken op schijven"); });
 
   MainWindowCommandHooks& commands = MainWindowCommandExecutionHooks();
   FillIfEmpty(commands.showStarter, [] { TellNotAvailable("Het startprogramma"); });
-  FillIfEmpty(commands.printerDiscSetup,
-              [] { TellNotAvailable("Schijfpositionering en bijsnijden"); });
-  FillIfEmpty(commands.printOnly, [] { TellNotAvailable("Het afdrukken van Disc Face-bestanden"); });
 }
 
 }  // namespace velto

@@ -10,17 +10,16 @@ namespace velto {
 namespace {
 
 // The commands whose windows and programs come with later parts of the
-// program: the starter, the disc-face printing windows, the disc explorer,
-// the disc-face editor, the drive tuning, the image finder and
-// tools, tape mastering, the outside programs, the options, the help pages
-// and links and the support report.
+// program: the starter, the disc explorer, the drive tuning, the image
+// finder and tools, tape mastering, the outside programs, the options, the
+// help pages and links and the support report.
 const char* const kAwaitingTheirWindow[] = {
-    "mnuFileNew",              "mnuFilePrinterDiscSetup", "mnuFilePrint",
+    "mnuFileNew",
     "mnuDriveDiscInfo(0)",     "mnuDriveDiscInfo(1)",   "mnuDriveDiscInfo(2)",
     "btbDiscInfo",             "mnuDriveExplProp(1)",   "mnuDriveExplProp(2)",
     "mnuToolsDrivesSetting",   "mnuToolsDCXProperties",
     "mnuToolsDCXFinder",       "mnuToolsDLTDetect",     "mnuToolsDLTWrite(1)",
-    "mnuToolsDLTWrite(2)",     "mnuToolsCheckAddPostGap", "mnuToolsDiscFaceEditor",
+    "mnuToolsDLTWrite(2)",     "mnuToolsCheckAddPostGap",
     "mnuToolsBrowser",         "mnuToolsExplorer",      "mnuToolsCDPlayer",
     "mnuToolsMediaPlyer",      "mnuToolsTile",          "mnuToolsUntile",
     "mnuToolsOptions",         "mnuHelpContents",       "mnuCalvoraHome",

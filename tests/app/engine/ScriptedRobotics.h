@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/engine/Robotics.h"
@@ -23,7 +24,10 @@ struct RobotCall {
 class ScriptedRobotics : public RoboticsInterface {
 public:
   int Robo_Services(int, int) override { return 1; }
-  int Robo_JobBeginsOrEnds(const std::vector<std::int32_t>&, int, int) override { return 3; }
+  int Robo_JobBeginsOrEnds(const std::vector<std::int32_t>& units, int, int what) override {
+    jobCalls.push_back({units.empty() ? 0 : units[0], what});
+    return beginAnswer;
+  }
   int Robo_PostMoveDisc(int unit, int action, int robotSet, int mode) override {
     calls.push_back({"post", unit, action, robotSet, mode, {}});
     return Next(postAnswers, postAnswer);
@@ -38,7 +42,10 @@ public:
     if (!rewrittenPath.empty()) discFacePath = rewrittenPath;
     return Next(printAnswers, printAnswer);
   }
-  int Robo_CheckPrinting(int) override { return 0; }
+  int Robo_CheckPrinting(int unit) override {
+    printingChecks.push_back(unit);
+    return Next(printingAnswers, printingAnswer);
+  }
   int Robo_CheckAccumulator(int unit) override {
     calls.push_back({"accumulator", unit, 0, 0, 0, {}});
     return accumulatorAnswer;
@@ -66,6 +73,12 @@ public:
   std::deque<int> printAnswers;
   int printAnswer = 1;
   int accumulatorAnswer = 0;
+  std::deque<int> printingAnswers;
+  int printingAnswer = 0;  // the printer is ready
+  int beginAnswer = 3;
+  // Robo_CheckPrinting's units, and Robo_JobBeginsOrEnds' (unit, what).
+  std::vector<int> printingChecks;
+  std::vector<std::pair<int, int>> jobCalls;
   std::string rewrittenPath;
 
 private:
