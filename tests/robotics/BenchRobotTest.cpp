@@ -1,0 +1,124 @@
+// The two-recorder module against the default bench's robot, through the
+// spooler and the engine, as the program meets it: the module's INI the
+// bench installed names the recorders, a job loads a blank from the right
+// bin into the top recorder and puts it into the left bin.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EventWait.h"
+#include "QzEngine.h"
+#include "RoboTestSupport.h"
+#include "ScriptedAnswers.h"
+#include "platform/bench/Bench.h"
+#include "platform/bench/RobotUnit.h"
+#include "robotics/Messages.h"
+#include "robotics/EngineCalls.h"
+#include "robotics/ErrorDialog.h"
+#include "robotics/QzRobo.h"
+
+namespace velto::testing {
+namespace {
+
+class BenchRobotTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EnsureRoboApplication();
+    robo::ResetModuleForTesting();
+    SetTimeScaleForTesting(0.01);
+    ::setenv("VELTODVD_TIME_SCALE", "0.01", 1);
+    ASSERT_EQ(QzEngineStart(1), QZ_OK);
+    QzScanBuses();
+    handle_ = QzOpenHandle();
+    ASSERT_GE(handle_, 0);
+    engine_.moveTray = Qz_MoveTray;
+    engine_.sendCommand = QzSendCommand;
+    robo::SetEngineForTesting(&engine_);
+  }
+  void TearDown() override {
+    char state[ROBO_STATE_TEXT_SIZE];
+    QzRobo_End(state);
+    robo::SetEngineForTesting(nullptr);
+    QzCloseHandle(handle_);
+    ::unsetenv("VELTODVD_TIME_SCALE");
+    SetTimeScaleForTesting(-1);
+  }
+
+  int Start() {
+    if (QzRobo_Services(0, 500) != 1) return -1;
+    return QzRobo_Init(handle_, 0, "VeltoDVD", "", kRecorders, map_, sets_, model_);
+  }
+
+  int WaitForMove(int unit) {
+    int answer = 0;
+    RunEventsUntil([&] {
+      answer = QzRobo_CheckMoveDisc(unit);
+      return answer != 2;
+    });
+    return answer;
+  }
+
+  bench::Robot Robot() {
+    bench::Robot robot;
+    bench::Bench().Read([&](const bench::BenchState& state) { robot = state.robots.front(); });
+    return robot;
+  }
+
+  static constexpr const char* kRecorders =
+      "1004,1,7,0,G,VELTO DVDR-2000\r\n1005,1,7,1,H,VELTO DVDR-2000\r\n1002,1,0,0,E,VELTO DVDR-2000\r\n";
+  ScopedDataFolder data_;
+  robo::EngineCalls engine_;
+  int handle_ = -1;
+  char map_[ROBO_MAP_TEXT_SIZE] = {};
+  char sets_[ROBO_SET_LIST_SIZE] = {};
+  char model_[ROBO_MODEL_NAME_SIZE] = {};
+};
+
+TEST_F(BenchRobotTest, TheDefaultRobotIsFoundWithoutAQuestion) {
+  ASSERT_EQ(Start(), 2);
+  EXPECT_STREQ(map_, "1004,1,Publisher Drive Top (G:),17\r\n1005,1,Publisher Drive Bottom (H:),17\r\n");
+  std::uint8_t status[ROBO_STATUS_SIZE];
+  int length = 0, kind = 0;
+  EXPECT_EQ(QzRobo_GetRoboStatus(status, sizeof status, &length, &kind), 1);
+  EXPECT_EQ(kind, 5);
+  EXPECT_EQ(status[49], 'I');
+}
+
+TEST_F(BenchRobotTest, AJobLoadsABlankAndPutsTheGoodDiscInTheLeftBin) {
+  ASSERT_EQ(Start(), 2);
+  const std::size_t blanks = Robot().bins["right"].size();
+  ASSERT_GT(blanks, 0u);
+  ASSERT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 1, 1), 3);
+  ASSERT_EQ(QzRobo_PostMoveDisc(1004, 100, 0, 2), 1);
+  ASSERT_EQ(WaitForMove(1004), 1);
+  EXPECT_EQ(Robot().bins["right"].size(), blanks - 1);
+  ASSERT_EQ(QzRobo_PostMoveDisc(1004, 200, 0, 2), 1);
+  ASSERT_EQ(WaitForMove(1004), 1);
+  EXPECT_EQ(Robot().bins["left"].size(), 1u);
+  EXPECT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 1, 2), 1);
+}
+
+TEST_F(BenchRobotTest, AJamHoldsTheMoveUntilTheLeftButton) {
+  ASSERT_EQ(Start(), 2);
+  ASSERT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 1, 1), 3);
+  ASSERT_TRUE(bench::Bench().Update([](bench::BenchState& state) {
+    bench::RobotFault fault;
+    fault.kind = "jam";
+    fault.times = 1;
+    state.robots.front().faults.push_back(fault);
+  }));
+  ASSERT_EQ(QzRobo_PostMoveDisc(1004, 100, 0, 2), 1);
+  ASSERT_TRUE(RunEventsUntil([] { return robo::ErrorDialogShown(); }));
+  EXPECT_EQ(robo::M().errorMessageId, 151);
+  EXPECT_EQ(robo::ErrorDialogText(), robo::MessageText(151));
+  EXPECT_EQ(QzRobo_CheckMoveDisc(1004), 2);
+  ASSERT_TRUE(bench::Bench().Update([](bench::BenchState& state) {
+    bench::PressLeftButton(state, state.robots.front(), Clock::Instance().NowMs());
+  }));
+  EXPECT_EQ(WaitForMove(1004), 1) << "the move is retried and the job goes on";
+  EXPECT_TRUE(RunEventsUntil([] { return !robo::ErrorDialogShown(); }));
+}
+
+}  // namespace
+}  // namespace velto::testing
