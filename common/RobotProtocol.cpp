@@ -321,6 +321,12 @@ std::string MakePrintImage(PrnFormat format, const PrintInk& ink, std::size_t bo
   header[1] = kind;
   header[2] = 0x0E;
   header[4] = static_cast<char>(ink.cartridge);
+  // The two-recorder units' images repeat their mark at bytes 8-9: that is
+  // how a module tells an image made for them.
+  if (format == PrnFormat::kTwoRecorder) {
+    header[8] = 0x1B;
+    header[9] = 0x08;
+  }
   if (format == PrnFormat::kDuo) {
     PutBigEndian(header, 6, 4, ink.colourCapacity);
     PutBigEndian(header, 10, 4, ink.blackCapacity);

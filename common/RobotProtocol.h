@@ -245,7 +245,7 @@ struct PrintInk {
 };
 // The print-image formats with ink data.
 enum class PrnFormat {
-  kTwoRecorder,  // header 1B 08 0E, trailer 1B 08
+  kTwoRecorder,  // header 1B 08 0E (and 1B 08 at bytes 8-9), trailer 1B 08
   kDuo,          // header 1B 07 0E, trailer 1B 07
   kDuoShort,     // header 1B 05 1E, no trailer
 };

@@ -150,6 +150,7 @@ struct Module {
   bool route = false;
   std::atomic<bool> busy{false};
   bool killMainQueue = false;
+  int killMainQueueBefore = 0;  // the GLOBAL entries the notice drops end here
   int pickerPlace = kPlaceNone;
   int inputBin = kPlaceRightBin;
   int outputBin = kPlaceLeftBin;

@@ -485,7 +485,10 @@ void JobEnds() {
 void RecordingFinished() {
   Module& m = M();
   std::lock_guard guard(m.lock);
-  if (m.busy) m.killMainQueue = true;
+  if (m.busy) {
+    m.killMainQueue = true;
+    m.killMainQueueBefore = m.global.count;
+  }
   const std::uint8_t last = m.lastOpcodeSent;
   const bool load = last == 0x80 || last == 0x83 || last == 0x98 || (kPlus && (last == 0x9D || last == 0x9E));
   if (load) m.recordingDone = true;

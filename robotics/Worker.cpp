@@ -1,5 +1,6 @@
 #include "Worker.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Commands.h"
@@ -423,8 +424,10 @@ void SendQueueThread() {
       {
         std::lock_guard guard(m.lock);
         if (m.killMainQueue) {
+          // What was queued before the recording ended is dropped; moves the
+          // host posted after that notice are the next step's and stay.
           Log("Global Queue being terminated");
-          m.global.count = m.global.read = 0;
+          m.global.read = std::clamp(m.killMainQueueBefore, m.global.read, m.global.count);
           m.killMainQueue = false;
         }
       }
@@ -473,6 +476,9 @@ void SendQueueThread() {
     m.global.count = m.global.read = 0;
     m.prn.count = m.prn.read = 0;
     m.route = false;
+    // The request to drop the rest of the queue was this worker's: a later
+    // worker must not drop the moves posted after it.
+    m.killMainQueue = false;
     m.busy = false;
   }
   Log("SendQueueThread() RETURNING-->");

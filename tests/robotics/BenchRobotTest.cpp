@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iostream>
 
 #include "EventWait.h"
 #include "QzEngine.h"
@@ -21,10 +23,14 @@
 namespace velto::testing {
 namespace {
 
-class BenchRobotTest : public ::testing::Test {
+// The application exists before the scripted answers install themselves on it.
+struct Application {
+  Application() { EnsureRoboApplication(); }
+};
+
+class BenchRobotTest : public ::testing::Test, private Application {
 protected:
   void SetUp() override {
-    EnsureRoboApplication();
     robo::ResetModuleForTesting();
     SetTimeScaleForTesting(0.01);
     ::setenv("VELTODVD_TIME_SCALE", "0.01", 1);
@@ -37,6 +43,11 @@ protected:
     robo::SetEngineForTesting(&engine_);
   }
   void TearDown() override {
+    if (HasFailure()) {
+      // The module's own account of what happened.
+      std::ifstream log(data_.Folder().File("Media Courier PLUS_DEBUG.dbg"));
+      std::cerr << log.rdbuf();
+    }
     char state[ROBO_STATE_TEXT_SIZE];
     QzRobo_End(state);
     robo::SetEngineForTesting(nullptr);
@@ -68,6 +79,7 @@ protected:
   static constexpr const char* kRecorders =
       "1004,1,7,0,G,VELTO DVDR-2000\r\n1005,1,7,1,H,VELTO DVDR-2000\r\n1002,1,0,0,E,VELTO DVDR-2000\r\n";
   ScopedDataFolder data_;
+  ScriptedAnswers answers_;  // no question is expected: one would fail the test
   robo::EngineCalls engine_;
   int handle_ = -1;
   char map_[ROBO_MAP_TEXT_SIZE] = {};
@@ -118,6 +130,25 @@ TEST_F(BenchRobotTest, AJamHoldsTheMoveUntilTheLeftButton) {
   }));
   EXPECT_EQ(WaitForMove(1004), 1) << "the move is retried and the job goes on";
   EXPECT_TRUE(RunEventsUntil([] { return !robo::ErrorDialogShown(); }));
+}
+
+TEST_F(BenchRobotTest, ARecordedDiscIsPrintedWithItsLabelAndTheInkIsCounted) {
+  ASSERT_EQ(Start(), 2);
+  robot::PrintInk ink;
+  ink.cartridge = 3;
+  ink.use = {1000, 2000, 3000, 4000};
+  std::string label = data_.Folder().Write("label.prn", robot::MakePrintImage(robot::PrnFormat::kTwoRecorder, ink));
+  const auto before = Robot().counters;
+  ASSERT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 1, 1), 3);
+  ASSERT_EQ(QzRobo_PostMoveDisc(1004, 100, 0, 2), 1);
+  ASSERT_EQ(WaitForMove(1004), 1);
+  QzRobo_JobBeginsOrEnds(nullptr, 1, 4);
+  ASSERT_EQ(QzRobo_PostMoveAndPrint(1004, 2000, 0, label.data(), "", 1), 1);
+  ASSERT_EQ(WaitForMove(1004), 1);
+  const bench::Robot after = Robot();
+  EXPECT_EQ(after.bins.at("left").size(), 1u);
+  EXPECT_EQ(after.counters[3], before[3] + 4000) << "the black ink of the print";
+  EXPECT_FALSE(robo::M().printing);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "robotics/Commands.h"
 #include "robotics/Frames.h"
 #include "robotics/Module.h"
+#include "robotics/Moves.h"
 #include "robotics/Queues.h"
 #include "robotics/Worker.h"
 
@@ -183,6 +184,23 @@ TEST_F(WorkerTest, ACommandHeldWhileTheCartridgeChangeWentOutIsSentAfterIt) {
   const auto change = std::find(ops.begin(), ops.end(), robot::kChangeCartridge);
   ASSERT_NE(change, ops.end());
   EXPECT_NE(std::find(change, ops.end(), 0x8B), ops.end()) << "the held move follows the change";
+}
+
+TEST_F(WorkerTest, TheEndOfARecordingDropsOnlyWhatWasQueuedBeforeIt) {
+  robo::M().busy = true;  // the worker of the last burst has not ended yet
+  robo::AppendGlobalFrame(0x8B);
+  robo::M().lastOpcodeSent = 0x83;
+  robo::JobBeginsOrEnds(1, 4);
+  robo::AppendGlobalFrame(0x8A);  // posted after the notice
+  robo::AppendGlobalText("DONE:0");
+  robo::M().units[0].moveState = robo::kMovesQueued;
+  robo::M().busy = false;
+  robo::StartWorker();
+  EXPECT_EQ(WaitForMove(1004), 1);
+  const auto ops = robot.Opcodes();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), 0x8B), 0) << "queued before the recording ended";
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), 0x8A), 1);
+  EXPECT_FALSE(robo::M().killMainQueue);
 }
 
 }  // namespace
