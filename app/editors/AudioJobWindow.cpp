@@ -36,6 +36,7 @@
 #include "app/shell/MessageBox.h"
 #include "app/shell/SizeFormat.h"
 #include "app/shell/TextTemplates.h"
+#include "app/shell/Twips.h"
 #include "app/shell/UtilityLibrary.h"
 #include "utility/QzSub.h"
 
@@ -115,6 +116,22 @@ std::string PopSource(std::string& list) {
   return line;
 }
 
+// The CR LF list of the sources and their count. A name with a line break
+// of its own cannot stand in such a list: it is refused as not recognised.
+std::string SourceList(const std::vector<std::string>& paths, int& count) {
+  std::string list;
+  count = 0;
+  for (const std::string& path : paths) {
+    if (path.find_first_of("\r\n") != std::string::npos) {
+      ShowMessage(NotRecognisedText(path), MbIconInformation);
+      continue;
+    }
+    list += path + "\r\n";
+    ++count;
+  }
+  return list;
+}
+
 }  // namespace
 
 frmJobAudio::frmJobAudio(int slot, QWidget* parent)
@@ -166,8 +183,10 @@ void frmJobAudio::LayoutKindControls() {
   const int listHeight = innerHeight - TopTwips(list) - kStatusBarHeight - 30;
   if (inner > 60 && listHeight > 0)
     Place(list, LeftTwips(list), TopTwips(list), inner - 60, listHeight);
-  Place(pctDragHere_, std::max(0, inner - kDropHintRight - kDragHintWidth),
-        TopTwips(list) + kDropHintBelowListTop, kDragHintWidth, kLabelHeight);
+  // The hint is as wide as its text needs.
+  const int hintWidth = std::max(kDragHintWidth, PixelsToTwips(pctDragHere_->sizeHint().width()));
+  Place(pctDragHere_, std::max(0, inner - kDropHintRight - hintWidth),
+        TopTwips(list) + kDropHintBelowListTop, hintWidth, kLabelHeight);
   pctDragHere_->raise();
   const int barTop = innerHeight - kStatusBarHeight;
   Place(sbrJob_, 0, barTop, inner, kStatusBarHeight);
@@ -341,10 +360,9 @@ void frmJobAudio::AddFromDialog(const char* title, const char* filter) {
   if (!StillOpen() || count <= 0) return;
   GoEventsHook(100);
   ShowBusyStatus(std::string("Er worden bestanden toegevoegd") + "...");
-  const std::vector<std::string> paths = SplitPathLines(files);
-  std::string list;
-  for (const std::string& path : paths) list += path + "\r\n";
-  AddTracks(InsertPosition(), list, static_cast<int>(paths.size()));
+  int sources = 0;
+  const std::string list = SourceList(SplitPathLines(files), sources);
+  AddTracks(InsertPosition(), list, sources);
   if (StillOpen()) RefreshEditCommands(Slot());
   ShowBusyStatus("");
 }
@@ -369,10 +387,10 @@ void frmJobAudio::Command_Paste() {
         MbIconInformation);
     return;
   }
-  std::string list;
-  for (const std::string& file : files) list += file + "\r\n";
   // The count is that of the lines present, whatever the clipboard claimed.
-  AddTracks(InsertPosition(), list, static_cast<int>(files.size()));
+  int sources = 0;
+  const std::string list = SourceList(files, sources);
+  AddTracks(InsertPosition(), list, sources);
   if (StillOpen()) RefreshEditCommands(Slot());
 }
 

@@ -67,6 +67,8 @@ int IdentifyCdTrack(const std::string& path, bool isLast, AudioSource& source) {
 
 }  // namespace
 
+std::string NotRecognisedText(const std::string& path) { return FormatText(kNotRecognised, path); }
+
 std::string DriveLetterPath(const std::string& path) {
   for (int drive = 0; drive < Drives().DriveCount(); ++drive) {
     const DriveInfo& info = Drives()[drive];

@@ -22,6 +22,9 @@ struct AudioSource {
 // chose to stop adding (Cancel, offered when it is not the last source).
 int IdentifyAudioFile(const std::string& path, bool isLast, AudioSource& source);
 
+// The refusal of a file that is no acceptable audio file.
+std::string NotRecognisedText(const std::string& path);
+
 // A path in a drive's mount folder as the drive letter's root ("L:/TrackNN.cda"); any other as is.
 std::string DriveLetterPath(const std::string& path);
 

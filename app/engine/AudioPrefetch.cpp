@@ -117,7 +117,12 @@ public:
         if (!AskForDiscs(wanted)) return GiveUp();
         continue;
       }
-      if (!ExtractFromDrive(drive, found)) return GiveUp();
+      const Extraction outcome = ExtractFromDrive(drive, found);
+      if (outcome == Extraction::Failed) return GiveUp();
+      if (outcome == Extraction::Refused) {
+        passedOver_.push_back(drive);
+        continue;
+      }
       OpenTray(drive);
     }
   }
@@ -128,7 +133,9 @@ private:
   int DriveHolding(std::int32_t discId) {
     for (int drive = 0; drive < Drives().DriveCount(); ++drive) {
       const DriveInfo& info = Drives()[drive];
-      if (info.UseState != kDriveFree) continue;
+      if (info.UseState != kDriveFree ||
+          std::find(passedOver_.begin(), passedOver_.end(), drive) != passedOver_.end())
+        continue;
       std::int32_t serial = 0;
       if (engine_.QzDiscInfo(handle_, info.UnitId, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                              &serial, nullptr, nullptr) == QZ_OK &&
@@ -152,10 +159,13 @@ private:
     return answer == 1;
   }
 
-  // The track and every further missing track of the same disc.
-  bool ExtractFromDrive(int drive, CdTrack track) {
+  enum class Extraction { Done, Failed, Refused };
+
+  // The track and every further missing track of the same disc. A drive
+  // whose reservation is refused is another job's: it is left alone.
+  Extraction ExtractFromDrive(int drive, CdTrack track) {
     const std::int32_t unit = Drives()[drive].UnitId;
-    if (engine_.QzReserveUnit(unit, -1) < 0) return true;  // another job's drive: try again later
+    if (engine_.QzReserveUnit(unit, -1) < 0) return Extraction::Refused;
     engine_.QzLockUnit(handle_, unit, -1);
     bool ok = true;
     for (;;) {
@@ -172,7 +182,7 @@ private:
     engine_.QzReserveUnit(unit, 0);
     ClearBar();
     GoEventsHook(0);
-    return ok;
+    return ok ? Extraction::Done : Extraction::Failed;
   }
 
   bool ExtractOne(std::int32_t unit, const CdTrack& track) {
@@ -217,6 +227,19 @@ private:
   int slot_;
   qz::QzEngineClient& engine_;
   std::int32_t handle_;
+  std::vector<int> passedOver_;  // drives other jobs hold
+};
+
+// Marks the slot's prefetch for Stop while it runs.
+class PrefetchMark {
+public:
+  explicit PrefetchMark(int slot) : slot_(slot) { Jobs().RunState(slot_).Prefetching = true; }
+  ~PrefetchMark() {
+    if (Jobs().IsSlot(slot_)) Jobs().RunState(slot_).Prefetching = false;
+  }
+
+private:
+  int slot_;
 };
 
 }  // namespace
@@ -231,6 +254,7 @@ bool PrefetchAudioTracks(int slot) {
   if (!EnoughSpace(slot)) return false;
   qz::QzEngineClient* engine = RecordingEngine();
   if (!engine) return false;
+  const PrefetchMark mark(slot);
   Prefetch prefetch(slot, *engine);
   return prefetch.Run();
 }

@@ -55,7 +55,7 @@ void StopJob(int slot) {
     LeaveQueue(slot);
     return;
   }
-  if (!IsActiveState(code)) return;
+  if (!IsActiveState(code) && !Jobs().RunState(slot).Prefetching) return;
   Jobs().RunState(slot).AbortRequested = FlagOn;
   if (Jobs().RunState(slot).PauseCounter != 0) Resume(slot);
   SetJobListStatus(slot, "Bezig met afbreken...", "");

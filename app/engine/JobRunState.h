@@ -57,6 +57,9 @@ struct JobRunState {
   // 0 not paused; Pause sets 1 and the engine counts it up while it blinks.
   std::int32_t PauseCounter = 0;
   std::int16_t AbortRequested = 0;
+  // Start extracts the job's tracks of audio CDs before the job runs; Stop
+  // reaches that extraction too.
+  bool Prefetching = false;
   std::int32_t RoundRecorderCount = 0;
   std::array<std::int32_t, MaxJobRecorders> RoundRecorders{};
   std::int32_t PhaseFlags = 0;

@@ -62,8 +62,7 @@ std::vector<std::string> Faults(const JobWindowBase& window) {
     const std::string name = Name(control.widget);
     // The copy notice lies below the standard size by design.
     if (name == "fraCopyDisclaimer" || name == "lblCopyDisclaimer") continue;
-    if (!inside.contains(control.place))
-      faults.push_back(name + " lies outside the window");
+    if (!inside.contains(control.place)) faults.push_back(name + " lies outside the window");
     const auto* label = qobject_cast<const QLabel*>(control.widget);
     const bool textControl = (label && !label->wordWrap() && !label->text().isEmpty()) ||
                              qobject_cast<const QCheckBox*>(control.widget) ||
@@ -74,7 +73,8 @@ std::vector<std::string> Faults(const JobWindowBase& window) {
   // Controls drawn over another by design: the capacity bar over the status
   // bar, the drop hint over the list.
   const auto overlaps = [](const std::string& a, const std::string& b) {
-    return (a == "pctUsed" && b == "sbrJob") || (a == "pctDragHere" && b == "lvwDList");
+    return (a == "pctUsed" && b == "sbrJob") ||
+           (a == "pctDragHere" && (b == "lvwDList" || b == "lvwAList"));
   };
   for (std::size_t i = 0; i < controls.size(); ++i) {
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
@@ -83,8 +83,7 @@ std::vector<std::string> Faults(const JobWindowBase& window) {
       if (a.rfind("lblCopyDisclaimer", 0) == 0 || b.rfind("lblCopyDisclaimer", 0) == 0 ||
           a == "fraCopyDisclaimer" || b == "fraCopyDisclaimer")
         continue;
-      if (controls[i].place.intersects(controls[j].place))
-        faults.push_back(a + " covers " + b);
+      if (controls[i].place.intersects(controls[j].place)) faults.push_back(a + " covers " + b);
     }
   }
   return faults;
@@ -106,8 +105,8 @@ protected:
   // One window of each kind the Window menu can arrange.
   std::vector<JobWindowBase*> OpenOneOfEach() {
     std::vector<JobWindowBase*> windows;
-    for (int index : {testing::kNewCopy, testing::kNewStream, testing::kNewImage,
-                      testing::kNewData, testing::kNewAudio, testing::kNewVideo})
+    for (int index : {testing::kNewCopy, testing::kNewStream, testing::kNewImage, testing::kNewData,
+                      testing::kNewAudio, testing::kNewVideo})
       windows.push_back(&Open<JobWindowBase>(index));
     return windows;
   }
