@@ -7,7 +7,10 @@
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/JobHooks.h"
 #include "app/shell/MainWindow.h"
+#include "app/editors/JobFrame.h"
+#include "app/editors/JobWindowHost.h"
 #include "app/tools/DiscFaceEditor.h"
+#include "app/tools/LabelPrograms.h"
 #include "app/tools/PrintPositionDialog.h"
 #include "app/tools/PrintRuns.h"
 
@@ -41,6 +44,10 @@ void ConnectDiscFaceCommands(frmMain& main) {
   };
   frmDiscFaceEditor::PrintPositionDialog() = ShowPrintPosition;
   JobExecutionHooks().showPrintJob = [&main](int slot) { ShowPrintJob(&main, slot); };
+  JobWindowServices().discusAppPath = GetDiscusAppPath;
+  JobWindowServices().launchLabeler = [](int slot) {
+    if (LaunchLabeler(slot)) MarkJobModified(slot);
+  };
 }
 
 void WireDiscFaceCommands(Program& program) {

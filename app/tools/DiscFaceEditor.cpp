@@ -335,6 +335,7 @@ void frmDiscFaceEditor::BuildControls() {
   cmdTextField_ = Button("cmdTextField", "Veld >");
   cmdTextFieldCheck_ = Button("cmdTextFieldCheck", "");
   cmdTextFieldCheck_->setIcon(QIcon::fromTheme("view-preview"));
+  if (cmdTextFieldCheck_->icon().isNull()) cmdTextFieldCheck_->setText("?");
   cmdTextFieldCheck_->setToolTip("Velden controleren");
   cmbTextAlign_ = new QComboBox;
   cmbTextAlign_->setObjectName("cmbTextAlign");

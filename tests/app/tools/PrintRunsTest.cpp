@@ -18,6 +18,9 @@
 #include "tests/app/engine/ScriptedRobotics.h"
 #include "tests/support/ScriptedAnswers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/EventWait.h"
+#include "app/engine/JobSlots.h"
+#include <QPointer>
 
 namespace velto {
 namespace {
@@ -170,6 +173,59 @@ TEST_F(PrintOnlyRun, CopiesTypedAsNothingBecomeOne) {
   EXPECT_EQ(window.Copies(), 1);
   count->setText("12");
   EXPECT_EQ(window.Copies(), 12);
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+class PrintJobWindow : public PrintOnlyRun {
+protected:
+  void SetUp() override {
+    PrintOnlyRun::SetUp();
+    AddRecorder(1);
+    JobRecord& job = Jobs().Record(kSlot);
+    job.Kind = JobKindCopy;
+    job.DiscFacePath = path;
+    JobRunState& state = Jobs().RunState(kSlot);
+    state.PrintCounter = 4;
+    state.PrintRound = 2;
+    state.PrintBatch = 3;
+    state.RoundRecorderCount = 1;
+    state.RoundRecorders[0] = Drives().IndexOfUnit(kUnit);
+  }
+  void TearDown() override {
+    Jobs().ResetAll();
+    PrintOnlyRun::TearDown();
+  }
+  bool RunUntilClosed(frmPrintJob* window) {
+    QPointer<frmPrintJob> open(window);
+    return testing::RunEventsUntil([&] { return open.isNull(); });
+  }
+  static constexpr int kSlot = 1;
+};
+
+TEST_F(PrintJobWindow, BatchPrintsContinuingTheJobsCountAndMovesEachDisc) {
+  ASSERT_TRUE(RunUntilClosed(new frmPrintJob(nullptr, kSlot)));
+  EXPECT_EQ(Jobs().RunState(kSlot).PrintCounter, 7);
+  EXPECT_EQ(PagesPrinted(), 3);
+  EXPECT_EQ(robot.Posted(kUnit), (std::vector<int>{700, 600, 700, 600, 700}));
+}
+
+TEST_F(PrintJobWindow, AnAbortedPrintEndsTheWaitAndTheDiscIsTakenOut) {
+  robot.printingAnswers = {2, 4};
+  Jobs().RunState(kSlot).PrintBatch = 1;
+  ASSERT_TRUE(RunUntilClosed(new frmPrintJob(nullptr, kSlot)));
+  EXPECT_EQ(robot.Posted(kUnit), (std::vector<int>{700}));
+}
+
+TEST_F(PrintJobWindow, ClosesWhenTheJobIsAbortedAfterADisc) {
+  Jobs().RunState(kSlot).AbortRequested = -1;
+  ASSERT_TRUE(RunUntilClosed(new frmPrintJob(nullptr, kSlot)));
+  EXPECT_EQ(PagesPrinted(), 1);
+  EXPECT_EQ(robot.Posted(kUnit), (std::vector<int>{700}));
 }
 
 }  // namespace
