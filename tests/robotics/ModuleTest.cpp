@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QPushButton>
+#include <QTest>
+
 #include "EventWait.h"
 #include "RoboSession.h"
 #include "ScriptedAnswers.h"
@@ -125,6 +128,24 @@ TEST_F(RoboSession, EndWhileTheWorkerHoldsOnAnErrorReturnsAndLeavesNoThread) {
   EXPECT_FALSE(robo::M().busy);
   RunEventsUntil([] { return !robo::ErrorDialogShown(); });
   EXPECT_FALSE(robo::ErrorDialogShown());
+}
+
+TEST_F(RoboSession, AbortJobInTheErrorDialogAbortsTheJob) {
+  ASSERT_GT(Start(), 0);
+  ASSERT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 3, 1), 3);
+  robot.Change([](FakeRobotState& s) { s.error = 0x80; });
+  ASSERT_EQ(QzRobo_PostMoveDisc(1004, 100, 0, 2), 1);
+  ASSERT_TRUE(RunEventsUntil([] { return robo::ErrorDialogShown(); }));
+  QWidget* dialog = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "ErrorDialog" && widget->isVisible()) dialog = widget;
+  ASSERT_NE(dialog, nullptr);
+  auto* abort = dialog->findChild<QPushButton*>("1178");
+  ASSERT_NE(abort, nullptr);
+  EXPECT_EQ(abort->text(), "ABORT Job");
+  QTest::mouseClick(abort, Qt::LeftButton);
+  EXPECT_EQ(WaitForMove(1004), 4) << "the host sees the job aborted";
+  EXPECT_TRUE(RunEventsUntil([] { return !robo::ErrorDialogShown(); }));
 }
 
 }  // namespace
