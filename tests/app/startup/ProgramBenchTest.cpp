@@ -111,7 +111,9 @@ TEST_F(ProgramOnTheBench, StartsOnTheBenchAndSavesItsSettingsAtTheEnd) {
   EXPECT_GT(Drives().RecorderCount(), 0);
 
   frmMain& main = *program.MainWindow();
-  EXPECT_EQ(main.windowTitle(), "VeltoDVD 2.1");
+  // The default bench's robot answered: the caption names it.
+  EXPECT_EQ(main.windowTitle(), "VeltoDVD 2.1 for Media Courier PLUS");
+  EXPECT_TRUE(LogHas(program, 102, "Roboticamodule aangesloten - Media Courier PLUS"));
   EXPECT_TRUE(main.StatusPanel(4)->text().endsWith("  "));
   EXPECT_EQ(main.StatusPanel(6)->text(), "Afscherming Autorun AAN  ");
   EXPECT_TRUE(main.StatusPanel(5)->text().startsWith("Bericht bij automatisch invoegen"));

@@ -78,6 +78,7 @@ protected:
     record.Copies = 1;
     record.Action = 2;  // record
     record.CopyViaHardDisk = 0;
+    record.PrintEnabled = 0;  // a stand-alone recorder's disc has no printer
     const std::string path = data.Folder().File("kopie.qzj");
     EXPECT_TRUE(WriteJobFile(path, record));
     answers.ExpectPath(QuestionKind::OpenFile, path);
