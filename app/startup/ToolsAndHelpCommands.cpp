@@ -5,21 +5,21 @@
 #include "app/engine/CommandRefresh.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/MainWindow.h"
+#include "TapeCommands.h"
 
 namespace velto {
 namespace {
 
 // The commands whose windows and programs come with later parts of the
 // program: the starter, the disc explorer, the drive tuning, the image
-// finder and tools, tape mastering, the outside programs, the options, the
-// help pages and links and the support report.
+// finder and tools, the outside programs, the options, the help pages and
+// links and the support report.
 const char* const kAwaitingTheirWindow[] = {
     "mnuFileNew",
     "mnuDriveDiscInfo(0)",     "mnuDriveDiscInfo(1)",   "mnuDriveDiscInfo(2)",
     "btbDiscInfo",             "mnuDriveExplProp(1)",   "mnuDriveExplProp(2)",
     "mnuToolsDrivesSetting",   "mnuToolsDCXProperties",
-    "mnuToolsDCXFinder",       "mnuToolsDLTDetect",     "mnuToolsDLTWrite(1)",
-    "mnuToolsDLTWrite(2)",     "mnuToolsCheckAddPostGap",
+    "mnuToolsDCXFinder",       "mnuToolsCheckAddPostGap",
     "mnuToolsBrowser",         "mnuToolsExplorer",      "mnuToolsCDPlayer",
     "mnuToolsMediaPlyer",      "mnuToolsTile",          "mnuToolsUntile",
     "mnuToolsOptions",         "mnuHelpContents",       "mnuCalvoraHome",
@@ -32,6 +32,7 @@ const char* const kAwaitingTheirWindow[] = {
 void ConnectToolsAndHelpCommands(frmMain& main) {
   if (QAction* about = main.Action("mnuHelpAbout"))
     QObject::connect(about, &QAction::triggered, &main, [&main] { ShowAboutWindow(&main); });
+  ConnectTapeCommands(main);
   std::set<std::string>& awaiting = CommandsAwaitingTheirWindow();
   awaiting.insert(std::begin(kAwaitingTheirWindow), std::end(kAwaitingTheirWindow));
   KeepCommandsAwaitingTheirWindowDisabled();

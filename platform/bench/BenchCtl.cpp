@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -19,6 +20,7 @@
 #include "ImageFile.h"
 #include "RobotUnit.h"
 #include "SampleDiscs.h"
+#include "TapeFile.h"
 #include "Trays.h"
 #include "common/Clock.h"
 
@@ -61,11 +63,16 @@ Commands:
   fault UNIT KIND [--sector N] [--times N] [--sense KK/AA/QQ|HEX] [--command HEX]
                                 inject a fault; sector faults strike once unless --times
                                 says otherwise (0 = until cleared); state faults hold
+  tape UNIT blocks              list what is written on a tape unit's cartridge, block by
+                                block (its length) and filemark by filemark
+  tape UNIT export FOLDER       write each tape file (the blocks between two filemarks) as
+                                FOLDER/fileNN.dat
+  tape UNIT new [--density N]   put in a new blank cartridge (density code, default 25)
   clear-faults [UNIT]           remove the faults of one unit or of all units
   set UNIT KEY=VALUE...         change a unit: model, capabilities, maxSpeedMode, properties, linkTech,
                                 operator (swap|none), autoCloseMs, battery.present,
                                 battery.charge, battery.remaining, battery.lowest,
-                                battery.source, battery.charging
+                                battery.source, battery.charging, tape.density
   robot R show                  the robot's state (R: its name, as its printer is named, or #N)
   robot R bin left|right add N  put N blanks on a bin (like the discs there, else DVD-R)
   robot R bin left|right|reject clear
@@ -551,6 +558,50 @@ void ClearFaults(BenchState& state, const CommandLine& line, std::ostream& out) 
   out << "faults cleared\n";
 }
 
+// A tape unit's cartridge: its blocks listed, its files exported, or a new
+// blank cartridge (of a density) put in.
+AfterSave TapeCommand(const Bench& bench, BenchState& state, const CommandLine& line,
+                      std::ostream& out) {
+  Need(line, 3, "tape UNIT blocks|export FOLDER|new [--density N]");
+  Unit& unit = UnitOf(state, line.words[1]);
+  if (unit.kind != "tape") throw Refusal("unit " + std::to_string(unit.id) + " is no tape unit");
+  const std::string& action = line.words[2];
+  const std::string path = TapePath(bench, unit.id);
+  const std::int64_t end = unit.tape.end;
+  if (action == "new") {
+    unit.tape = Tape{};
+    if (line.Has("density")) unit.tape.density = ToInt(line.Option("density"), "--density");
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    out << "unit " << unit.id << " holds a new cartridge\n";
+    return nullptr;
+  }
+  if (action == "blocks") {
+    return [path, end](std::ostream& shown) {
+      std::vector<TapeRecord> records;
+      if (!ReadTapeRecords(path, end, records)) throw Refusal("cannot read the tape " + path);
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        shown << i + 1 << " ";
+        if (records[i].filemark)
+          shown << "filemark\n";
+        else
+          shown << "block " << records[i].length << "\n";
+      }
+    };
+  }
+  if (action == "export") {
+    Need(line, 4, "tape UNIT export FOLDER");
+    const std::string folder = line.words[3];
+    return [path, end, folder](std::ostream& shown) {
+      std::vector<std::string> written;
+      std::string error;
+      if (!ExportTapeFiles(path, end, folder, written, &error)) throw Refusal(error);
+      for (const std::string& file : written) shown << file << "\n";
+    };
+  }
+  throw UsageError("tape UNIT blocks|export FOLDER|new [--density N]");
+}
+
 void SetValue(Unit& unit, const std::string& key, const std::string& value) {
   if (key == "operator") {
     if (value != "swap" && value != "none") throw UsageError("operator is swap or none");
@@ -566,7 +617,8 @@ void SetValue(Unit& unit, const std::string& key, const std::string& value) {
       {"battery.remaining", &unit.battery.remainingSeconds},
       {"battery.lowest", &unit.battery.lowestStartSeconds},
       {"battery.source", &unit.battery.powerSource},
-      {"battery.charging", &unit.battery.charging}};
+      {"battery.charging", &unit.battery.charging},
+      {"tape.density", &unit.tape.density}};
   const int number = ToInt(value, key);
   if (key == "maxSpeedMode") {
     unit.maxSpeedMode = number != 0;
@@ -676,6 +728,7 @@ AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& lin
   const std::string& command = line.words[0];
   if (command == "pack") return Pack(bench, state, line);
   if (command == "export-iso") return ExportIso(bench, state, line);
+  if (command == "tape") return TapeCommand(bench, state, line, out);
   if (command == "list") {
     ListUnits(state, out);
     ListDiscs(state, line.Has("all"), out);

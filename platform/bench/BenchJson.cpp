@@ -372,7 +372,11 @@ QJsonObject UnitObject(const Unit& u) {
           {"lock", OwnerObject(u.lock)},
           {"reservation", OwnerObject(u.reservation)},
           {"activity", ActivityObject(u.activity)},
-          {"robot", Q(u.robot)}};
+          {"robot", Q(u.robot)},
+          {"tape", QJsonObject{{"density", u.tape.density},
+                               {"position", static_cast<double>(u.tape.position)},
+                               {"block", u.tape.block},
+                               {"end", static_cast<double>(u.tape.end)}}}};
 }
 
 Unit UnitOf(const QJsonValue& value) {
@@ -426,6 +430,11 @@ Unit UnitOf(const QJsonValue& value) {
   u.reservation = OwnerOf(o["reservation"]);
   u.activity = ActivityOf(o["activity"]);
   u.robot = S(o["robot"]);
+  const QJsonObject tape = o["tape"].toObject();
+  u.tape.density = I(tape["density"], 0x19);
+  u.tape.position = L(tape["position"], "tape position");
+  u.tape.block = I(tape["block"]);
+  u.tape.end = L(tape["end"], "tape end");
   return u;
 }
 

@@ -146,6 +146,19 @@ struct Activity {
   bool operator==(const Activity&) const = default;
 };
 
+// The cartridge in a tape unit. What is written on it lies beside the state
+// (TapeFile.h); the state knows where the head stands and where the
+// recording ends. A missing cartridge, a write-protected one and the end of
+// the medium are faults (Faults.h).
+struct Tape {
+  int density = 0x19;         // the density code MODE SENSE reports
+  std::int64_t position = 0;  // bytes into the tape file where the head stands
+  int block = 0;              // blocks and filemarks before the head
+  std::int64_t end = 0;       // bytes recorded
+
+  bool operator==(const Tape&) const = default;
+};
+
 struct Unit {
   int id = 0;
   std::string kind = "recorder";  // "reader", "recorder", "tape"
@@ -175,6 +188,7 @@ struct Unit {
   Owner lock, reservation;
   Activity activity;
   std::string robot;  // name of the robot it sits in; empty = stand-alone
+  Tape tape;          // a tape unit's cartridge
 
   bool operator==(const Unit&) const = default;
 };

@@ -76,6 +76,25 @@ Unit MakeDvdRecorder(int id, char letter, int host, int target) {
   return unit;
 }
 
+Unit MakeTapeUnit(int id, int host, int target) {
+  Unit unit;
+  unit.id = id;
+  unit.kind = "tape";
+  unit.vendor = "TAPERON";
+  unit.product = "DLT-8000S";
+  unit.firmware = "0173";
+  unit.serialNumber = UnitSerial(id);
+  unit.host = host;
+  unit.target = target;
+  unit.bus = 1;
+  unit.deviceClass = 87;
+  unit.capabilities = 0;
+  unit.cdText = 0;
+  unit.readSpeedCd = 0;
+  unit.readSpeedDvd = 0;
+  return unit;
+}
+
 Unit MakeReader(int id, char letter, int host, int target) {
   Unit unit;
   unit.id = id;
@@ -111,6 +130,7 @@ BenchState MakeDefaultBench(const Bench& bench, PreparedDisc& data) {
   state.units.push_back(MakeDvdRecorder(kDefaultRecorder2, 'F', 1, 1));
   state.units.push_back(MakeRobotRecorder(kDefaultRobotTop, 'G', 0));
   state.units.push_back(MakeRobotRecorder(kDefaultRobotBottom, 'H', 1));
+  state.units.push_back(MakeTapeUnit(kDefaultTapeUnit, 2, 4));
 
   const std::string disc = data.folder.empty() ? std::string() : RegisterDisc(bench, state, data);
   if (!disc.empty()) Load(state, kDefaultReader, disc);

@@ -3,7 +3,8 @@
 // data disc, two stand-alone DVD recorders with blanks (their operator
 // refills them from an endless stack of DVD-R blanks), and one two-recorder
 // publishing robot ("Media Courier PLUS" on USB001) with 50 blank discs in
-// its right bin.
+// its right bin; and a DLT tape unit (device class 87, no drive letter)
+// holding a blank cartridge.
 
 #include <string>
 
@@ -19,6 +20,7 @@ constexpr int kDefaultRecorder1 = 1002;
 constexpr int kDefaultRecorder2 = 1003;
 constexpr int kDefaultRobotTop = 1004;
 constexpr int kDefaultRobotBottom = 1005;
+constexpr int kDefaultTapeUnit = 1006;
 // The default robot, which is also its printer's name.
 constexpr const char* kDefaultRobotPrinter = "Media Courier PLUS";
 
@@ -34,5 +36,6 @@ BenchState MakeDefaultBench(const Bench& bench);
 // A unit like those of the default bench, for tests and benchctl to add.
 Unit MakeDvdRecorder(int id, char letter, int host, int target);
 Unit MakeReader(int id, char letter, int host, int target);
+Unit MakeTapeUnit(int id, int host, int target);
 
 }  // namespace velto::bench

@@ -46,6 +46,10 @@ const std::vector<FaultKind>& FaultKinds() {
       {"not-ready", false, -11, 0, "the unit never becomes ready"},
       {"tray", false, -10, 0, "the tray refuses to move"},
       {"unplugged", false, -11, 0, "the unit no longer answers"},
+      {"no-tape", false, -10, 0, "a tape unit holds no cartridge"},
+      {"write-protected", false, -10, 0, "the tape unit's cartridge is write-protected"},
+      {"end-of-medium", true, -10, 0,
+       "a tape's end: writing its block SECTOR (counted from 0) fails"},
   };
   return kinds;
 }

@@ -4,11 +4,14 @@
 
 #include "EngineCalls.h"
 #include "ScsiCommands.h"
+#include "TapeCommands.h"
 #include "common/Clock.h"
 #include "platform/bench/Advance.h"
+#include "platform/bench/Bench.h"
 #include "platform/bench/DiscLayout.h"
 #include "platform/bench/Faults.h"
 #include "platform/bench/ImageFile.h"
+#include "platform/bench/TapeFile.h"
 #include "platform/bench/Trays.h"
 
 using velto::qz::Engine;
@@ -151,10 +154,21 @@ QZ_API int32_t QzSendCommand(int32_t handle, int32_t unit, int32_t cdbLength, co
   Engine& engine = Engine::Instance();
   std::lock_guard lock(engine.Mutex());
   if (!engine.Handle(handle)) return QZ_ERR_HANDLE;
-  return WithUnit(unit, [&](bench::BenchState& state, bench::Unit& u) {
-    return static_cast<int32_t>(
-        velto::qz::RunScsiCommand(state, u, cdb, cdbLength, data, dataLength, direction));
+  velto::qz::TapeWrite write;
+  std::string tapePath;
+  const int32_t result = WithUnit(unit, [&](bench::BenchState& state, bench::Unit& u) {
+    const bool inquiry = cdb && cdbLength > 0 && cdb[0] == 0x12;
+    if (u.deviceClass != QZ_DEVICE_TAPE || inquiry)
+      return static_cast<int32_t>(
+          velto::qz::RunScsiCommand(state, u, cdb, cdbLength, data, dataLength, direction));
+    tapePath = bench::TapePath(bench::Bench(engine.BenchFolder()), u.id);
+    return static_cast<int32_t>(velto::qz::RunTapeCommand(u, cdb, cdbLength, data, dataLength, write));
   });
+  // The tape's bytes are written after the bench's lock.
+  if (result == QZ_OK && write.wanted &&
+      !bench::WriteTapeRecords(tapePath, write.offset, write.data, write.length, write.count))
+    return QZ_ERR_DRIVE;
+  return result;
 }
 
 }  // extern "C"

@@ -20,12 +20,7 @@ constexpr std::uint8_t kReadDvdStructure = 0xAD;
 constexpr int kSerialFeature = 0x0108;
 
 int Refuse(bench::Unit& unit, const std::uint8_t* cdb, int cdbLength, int key, int asc, int ascq) {
-  bench::SenseData data = bench::MakeSense(cdb[0], 0, key, asc, ascq);
-  data.command.fill(0);
-  std::memcpy(data.command.data(), cdb, static_cast<std::size_t>(std::min(cdbLength, 17)));
-  unit.hasLastError = true;
-  unit.lastError = data;
-  return QZ_ERR_DRIVE;
+  return RefuseCommand(unit, cdb, cdbLength, key, asc, ascq);
 }
 
 void PutText(std::uint8_t* at, std::size_t width, const std::string& text) {
@@ -100,6 +95,16 @@ int StartStop(bench::BenchState& state, bench::Unit& unit, const std::uint8_t* c
 }
 
 }  // namespace
+
+int RefuseCommand(bench::Unit& unit, const std::uint8_t* cdb, int cdbLength, int key, int asc,
+                  int ascq) {
+  bench::SenseData data = bench::MakeSense(cdb[0], 0, key, asc, ascq);
+  data.command.fill(0);
+  std::memcpy(data.command.data(), cdb, static_cast<std::size_t>(std::min(cdbLength, 17)));
+  unit.hasLastError = true;
+  unit.lastError = data;
+  return QZ_ERR_DRIVE;
+}
 
 int RunScsiCommand(bench::BenchState& state, bench::Unit& unit, const std::uint8_t* cdb,
                    int cdbLength, std::uint8_t* data, int dataLength, int direction) {

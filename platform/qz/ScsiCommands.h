@@ -11,6 +11,11 @@
 
 namespace velto::qz {
 
+// Fails the command with that sense key, ASC and ASCQ as the unit's last
+// error; gives -10.
+int RefuseCommand(bench::Unit& unit, const std::uint8_t* cdb, int cdbLength, int key, int asc,
+                  int ascq);
+
 // 1 done, -10 drive error (with sense data), -6 bad arguments.
 int RunScsiCommand(bench::BenchState& state, bench::Unit& unit, const std::uint8_t* cdb,
                    int cdbLength, std::uint8_t* data, int dataLength, int direction);

@@ -53,9 +53,13 @@ protected:
   void Change(const std::function<void(bench::BenchState&)>& change) {
     ASSERT_TRUE(bench::Bench(folder.File("bench")).Update(change));
   }
+  // The bench's disc drives: its tape unit is no drive of the program's.
   std::vector<bench::Unit> BenchUnits() {
     std::vector<bench::Unit> units;
-    Change([&](bench::BenchState& state) { units = state.units; });
+    Change([&](bench::BenchState& state) {
+      for (const bench::Unit& unit : state.units)
+        if (unit.kind != "tape") units.push_back(unit);
+    });
     return units;
   }
   void LoadEngine() {

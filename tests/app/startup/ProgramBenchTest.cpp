@@ -104,7 +104,11 @@ TEST_F(ProgramOnTheBench, StartsOnTheBenchAndSavesItsSettingsAtTheEnd) {
   ASSERT_EQ(program.Start(""), Program::StartResult::Running);
 
   std::vector<bench::Unit> units;
-  ASSERT_TRUE(bench::Bench().Update([&](bench::BenchState& state) { units = state.units; }));
+  // Every disc drive of the bench; its tape unit is no drive.
+  ASSERT_TRUE(bench::Bench().Update([&](bench::BenchState& state) {
+    for (const bench::Unit& unit : state.units)
+      if (unit.kind != "tape") units.push_back(unit);
+  }));
   ASSERT_EQ(Drives().DriveCount(), static_cast<int>(units.size()));
   for (int i = 0; i < Drives().DriveCount(); ++i)
     EXPECT_EQ(Drives()[i].UnitId, units[static_cast<std::size_t>(i)].id) << i;

@@ -27,11 +27,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "BenchDiscs.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
+#include "app/editors/ImageBuild.h"
 #include "app/editors/JobWindowBase.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/DriveList.h"
@@ -50,6 +52,7 @@
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "platform/bench/Bench.h"
+#include "platform/bench/BenchCtl.h"
 #include "platform/bench/DefaultBench.h"
 
 namespace velto {
@@ -340,6 +343,50 @@ TEST_F(ProgramInUsersHands, CopiesTheReadersDiscAndRecordsAFolderAsADataDisc) {
   EXPECT_EQ(GoodDiscsWith("second week\n"), 1);
 }
 
+TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
+  frmMain& main = StartProgram();
+  const std::string folder = data_.Folder().File("master");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/title.txt") << "the pressing plant's master\n";
+  QTest::keyClick(&main, Qt::Key_D, Qt::ControlModifier);  // "&Gegevenstaak"
+  LetEventsRun();
+  JobWindowBase& dataJob = ActiveJobWindow(main);
+  answers_.ExpectPath(QuestionKind::Folder, folder);
+  QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);  // "B&ewerken"
+  LetEventsRun();
+  QTest::keyClick(main.Menu("mnuEdit"), Qt::Key_M);  // "&Map toevoegen..."
+  LetEventsRun();
+  ASSERT_GT(Jobs().Record(dataJob.Slot()).EntryCount, 0);
+
+  // E&xtra, DLT-t&ape, &Gegevenstaak vastleggen op tape: the builder makes
+  // the job's image, writes it to tape and says so.
+  answers_.ExpectMessage("Bewerking met succes voltooid.", 0);
+  QTest::keyClick(&main, Qt::Key_X, Qt::AltModifier);
+  LetEventsRun();
+  QMenu* tools = main.Menu("mnuTools");
+  ASSERT_TRUE(tools && tools->isVisible());
+  ASSERT_TRUE(main.Action("mnuToolsDLTWrite", 2)->isEnabled());
+  QTest::keyClick(tools, Qt::Key_A);
+  LetEventsRun();
+  QMenu* tape = main.Menu("mnuToolsDLTTape");
+  ASSERT_TRUE(tape && tape->isVisible());
+  QTest::keyClick(tape, Qt::Key_G);
+  LetEventsRun();
+  EXPECT_EQ(answers_.Asked(), 3) << answers_.LastQuestion().text;
+
+  // The tape's third file holds the image, and with it the folder's file.
+  std::ostringstream listed, errors;
+  ASSERT_EQ(bench::RunBenchCtl({"--bench", benchFolder_, "tape", std::to_string(bench::kDefaultTapeUnit),
+                                "export", data_.Folder().File("tape")},
+                               listed, errors),
+            0)
+      << errors.str();
+  EXPECT_NE(FileBytes(data_.Folder().File("tape") + "/file08.dat").find("the pressing plant's master\n"),
+            std::string::npos);
+  EXPECT_EQ(FileBytes(data_.Folder().File("tape") + "/file02.dat").substr(0, 8), "DDP 2.00");
+  EXPECT_FALSE(std::filesystem::exists(TapeImagePath(dataJob.Slot()))) << "the image is gone";
+}
+
 // ---- Every command of a fresh program ----------------------------------------
 
 // The window a command opened modally, closed again once seen: its object
@@ -463,6 +510,20 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
       {"mnuHelpAbout",
        [](frmMain& window) -> std::string {
          return ModalWindowOf(*window.Action("mnuHelpAbout")) == "frmAbout" ? "" : "no about window";
+       }},
+      {"mnuToolsDLTDetect",
+       [this](frmMain& window) -> std::string {
+         answers_.ExpectMessage("DLT-tape:\r\n\r\nTAPERON DLT-8000S", 0);
+         window.Action("mnuToolsDLTDetect")->trigger();
+         return answers_.LastQuestion().text.find("Host:2 ID:4") != std::string::npos
+                    ? ""
+                    : "no tape unit shown";
+       }},
+      {"mnuToolsDLTWrite(1)",
+       [this](frmMain& window) -> std::string {
+         answers_.ExpectCancel(QuestionKind::OpenFile);
+         window.Action("mnuToolsDLTWrite", 1)->trigger();
+         return answers_.LastQuestion().kind == QuestionKind::OpenFile ? "" : "no file dialog";
        }},
       {"mnuFileExit", [](frmMain&) { return std::string(); }},  // run last
 

@@ -32,7 +32,7 @@ protected:
 TEST_F(BenchTest, DefaultBenchIsMadeOnFirstUse) {
   BenchState state;
   ASSERT_TRUE(bench_.Update([&](BenchState& s) { state = s; }));
-  ASSERT_EQ(state.units.size(), 5u);
+  ASSERT_EQ(state.units.size(), 6u);
   const Unit* reader = FindUnit(state, kDefaultReader);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->kind, "reader");
@@ -152,7 +152,7 @@ TEST_F(BenchTest, CallThatChangesNothingReadsNothing) {
   }
   const timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  EXPECT_TRUE(bench_.Update([](BenchState& state) { EXPECT_EQ(state.units.size(), 5u); }));
+  EXPECT_TRUE(bench_.Update([](BenchState& state) { EXPECT_EQ(state.units.size(), 6u); }));
   std::string error;
   EXPECT_FALSE(OtherProcessOf(bench_).Update([](BenchState&) {}, &error));
   EXPECT_NE(error.find("not a VeltoDVD bench file"), std::string::npos) << error;

@@ -30,7 +30,7 @@ protected:
     ::setenv("VELTODVD_FAKE_NOW_FILE", folder_.File("now").c_str(), 1);
     SetTimeScaleForTesting(timeScale_);
     ASSERT_EQ(QzEngineStart(1), QZ_OK);
-    ASSERT_EQ(QzScanBuses(), 5);
+    ASSERT_EQ(QzScanBuses(), 6);
     handle_ = QzOpenHandle();
     ASSERT_GE(handle_, 0);
   }

@@ -19,7 +19,7 @@ TEST(QzEngineClientTest, BindsEveryCallOfBothLibrariesBesideTheProgram) {
   EXPECT_EQ(engine.VeltoSDK_Init(&mode), QZ_SDK_STARTED);
   EXPECT_EQ(mode, QZ_ACCESS_SPTI);
   EXPECT_EQ(engine.QzEngineStart(1), QZ_OK);
-  EXPECT_EQ(engine.QzScanBuses(), 5);
+  EXPECT_EQ(engine.QzScanBuses(), 6);
   const int handle = engine.QzOpenHandle();
   int format = 0;
   EXPECT_EQ(engine.QzDiscInfo(handle, engine.QzUnitByIndex(0), 0, &format, nullptr, nullptr,

@@ -60,7 +60,10 @@ TEST_F(UnitCallsTest, ScanReportsEveryUnitOfTheDefaultBench) {
     EXPECT_EQ(QzUnitHasBattery(unit), 0);
     EXPECT_EQ(QzUnitDeviceClass(unit), QZ_DEVICE_OPTICAL);
   }
-  EXPECT_EQ(QzUnitByIndex(5), QZ_ERR_NO_UNIT);
+  // Last, the tape unit, which answers as a tape unit.
+  EXPECT_EQ(QzUnitByIndex(5), 1006);
+  EXPECT_EQ(QzUnitDeviceClass(1006), QZ_DEVICE_TAPE);
+  EXPECT_EQ(QzUnitByIndex(6), QZ_ERR_NO_UNIT);
   EXPECT_EQ(QzUnitByIndex(-1), QZ_ERR_NO_UNIT);
   EXPECT_EQ(QzUnitType(4711, nullptr), QZ_ERR_NO_UNIT);
 }
@@ -101,7 +104,7 @@ TEST_F(UnitCallsTest, UnpluggedUnitLeavesTheNextScan) {
     bench::FindUnit(state, 1003)->faults.push_back(bench::Fault{"unplugged", 0, 0, false, {}});
   });
   EXPECT_EQ(QzUnitModel(1003), QZ_ERR_NOT_READY);
-  ASSERT_EQ(QzScanBuses(), 4);
+  ASSERT_EQ(QzScanBuses(), 5);
   EXPECT_EQ(QzUnitByIndex(2), 1004);
 }
 
