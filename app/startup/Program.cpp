@@ -297,6 +297,9 @@ void Program::ShareRoboticsState() {
   jobs.robotPrinterAvailable = link->PrinterPresent();
   jobs.checkValidPrint = [link](int unitId, int mode, int robotSet, std::string& path,
                                 const std::string& extra, int printCounter) {
+    // An empty disc-face text names nothing to print, whatever the robot's
+    // module answers for a file it cannot find.
+    if (path.empty()) return 0;
     return link->Robo_CheckValidPrint(unitId, mode, robotSet, path, extra, printCounter);
   };
   MainWindowCommandExecutionHooks().checkValidPrint = [link](int unitId, int robotSet,
