@@ -14,6 +14,7 @@
 #include "app/shell/MessageButtons.h"
 #include "app/shell/PlainCaption.h"
 #include "app/shell/TextTemplates.h"
+#include "app/tools/DiscExplorer.h"
 #include "app/tools/EraseWindow.h"
 
 namespace velto {
@@ -49,7 +50,16 @@ void EraseCommand(int mode) {
   if (ShowEraser(mode, drives, Owner()) == 1) ShowMessage(kDoneText, MbIconInformation);
 }
 
+void ExplorerCommand(int paneMode) {
+  const std::vector<int> drives = SelectedDrives();
+  if (drives.size() == 1) OpenDiscExplorer(drives.front(), paneMode, Owner());
+}
+
 void ConnectToolCommands(frmMain& main) {
+  for (const int pane : {kNoPane, kImagePane, kTrackPane}) {
+    if (QAction* action = main.Action("mnuDriveDiscInfo", pane))
+      QObject::connect(action, &QAction::triggered, &main, [pane] { ExplorerCommand(pane); });
+  }
   for (const int mode : {kEraseQuick, kEraseFull}) {
     if (QAction* action = main.Action("mnuDriveEraseDisc", mode))
       QObject::connect(action, &QAction::triggered, &main, [mode] { EraseCommand(mode); });

@@ -13,5 +13,8 @@ void ConnectToolCommands(frmMain& main);
 // The commands, for the menu and for tests.
 // 1 quick, 2 full: erases the discs of the selected drives.
 void EraseCommand(int mode);
+// The explorer on the selected drive with no pane (0), the image pane (1) or
+// the track pane (2).
+void ExplorerCommand(int paneMode);
 
 }  // namespace velto

@@ -11,13 +11,11 @@ namespace velto {
 namespace {
 
 // The commands whose windows and programs come with later parts of the
-// program: the starter, the disc explorer, the drive tuning, the image
-// finder and tools, the outside programs, the options, the help pages and
-// links and the support report.
+// program: the starter, the drive tuning, the image tools, the outside
+// programs, the options, the help pages and links and the support report.
 const char* const kAwaitingTheirWindow[] = {
     "mnuFileNew",
-    "mnuDriveDiscInfo(0)",     "mnuDriveDiscInfo(1)",   "mnuDriveDiscInfo(2)",
-    "btbDiscInfo",             "mnuDriveExplProp(1)",   "mnuDriveExplProp(2)",
+    "mnuDriveExplProp(1)",     "mnuDriveExplProp(2)",
     "mnuToolsDrivesSetting",   "mnuToolsDCXProperties",
     "mnuToolsDCXFinder",       "mnuToolsCheckAddPostGap",
     "mnuToolsBrowser",         "mnuToolsExplorer",      "mnuToolsCDPlayer",

@@ -44,6 +44,7 @@ void ApplyRecording(Disc& disc, const Activity& a) {
   }
   disc.tracks.insert(disc.tracks.end(), a.newTracks.begin(), a.newTracks.end());
   disc.state = a.newState;
+  disc.sessionOpen = a.sessionOpen;
   disc.damaged = false;
   if (a.newSerial != 0) disc.serial = a.newSerial;
 }

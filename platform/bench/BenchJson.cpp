@@ -196,6 +196,7 @@ QJsonObject DiscObject(const Disc& disc) {
           {"state", StateName(disc.state)},
           {"tracks", TrackList(disc.tracks)},
           {"damaged", disc.damaged},
+          {"sessionOpen", disc.sessionOpen},
           {"serial", static_cast<double>(disc.serial)},
           {"speedLimit", disc.speedLimit},
           {"format", disc.format},
@@ -216,6 +217,7 @@ Disc DiscOf(const QJsonValue& value) {
   disc.state = StateOf(o["state"]);
   disc.tracks = TracksOf(o["tracks"]);
   disc.damaged = o["damaged"].toBool();
+  disc.sessionOpen = o["sessionOpen"].toBool();
   disc.serial = U32(o["serial"], 0, "disc serial");
   disc.speedLimit = I(o["speedLimit"]);
   disc.format = I(o["format"]);
@@ -270,6 +272,7 @@ QJsonObject ActivityObject(const Activity& a) {
           {"done", a.done},
           {"newTracks", TrackList(a.newTracks)},
           {"replaceTracks", a.replaceTracks},
+          {"sessionOpen", a.sessionOpen},
           {"newState", StateName(a.newState)},
           {"newSerial", static_cast<double>(a.newSerial)},
           {"newUpc", Q(a.newUpc)},
@@ -298,6 +301,7 @@ Activity ActivityOf(const QJsonValue& value) {
   a.done = I(o["done"]);
   a.newTracks = TracksOf(o["newTracks"]);
   a.replaceTracks = o["replaceTracks"].toBool();
+  a.sessionOpen = o["sessionOpen"].toBool();
   a.newState = StateOf(o["newState"]);
   a.newSerial = U32(o["newSerial"], 0, "new serial");
   a.newUpc = S(o["newUpc"]);

@@ -46,6 +46,7 @@ struct Disc {
   DiscState state = DiscState::kBlank;
   std::vector<Track> tracks;  // written tracks only; the empty track is derived
   bool damaged = false;       // a failed or aborted write left it unreadable
+  bool sessionOpen = false;   // the last session takes more tracks before it is closed
   std::uint32_t serial = 0;   // disc identifier of a written disc
   int speedLimit = 0;         // top write speed of a rewritable disc, 0 = none
   int format = 0;             // a fixed format code (special sample discs); 0 = derived
@@ -138,6 +139,7 @@ struct Activity {
   std::vector<Track> newTracks;
   bool replaceTracks = false;
   DiscState newState = DiscState::kClosed;
+  bool sessionOpen = false;  // the disc's last session stays open
   std::uint32_t newSerial = 0;
   // A whole-disc recording also gives the disc these (see CdText.h for the packs).
   std::string newUpc;

@@ -91,7 +91,8 @@ std::vector<Track> ReportedTracks(const Disc& disc) {
   std::vector<Track> tracks = disc.tracks;
   if (disc.state != DiscState::kClosed) {
     Track empty;
-    empty.session = SessionCount(disc) + 1;
+    // The empty track continues an open session, else it begins the next.
+    empty.session = SessionCount(disc) + (disc.sessionOpen && !disc.tracks.empty() ? 0 : 1);
     empty.kind = kTrackEmpty;
     empty.pregap = 150;
     empty.start = UsedSectors(disc);

@@ -414,7 +414,9 @@ void Planner::PlanRecordTargets(UnitPlan& plan) {
   const bool wholeDisc = !AppendsTrack(request_.kind);
   a.replaceTracks = wholeDisc;
   const int firstNumber = wholeDisc ? 1 : static_cast<int>(plan.disc->tracks.size()) + 1;
-  const int session = wholeDisc ? 0 : bench::SessionCount(*plan.disc) + 1;
+  // A track joins an open session; otherwise it begins a session of its own.
+  const int session =
+      wholeDisc ? 0 : bench::SessionCount(*plan.disc) + (plan.disc->sessionOpen ? 0 : 1);
   const int start = wholeDisc ? 0 : bench::UsedSectors(*plan.disc);
   for (std::size_t i = 0; i < source_.size(); ++i) {
     bench::Track track = source_[i].track;
@@ -427,7 +429,8 @@ void Planner::PlanRecordTargets(UnitPlan& plan) {
     a.newTracks.push_back(track);
     plan.work->targets.push_back(bench_.TrackPath(plan.disc->id, track));
   }
-  if (request_.flags & QZ_FLAG_LEAVE_OPEN)
+  a.sessionOpen = !wholeDisc && (request_.flags & QZ_FLAG_SESSION_OPEN) != 0;
+  if (request_.flags & (QZ_FLAG_LEAVE_OPEN | QZ_FLAG_SESSION_OPEN))
     a.newState = bench::DiscState::kAppendable;
   else if (wholeDisc && !(request_.flags & QZ_FLAG_CLOSE))
     a.newState = sourceDisc_.state == bench::DiscState::kAppendable ? bench::DiscState::kAppendable

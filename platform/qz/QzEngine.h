@@ -78,6 +78,7 @@ extern "C" {
 #define QZ_FLAG_TEST 1       /* simulate: nothing is written */
 #define QZ_FLAG_LEAVE_OPEN 4 /* the disc stays appendable */
 #define QZ_FLAG_CLOSE 8      /* the disc is closed */
+#define QZ_FLAG_SESSION_OPEN 64 /* an appended track's session stays open for more tracks */
 #define QZ_FLAG_TRACK_AT_ONCE 16
 #define QZ_FLAG_DISC_AT_ONCE 32
 #define QZ_FLAG_VERIFY 128 /* compare the disc with the source; nothing is written */
