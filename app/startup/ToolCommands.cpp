@@ -16,6 +16,8 @@
 #include "app/shell/TextTemplates.h"
 #include "app/tools/DiscExplorer.h"
 #include "app/tools/EraseWindow.h"
+#include "app/tools/FileFinder.h"
+#include "app/editors/JobWindowHost.h"
 
 namespace velto {
 namespace {
@@ -64,6 +66,14 @@ void ConnectToolCommands(frmMain& main) {
     if (QAction* action = main.Action("mnuDriveEraseDisc", mode))
       QObject::connect(action, &QAction::triggered, &main, [mode] { EraseCommand(mode); });
   }
+  if (QAction* action = main.Action("mnuToolsDCXFinder"))
+    QObject::connect(action, &QAction::triggered, &main,
+                     [] { ShowFinder(kFinderBrowse, kFindImages, Owner()); });
+  JobWindowServices().findImageFile = []() -> std::optional<std::string> {
+    const FinderChoice choice = ShowFinder(kFinderChooseOne, kFindImages, Owner());
+    if (choice.count != 1) return std::nullopt;
+    return choice.text;
+  };
   JobExecutionHooks().eraseDiscQuickly = [](int drive) {
     return ShowEraser(kEraseQuick, {drive}, Owner());
   };

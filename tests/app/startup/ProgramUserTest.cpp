@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -49,6 +50,9 @@
 #include "app/startup/DriveCommands.h"
 #include "app/startup/MainWindowCommands.h"
 #include "app/startup/Program.h"
+#include "app/tools/DiscExplorer.h"
+#include "EventWait.h"
+#include "app/shell/EngineStart.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "platform/bench/Bench.h"
@@ -450,6 +454,18 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
       return after != before && state(window) == before ? std::string() : "no change";
     };
   };
+  const auto explorerOpened = [](int pane) {
+    return [pane](frmMain& window) -> std::string {
+      window.Action("mnuDriveDiscInfo", pane)->trigger();
+      LetEventsRun();
+      const int reader = Drives().IndexOfUnit(bench::kDefaultReader);
+      auto* explorer = qobject_cast<frmDiscDriveExplorer*>(Drives()[reader].Explorer.data());
+      if (!explorer || explorer->PaneMode() != pane) return std::string("no explorer");
+      explorer->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return Drives()[reader].UseState == kDriveFree ? std::string() : "drive still held";
+    };
+  };
   // What each command a fresh program offers does; it is run by the table,
   // and an empty answer means it did what it should.
   using Effect = std::function<std::string(frmMain&)>;
@@ -507,6 +523,15 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
                     ? ""
                     : "drives lost";
        }},
+      {"mnuToolsDCXFinder",
+       [](frmMain& window) -> std::string {
+         return ModalWindowOf(*window.Action("mnuToolsDCXFinder")) == "frmDCXFinder"
+                    ? ""
+                    : "no file finder";
+       }},
+      {"mnuDriveDiscInfo(0)", explorerOpened(0)},
+      {"mnuDriveDiscInfo(1)", explorerOpened(1)},
+      {"mnuDriveDiscInfo(2)", explorerOpened(2)},
       {"mnuHelpAbout",
        [](frmMain& window) -> std::string {
          return ModalWindowOf(*window.Action("mnuHelpAbout")) == "frmAbout" ? "" : "no about window";
@@ -575,6 +600,31 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
   main.Action("mnuFileExit")->trigger();
   LetEventsRun();
   EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(ProgramInUsersHands, BuildsADiscImageInTheExplorerOpenedFromTheKeyboard) {
+  frmMain& main = StartProgram();
+  const int reader = Drives().IndexOfUnit(bench::kDefaultReader);
+  ClickDrive(main, reader);
+  QTest::keyClick(&main, Qt::Key_F4);
+  LetEventsRun();
+  auto* explorer = qobject_cast<frmDiscDriveExplorer*>(Drives()[reader].Explorer.data());
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(testing::RunEventsUntil([&] { return explorer->DiscState() == kDiscAnalysed; }));
+  QTest::mouseClick(explorer->btnDCXpane, Qt::LeftButton);
+  ASSERT_TRUE(explorer->pctDCXPane->isVisible());
+  const std::string image = data_.Folder().File("reader.dcp");
+  QTest::keyClicks(explorer->cmbFileName->lineEdit(), QString::fromStdString(image));
+  QTest::mouseClick(explorer->btnGo, Qt::LeftButton);
+  ASSERT_TRUE(testing::RunEventsUntil([&] { return explorer->OperationState() == kOpIdle; }));
+  std::int32_t format = 0;
+  ASSERT_EQ(ProgramEngine().QzImageDiscInfo(Drives().ProgramHandle, image.c_str(), &format,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            1);
+  EXPECT_EQ(format, 209);
+  QTest::mouseClick(explorer->btnClose, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Drives()[reader].UseState, kDriveFree);
 }
 
 }  // namespace
