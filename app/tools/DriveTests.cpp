@@ -53,11 +53,6 @@ constexpr char kStopped[] = "Afgebroken door gebruiker";
 
 bool IsDvdFormat(std::int32_t format) { return format >= 241 && format <= 250; }
 
-bool IsDvdOrBdDiscType(int type) {
-  return type == 8 || type == 9 || type == 10 || type == 77 || type == 79 || type == 93 ||
-         type == 94;
-}
-
 }  // namespace
 
 // Sectors of the read at `done`: whole blocks, but never past the track's end.
@@ -281,7 +276,7 @@ void frmDiscDriveExplorer::RunSelfTest() {
   }
   DrawProgress(*pgrPlus, -1, kSelfTestColour, "");
   const std::int32_t units[] = {Unit()};
-  const std::int32_t flags = 1 + (IsDvdOrBdDiscType(discType_) ? 32 : 16);
+  const std::int32_t flags = 1 + (IsWritableDvdOrBdType(discType_) ? 32 : 16);
   if (!CheckEngineResult(Engine().QzWriteTrackImage(handle_, 1, units, kSpeedMax, flags,
                                                     Settings().CacheBuffers, testFile_.c_str()))) {
     StopRunning(kStopTestResult, kTestFailed);

@@ -45,19 +45,17 @@ DiscTypeWords WordsOfDiscType(int discType) {
     case 30:
       words = border, words.icon = 1;
       break;
-    case 8:
-    case 9:
-    case 10:
-    case 77:
-    case 79:
-    case 93:
-    case 94:
-      words = border, words.icon = 4;
-      break;
     default:
+      if (IsWritableDvdOrBdType(discType)) words = border, words.icon = 4;
       break;
   }
   return words;
+}
+
+bool IsWritableDvdOrBdType(int discType) {
+  for (const int type : {8, 9, 10, 77, 79, 93, 94})
+    if (discType == type) return true;
+  return false;
 }
 
 std::string SessionKey(int session) { return TwoDigits(session) + "S"; }

@@ -24,6 +24,8 @@ struct DiscTypeWords {
   std::string mode1Text;     // "Mode 1-gegevenstrack" or "Zone"
 };
 DiscTypeWords WordsOfDiscType(int discType);
+// The writable DVD and BD types: DVD-R, DVD-RW, DVD-RAM, DVD+R, DVD+RW, BD-RE, BD-R.
+bool IsWritableDvdOrBdType(int discType);
 
 // The list keys: "DISC", the session "01S", the track "01T".
 std::string SessionKey(int session);
