@@ -17,7 +17,6 @@ const char* const kAwaitingTheirWindow[] = {
     "mnuFileNew",
     "mnuDriveExplProp(1)",     "mnuDriveExplProp(2)",
     "mnuToolsDrivesSetting",   "mnuToolsDCXProperties",
-    "mnuToolsDrivesSetting",   "mnuToolsDCXProperties",
     "mnuToolsCheckAddPostGap",
     "mnuToolsBrowser",         "mnuToolsExplorer",      "mnuToolsCDPlayer",
     "mnuToolsMediaPlyer",      "mnuToolsTile",          "mnuToolsUntile",
