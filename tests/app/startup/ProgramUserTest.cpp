@@ -364,6 +364,7 @@ TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
 
   // E&xtra, DLT-t&ape, &Gegevenstaak vastleggen op tape: the builder makes
   // the job's image, writes it to tape and says so.
+  const int asked = answers_.Asked();
   answers_.ExpectMessage("Bewerking met succes voltooid.", 0);
   QTest::keyClick(&main, Qt::Key_X, Qt::AltModifier);
   LetEventsRun();
@@ -376,7 +377,7 @@ TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
   ASSERT_TRUE(tape && tape->isVisible());
   QTest::keyClick(tape, Qt::Key_G);
   LetEventsRun();
-  EXPECT_EQ(answers_.Asked(), 3) << answers_.LastQuestion().text;
+  EXPECT_EQ(answers_.Asked(), asked + 1) << answers_.LastQuestion().text;
 
   // The tape's third file holds the image, and with it the folder's file.
   std::ostringstream listed, errors;
