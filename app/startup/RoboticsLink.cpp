@@ -65,6 +65,9 @@ void RoboticsLink::End() {
 }
 
 bool RoboticsLink::Restart(DriveTable& table) {
+  // A rescan ended the engine and opened it again under a new handle; the
+  // robot must read its recorders through the handle that is open now.
+  engineHandle_ = table.ProgramHandle;
   return Start(table, title_, 0, Settings().RobotState) > 0;
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 // The commands whose windows and programs come with later parts of the
 // program: the starter, the drive tuning, the image tools, the outside
-// programs, the options, the help pages and links and the support report.
+// programs, the options, the help pages and links, the support report and
+// the robot's own dialogs.
 const char* const kAwaitingTheirWindow[] = {
     "mnuFileNew",
     "mnuDriveExplProp(1)",     "mnuDriveExplProp(2)",
@@ -23,6 +24,7 @@ const char* const kAwaitingTheirWindow[] = {
     "mnuToolsOptions",         "mnuHelpContents",       "mnuCalvoraHome",
     "mnuCalvoraStore",         "mnuHelpTutorials",      "mnuHelpKnowledgeBase",
     "mnuDiagpkRep",
+    "mnuRoboServices",         "mnuRoboMovements",      "mnuRoboOptions",
 };
 
 }  // namespace

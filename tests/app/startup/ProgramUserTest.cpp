@@ -170,6 +170,14 @@ protected:
     LetEventsRun();
   }
 
+  // A new job starts with the robot's recorders when a robot is connected;
+  // the user double-clicks them away to choose stand-alone recorders.
+  static void ClearJobRecorders(frmMain& main, int slot) {
+    for (int tries = 0; Jobs().Record(slot).RecorderCount > 0 && tries < MaxJobRecorders; ++tries)
+      DoubleClickDrive(main, Jobs().Record(slot).Recorders[0]);
+    ASSERT_EQ(Jobs().Record(slot).RecorderCount, 0);
+  }
+
   // Presses the job window's own Start button with the mouse.
   static void PressStart(JobWindowBase& window) {
     auto* toolbar = window.findChild<QToolBar*>("tbJob");
@@ -283,6 +291,7 @@ TEST_F(ProgramInUsersHands, RecordsAnImageJobMadeFromTheMenu) {
   QTest::keyClick(file->lineEdit(), Qt::Key_Tab);
   LetEventsRun();
 
+  ClearJobRecorders(main, slot);
   DoubleClickDrive(main, recorder);
   ASSERT_EQ(Jobs().Record(slot).RecorderCount, 1) << "the double click chose the recorder";
   EXPECT_EQ(Jobs().Record(slot).Recorders[0], recorder);
@@ -306,6 +315,7 @@ TEST_F(ProgramInUsersHands, CopiesTheReadersDiscAndRecordsAFolderAsADataDisc) {
   LetEventsRun();
   JobWindowBase& copy = ActiveJobWindow(main);
   ASSERT_EQ(Jobs().Record(copy.Slot()).Kind, JobKindCopy);
+  ClearJobRecorders(main, copy.Slot());
   ClickDrive(main, reader);
   QTest::keyClick(main.lvwDrives, Qt::Key_F8, Qt::ShiftModifier);
   LetEventsRun();
@@ -338,6 +348,7 @@ TEST_F(ProgramInUsersHands, CopiesTheReadersDiscAndRecordsAFolderAsADataDisc) {
   ASSERT_TRUE(edit->isVisible());
   QTest::keyClick(edit, Qt::Key_M);  // "&Map toevoegen..."
   LetEventsRun();
+  ClearJobRecorders(main, dataJob.Slot());
   DoubleClickDrive(main, recorder);
   ASSERT_EQ(Jobs().Record(dataJob.Slot()).RecorderCount, 1);
   PressStart(dataJob);
@@ -472,6 +483,7 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
   using Effect = std::function<std::string(frmMain&)>;
   std::map<std::string, Effect> effects = {
       {"mnuNewJob(0)", jobOpened(JobKindCopy)},
+      {"mnuNewJob(1)", jobOpened(JobKindStream)},  // offered while a robot is connected
       {"mnuNewJob(2)", jobOpened(JobKindImage)},
       {"mnuNewJob(3)", jobOpened(JobKindData)},
       {"mnuNewJob(4)", jobOpened(JobKindAudio)},
@@ -483,6 +495,8 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
          return answers_.LastQuestion().kind == QuestionKind::OpenFile ? "" : "no file dialog";
        }},
       {"mnuViewToolbar", toggles("mnuViewToolbar", [](frmMain& w) { return w.tbMain->isVisible(); })},
+      {"mnuViewToolbarRobo",
+       toggles("mnuViewToolbarRobo", [](frmMain& w) { return w.tbRobo->isVisible(); })},
       {"mnuViewStatusBar",
        toggles("mnuViewStatusBar", [](frmMain& w) { return w.sbrMain->isVisible(); })},
       {"mnuViewJobList", toggles("mnuViewJobList", [](frmMain& w) { return w.lvwJobs->isVisible(); })},
