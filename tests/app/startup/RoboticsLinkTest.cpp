@@ -70,10 +70,12 @@ TEST_F(RoboticsLinkTest, StartHandsOverTheRecordersAndReadsTheMapIntoTheDrives) 
 TEST_F(RoboticsLinkTest, AFurtherInstanceNamesItselfByTheTitlesFirstCharacter) {
   ASSERT_EQ(link_.Start(table_, "VeltoDVD 2.1", 1, ""), 1);
   EXPECT_NE(Calls().find("[\x01VeltoDVD 2.1]"), std::string::npos);
-  // A rescan's restart passes the title as it is.
+  // A rescan's restart passes the title as it is, and the engine handle the
+  // rescan opened: the one the robot started with is closed by then.
   link_.End();
+  table_.ProgramHandle = 56;
   ASSERT_TRUE(link_.Restart(table_));
-  EXPECT_NE(Calls().find("MCPLUS Init 12 34 [VeltoDVD 2.1]"), std::string::npos);
+  EXPECT_NE(Calls().find("MCPLUS Init 56 34 [VeltoDVD 2.1]"), std::string::npos);
 }
 
 TEST_F(RoboticsLinkTest, EndKeepsTheStateTheRobotHandsBack) {
