@@ -37,6 +37,10 @@ EditionConfig::Table EditionConfig::ThisEditionTable() {
       {"CONF_RESTRICTEDOSJ", ""},
       {"CONF_INTERNETSITES", "Tessary|https://www.tessary.example/veltodvd"},
       {"CONF_CONTACTPERSON", "Anne de Wit"},
+      {"CONF_LINK_HOME", "https://www.tessary.example/"},
+      {"CONF_LINK_STORE", "https://www.tessary.example/winkel"},
+      {"CONF_LINK_TUTORIALS", "https://www.tessary.example/veltodvd/handleidingen"},
+      {"CONF_LINK_KNOWLEDGEBASE", "https://www.tessary.example/kennisbank"},
   };
 }
 

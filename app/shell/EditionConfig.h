@@ -79,6 +79,12 @@ public:
   // The configured web link: name and address, separated by "|".
   std::string InternetSiteName() const;
   std::string InternetSiteLink() const;
+  // The Help menu's web links (the maker's home, its store, the tutorials
+  // and the knowledge base); web addresses only.
+  const std::string& HomeLink() const { return Value("CONF_LINK_HOME"); }
+  const std::string& StoreLink() const { return Value("CONF_LINK_STORE"); }
+  const std::string& TutorialsLink() const { return Value("CONF_LINK_TUTORIALS"); }
+  const std::string& KnowledgeBaseLink() const { return Value("CONF_LINK_KNOWLEDGEBASE"); }
 
 private:
   Table values_;

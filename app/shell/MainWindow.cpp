@@ -471,6 +471,8 @@ void frmMain::ShowLed(const std::string& key) {
   panels_[0]->setPixmap(imlLed.Picture(imlLed.IndexOf(key)));
 }
 
+frmLog* frmMain::LogWindow() const { return logWindow_; }
+
 void frmMain::SetAutorunShieldPanel(bool on) {
   StatusPanel(6)->setFrameShadow(on ? QFrame::Raised : QFrame::Sunken);
 }

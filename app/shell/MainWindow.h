@@ -108,6 +108,7 @@ public:
   // The log window the show-log command shows and hides (created by the
   // start-up, preferably with this window as its parent).
   void SetLogWindow(frmLog* log);
+  frmLog* LogWindow() const;
 
   // The recent jobs of the settings in the File menu.
   void UpdateRecentJobsMenu();

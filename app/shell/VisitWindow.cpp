@@ -61,6 +61,11 @@ bool OpenWebLink(const std::string& link) {
   return LinkOpener()(url);
 }
 
+bool OpenLocalDocument(const std::string& path) {
+  if (path.empty()) return false;
+  return LinkOpener()(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 ScopedWebLinkOpenerForTesting::ScopedWebLinkOpenerForTesting(
     std::function<bool(const QUrl&)> opener)
     : previous_(std::exchange(LinkOpener(), std::move(opener))) {}

@@ -36,6 +36,9 @@ inline constexpr char kVisitHint[] =
 // are opened, so that a configured text can never start a program or open
 // a local file; false when the address is refused or cannot be opened.
 bool OpenWebLink(const std::string& link);
+// Opens a local document (a help page) with the desktop's handler for its
+// kind, through the same opener.
+bool OpenLocalDocument(const std::string& path);
 
 // Lets a test see the addresses opened instead of starting a browser, for
 // its lifetime.

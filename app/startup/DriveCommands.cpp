@@ -26,9 +26,12 @@
 #include "app/shell/MainLayout.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MessageBox.h"
+#include "app/shell/OutsidePrograms.h"
+#include "app/shell/UtilityLibrary.h"
 #include "app/shell/PlainCaption.h"
 #include "app/shell/TextTemplates.h"
 #include "platform/qz/QzEngineClient.h"
+#include "platform/win/DriveRoots.h"
 
 namespace velto {
 namespace {
@@ -274,6 +277,23 @@ void TrayCommand(int index) {
     if (drive < Drives().DriveCount()) SetDriveStatus(drive, "");
 }
 
+void ExploreDriveCommand(int index) {
+  const std::vector<int> drives = SelectedDrives();
+  if (drives.empty()) return;
+  const std::int32_t letter = Drives()[drives.front()].Letter;
+  if (letter == ' ' || letter <= 0 || letter > 127) return;
+  const std::string root = DriveRootFolder(static_cast<char>(letter));
+  if (root.empty()) return;
+  if (index == 1) {
+    StartOutsideProgram("xdg-open", {root});
+    return;
+  }
+  try {
+    UtilityLibrary::Instance().InvokeShellProperties(root);
+  } catch (const UtilityLibraryError&) {
+  }
+}
+
 void DriveListMousePress(Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
   State().shiftAlone = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
                        Qt::ShiftModifier;
@@ -312,6 +332,8 @@ void ConnectDriveCommands(frmMain& main) {
   for (const int index : {1, 2}) {
     if (QAction* action = main.Action("mnuDriveEjectClose", index))
       QObject::connect(action, &QAction::triggered, &main, [index] { TrayCommand(index); });
+    if (QAction* action = main.Action("mnuDriveExplProp", index))
+      QObject::connect(action, &QAction::triggered, &main, [index] { ExploreDriveCommand(index); });
   }
   QTreeWidget* list = main.lvwDrives;
   new DriveListEvents(list);

@@ -24,6 +24,9 @@ void SelectReaderCommand();
 void SelectRecordersCommand();
 void CheckDiscCommand();
 void BatteryCommand();
+// The first selected drive's files: 1 in the file manager, 2 its
+// properties sheet; nothing for a drive without a letter.
+void ExploreDriveCommand(int index);
 // 1 opens the trays of the selected drives, 2 closes them.
 void TrayCommand(int index);
 

@@ -52,8 +52,6 @@ namespace velto {
 namespace {
 
 constexpr char kNoRecorders[] = "Er zijn geen compatibele recorders gevonden op deze computer.";
-constexpr char kStopJobsFirst[] =
-    "U moet alle gestarte taken stoppen voordat u deze actie kunt uitvoeren.";
 constexpr char kCloseAllTrap[] =
     "Trap %1.%n%nPlease report this situation to the technical support.";
 constexpr int kCloseAllTrapNumber = 1211;
@@ -267,10 +265,7 @@ void SaveAsCommand() {
 }
 
 bool CloseAllJobs() {
-  if (CountActiveJobs() > 0 || CountQueuedJobs() > 0) {
-    ShowMessage(kStopJobsFirst, MbIconInformation);
-    return false;
-  }
+  if (RefusedWhileJobsBusy()) return false;
   for (int slot = 1; slot <= Jobs().Count(); ++slot) {
     if (!Jobs().IsOpen(slot)) continue;
     JobWindow* window = Jobs().Window(slot);

@@ -24,10 +24,6 @@ void TellNotAvailable(const std::string& part) {
 
 void InstallPendingStepNotices() {
   JobHooks& job = JobExecutionHooks();
-  FillIfEmpty(job.showOptionsPage, [](const std::string&) {
-    TellNotAvailable("Het venster Opties");
-    return false;
-  });
   FillIfEmpty(job.prepareVideoCd, [](int) {
     TellNotAvailable("Het maken van Video CD-tracks");
     return false;

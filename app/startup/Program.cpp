@@ -35,6 +35,7 @@
 #include "app/shell/LogFile.h"
 #include "app/shell/LogWindow.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/OutsidePrograms.h"
 #include "app/shell/MediaArrivalWatch.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/NumberFormat.h"
@@ -88,12 +89,6 @@ constexpr int kVersionRevision = 0;
 bool ShiftAndCtrlHeld() {
   const auto held = QGuiApplication::queryKeyboardModifiers();
   return (held & Qt::ShiftModifier) && (held & Qt::ControlModifier);
-}
-
-std::string ProgramFolder() {
-  std::string folder = QCoreApplication::applicationDirPath().toStdString();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
 }
 
 bool Exists(const std::string& path) {
@@ -341,7 +336,7 @@ void Program::ErrorExit() {
 Program::StartResult Program::Start(const std::string& commandLine) {
   // 1. Who we are and how we were started.
   debugMode_ = ShiftAndCtrlHeld();
-  appFolder_ = ProgramFolder();
+  appFolder_ = AppFolder();
   // Relative paths the user types (a job file on the command line) are the
   // program folder's, wherever the program was started from.
   QDir::setCurrent(QString::fromStdString(appFolder_));

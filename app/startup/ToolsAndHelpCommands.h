@@ -1,14 +1,52 @@
 #pragma once
-// The Tools and Help commands whose windows the program has, and the
-// commands whose windows a later part brings: those stay disabled (with
-// their toolbar buttons) rather than doing nothing when chosen.
+// What the Tools and Help menus do, and the status bar's double click: the
+// options, image information and the post-gap repair of track images, the
+// outside programs, the help pages and the configured web links, the
+// support report and the about window. Commands whose windows a later part
+// brings stay disabled (with their toolbar buttons) until that part fills
+// their hook and takes them out of the waiting list.
+
+#include <functional>
+#include <string>
 
 namespace velto {
 
 class frmMain;
 
-// Connects the Help menu's about window and disables every command that
-// has no window yet.
+// Windows built elsewhere that the commands open; unset, their commands
+// stay disabled.
+struct ToolsCommandHooks {
+  // The drive tuning window, modal over the main window.
+  std::function<void(frmMain&)> showDrivesSetting;
+  // The supported-drives window (the about command with Ctrl held); unset,
+  // that command shows the about window.
+  std::function<void(frmMain&)> showDriveSupport;
+};
+ToolsCommandHooks& ToolsCommandExecutionHooks();
+
+// Connects the Tools and Help commands and the status bar's double click,
+// and disables every command that has no window yet.
 void ConnectToolsAndHelpCommands(frmMain& main);
+
+// Refuses, with its message, an action that needs every job stopped while
+// a job runs or waits in the queue; true when refused.
+bool RefusedWhileJobsBusy();
+
+// The commands, for the menus and for tests.
+void DrivesSettingCommand();
+void ImageInformationCommand();
+void PostGapCommand();
+void HelpContentsCommand();
+void SupportReportCommand();
+void AboutCommand(bool ctrlHeld);
+void StatusPanelDoubleClick(int panel);
+
+inline constexpr char kStopJobsFirst[] =
+    "U moet alle gestarte taken stoppen voordat u deze actie kunt uitvoeren.";
+inline constexpr char kSupportReportMissing[] =
+    "Het programma voor het melden van technische problemen is niet geïnstalleerd.";
+inline constexpr char kImageUsedByJob[] =
+    "Het bestand '%1' wordt gebruikt door een gestarte taak. Stop die taak voordat u het "
+    "bestand wijzigt.";
 
 }  // namespace velto

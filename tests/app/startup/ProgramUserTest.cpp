@@ -47,7 +47,12 @@
 #include "app/shell/LogWindow.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MainWindowMenus.h"
+#include "app/shell/EditionConfig.h"
+#include "app/shell/OutsidePrograms.h"
+#include "app/shell/VisitWindow.h"
 #include "app/startup/DriveCommands.h"
+#include "app/startup/ToolsAndHelpCommands.h"
+#include "platform/win/DriveRoots.h"
 #include "app/startup/MainWindowCommands.h"
 #include "app/startup/Program.h"
 #include "app/tools/DiscExplorer.h"
@@ -268,6 +273,21 @@ protected:
 
   testing::ScopedDataFolder data_;
   std::string benchFolder_;
+  // The outside programs and pages the program asked for, not started.
+  std::vector<std::string> started_;
+  std::vector<std::string> opened_;
+  ScopedProgramStarterForTesting starter_{
+      [this](const std::string& program, const std::vector<std::string>& arguments) {
+        std::string line = program;
+        for (const std::string& argument : arguments) line += " " + argument;
+        started_.push_back(line);
+        return true;
+      }};
+  ScopedWebLinkOpenerForTesting opener_{[this](const QUrl& url) {
+    opened_.push_back(url.isLocalFile() ? url.toLocalFile().toStdString()
+                                        : url.toString().toStdString());
+    return true;
+  }};
   testing::ScriptedAnswers answers_;
   std::unique_ptr<Program> program_;
 };
@@ -401,6 +421,62 @@ TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
             std::string::npos);
   EXPECT_EQ(FileBytes(data_.Folder().File("tape") + "/file02.dat").substr(0, 8), "DDP 2.00");
   EXPECT_FALSE(std::filesystem::exists(TapeImagePath(dataJob.Slot()))) << "the image is gone";
+// ---- Tools ---------------------------------------------------------------------
+
+TEST_F(ProgramInUsersHands, ThePostGapCheckRepairsAnImageOnceAndNeverOneAStartedJobUses) {
+  frmMain& main = StartProgram();
+  const std::string image = WriteImage("track.iso", 300);
+  const auto size = [&] { return std::filesystem::file_size(image); };
+  const auto before = size();
+  QAction* check = main.Action("mnuToolsCheckAddPostGap");
+  answers_.ExpectPath(QuestionKind::OpenFile, image)
+      .ExpectMessage("Bewerking met succes voltooid.", 0);
+  check->trigger();
+  EXPECT_EQ(size(), before + 150 * 2048);
+  answers_.ExpectPath(QuestionKind::OpenFile, image)
+      .ExpectMessage("heeft reeds een geldige afsluitinterval", 0);
+  check->trigger();
+  EXPECT_EQ(size(), before + 150 * 2048);
+
+  // An image job waiting in the queue writes discs from the file.
+  const std::string other = WriteImage("queued.iso", 300);
+  main.Action("mnuNewJob", NewJobIndexOfKind(JobKindImage))->trigger();
+  LetEventsRun();
+  const int slot = ActiveJob();
+  ASSERT_GT(slot, 0);
+  Jobs().Record(slot).ImagePath = other;
+  Jobs().RunState(slot).RunState = JobRunStateCode::Queued;
+  answers_.ExpectPath(QuestionKind::OpenFile, other)
+      .ExpectMessage("wordt gebruikt door een gestarte taak", 0);
+  check->trigger();
+  EXPECT_EQ(std::filesystem::file_size(other), 300u * 2048);
+  Jobs().RunState(slot).RunState = JobRunStateCode::Idle;
+
+  answers_.ExpectPath(QuestionKind::OpenFile, data_.Folder().File("gone.iso"))
+      .ExpectMessage("Het bestand '" + data_.Folder().File("gone.iso") + "' is niet gevonden.", 0);
+  check->trigger();
+  main.Action("mnuWindowCloseAll")->trigger();
+}
+
+TEST_F(ProgramInUsersHands, TheDriveTuningIsRefusedWhileAJobWaitsInTheQueue) {
+  frmMain& main = StartProgram();
+  int shown = 0;
+  ToolsCommandExecutionHooks().showDrivesSetting = [&shown](frmMain&) { ++shown; };
+  main.Action("mnuNewJob", NewJobIndexOfKind(JobKindImage))->trigger();
+  LetEventsRun();
+  const int slot = ActiveJob();
+  Jobs().RunState(slot).RunState = JobRunStateCode::Queued;
+  answers_.ExpectMessage(kStopJobsFirst, 0);
+  DrivesSettingCommand();
+  EXPECT_EQ(shown, 0);
+  Jobs().RunState(slot).RunState = JobRunStateCode::Idle;
+  DrivesSettingCommand();
+  EXPECT_EQ(shown, 1);
+  // The auto-insert panel of the status bar runs the same command.
+  StatusPanelDoubleClick(5);
+  EXPECT_EQ(shown, 2);
+  ToolsCommandExecutionHooks().showDrivesSetting = nullptr;
+  main.Action("mnuWindowCloseAll")->trigger();
 }
 
 // ---- Every command of a fresh program ----------------------------------------
@@ -476,6 +552,23 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
       explorer->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       return Drives()[reader].UseState == kDriveFree ? std::string() : "drive still held";
+    };
+  };
+  const auto asksForAFile = [this](const char* name) {
+    return [this, name](frmMain& window) -> std::string {
+      answers_.ExpectCancel(QuestionKind::OpenFile);
+      window.Action(name)->trigger();
+      return answers_.LastQuestion().kind == QuestionKind::OpenFile ? "" : "no file dialog";
+    };
+  };
+  const auto opensLink = [this](const char* name, std::string link) {
+    return [this, name, link](frmMain& window) -> std::string {
+      opened_.clear();
+      window.Action(name)->trigger();
+      return opened_.size() == 1 && opened_[0].size() >= link.size() &&
+                     opened_[0].compare(opened_[0].size() - link.size(), link.size(), link) == 0
+                 ? ""
+                 : "opened " + (opened_.empty() ? std::string("nothing") : opened_[0]);
     };
   };
   // What each command a fresh program offers does; it is run by the table,
@@ -566,6 +659,41 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
          return answers_.LastQuestion().kind == QuestionKind::OpenFile ? "" : "no file dialog";
        }},
       {"mnuFileExit", [](frmMain&) { return std::string(); }},  // run last
+      {"mnuDriveExplProp(1)",
+       [this](frmMain& window) -> std::string {
+         window.Action("mnuDriveExplProp", 1)->trigger();
+         return started_.size() == 1 && started_[0] == "xdg-open " + DriveRootFolder('D')
+                    ? ""
+                    : "no file manager on the drive";
+       }},
+      {"mnuDriveExplProp(2)", [](frmMain&) { return std::string(); }},  // the desktop's sheet
+      {"mnuToolsDCXProperties", asksForAFile("mnuToolsDCXProperties")},
+      {"mnuToolsCheckAddPostGap", asksForAFile("mnuToolsCheckAddPostGap")},
+      {"mnuToolsTile",
+       [](frmMain& window) -> std::string {
+         window.Action("mnuToolsTile")->trigger();  // no file manager window to tile beside
+         return window.Action("mnuToolsUntile")->isEnabled() ? "untile offered" : "";
+       }},
+      {"mnuToolsOptions",
+       [](frmMain& window) -> std::string {
+         return ModalWindowOf(*window.Action("mnuToolsOptions")) == "frmOptions" ? ""
+                                                                                  : "no options";
+       }},
+      {"mnuHelpContents", opensLink("mnuHelpContents", "/Html/Index.htm")},
+      {"mnuCalvoraHome", opensLink("mnuCalvoraHome", Edition().HomeLink())},
+      {"mnuCalvoraStore", opensLink("mnuCalvoraStore", Edition().StoreLink())},
+      {"mnuHelpTutorials", opensLink("mnuHelpTutorials", Edition().TutorialsLink())},
+      {"mnuHelpKnowledgeBase", opensLink("mnuHelpKnowledgeBase", Edition().KnowledgeBaseLink())},
+      {"mnuDiagpkRep",
+       [this](frmMain& window) -> std::string {
+         const std::string report = AppFolder() + "Diagpack";
+         const bool installed = std::filesystem::exists(report);
+         if (!installed) answers_.ExpectMessage(kSupportReportMissing, 0);
+         started_.clear();
+         window.Action("mnuDiagpkRep")->trigger();
+         if (!installed) return "";
+         return started_ == std::vector<std::string>{report} ? "" : "no support report";
+       }},
 
   };
   // A workspace never saved says so.
@@ -604,11 +732,15 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
     EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end())
         << name << " is not offered";
 
-  // Each button shown is enabled exactly while the user can reach its command.
+  // Each button shown is enabled exactly while the user can reach its
+  // command; a command only hidden from its menu is reached by its button.
   for (const ToolbarButton& button : MainToolbarButtons()) {
     QAction* action = main.Action(button.key);
     if (!*button.runs || !action->isVisible()) continue;
-    EXPECT_EQ(action->isEnabled(), Reachable(*main.Action(button.runs))) << button.key;
+    QAction* command = main.Action(button.runs);
+    const bool reachable = command->isVisible() ? Reachable(*command)
+                                                : !CommandsAwaitingTheirWindow().count(button.runs);
+    EXPECT_EQ(action->isEnabled(), reachable) << button.key;
   }
 
   // Last, the program ends from its menu.
