@@ -27,6 +27,7 @@
 #include "DriveCommands.h"
 #include "JobFiles.h"
 #include "ToolCommands.h"
+#include "StarterWiring.h"
 #include "ToolsAndHelpCommands.h"
 #include "Program.h"
 #include "app/editors/JobSave.h"
@@ -453,6 +454,7 @@ void ConnectMainWindowCommands(frmMain& main) {
   ConnectToolsAndHelpCommands(main);
   ConnectToolCommands(main);
   ConnectDiscFaceCommands(main);
+  ConnectStarter(main);
   // The idle look of a main window without jobs.
   RefreshJobCommands(-1, JobCommandsIdle);
   RefreshEditCommands(-1);
@@ -469,6 +471,9 @@ void WireMainCommands(Program& program) {
   DriveListExecutionHooks().selectComboSpeed = SelectComboSpeed;
   commands.mainWindowCreated = [](frmMain& main) { ConnectMainWindowCommands(main); };
   WireDiscFaceCommands(program);
+  commands.showStarter = [] {
+    if (MainWindowCommandExecutionHooks().showStarter) MainWindowCommandExecutionHooks().showStarter();
+  };
   commands.openJobFile = [](const std::string& path) { OpenJobFile(path); };
   commands.loadWorkspace = [](int workspace) {
     if (workspace >= 1 && workspace <= WorkspaceCount) LoadWorkspaceCommand(workspace - 1);

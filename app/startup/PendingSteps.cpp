@@ -28,9 +28,6 @@ void InstallPendingStepNotices() {
     TellNotAvailable("Het maken van Video CD-tracks");
     return false;
   });
-
-  MainWindowCommandHooks& commands = MainWindowCommandExecutionHooks();
-  FillIfEmpty(commands.showStarter, [] { TellNotAvailable("Het startprogramma"); });
 }
 
 }  // namespace velto

@@ -42,9 +42,9 @@ constexpr int kAutoInsertPanel = 5;
 constexpr char kSupportReportProgram[] = "Diagpack";
 
 // The commands whose windows and programs come with other parts of the
-// program: the starter, the drive tuning and the robot's own dialogs.
+// program: the drive tuning and the robot's own dialogs.
 const char* const kAwaitingTheirWindow[] = {
-    "mnuFileNew",          "mnuToolsDrivesSetting",
+    "mnuToolsDrivesSetting",
     "mnuRoboServices",     "mnuRoboMovements",      "mnuRoboOptions",
 };
 

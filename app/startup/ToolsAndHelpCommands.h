@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace velto {
 
 class frmMain;
@@ -21,6 +23,9 @@ struct ToolsCommandHooks {
   // The supported-drives window (the about command with Ctrl held); unset,
   // that command shows the about window.
   std::function<void(frmMain&)> showDriveSupport;
+  // The disc explorer on a drive (mode 1: the whole-disc image page), shown
+  // modeless over the owner; it keeps itself as the drive's explorer.
+  std::function<void(int drive, int mode, QWidget* owner)> openDiscExplorer;
 };
 ToolsCommandHooks& ToolsCommandExecutionHooks();
 

@@ -73,7 +73,10 @@ protected:
   // With its commands, the menus are connected as in the real program.
   static void StartProgram(Program& program, testing::ScriptedAnswers& answers,
                            bool withCommands = false) {
-    if (withCommands) WireMainCommands(program);
+    if (withCommands) {
+      WireMainCommands(program);
+      program.Commands().showStarter = nullptr;  // the starter has tests of its own
+    }
     ASSERT_EQ(program.Start(""), Program::StartResult::Running);
   }
 
@@ -436,13 +439,7 @@ TEST_F(ProgramOnTheBench, AStepNotBuiltYetSaysSoAndEndsItsAction) {
     std::function<bool()> run;  // true when the action goes on
   };
   const Pending pending[] = {
-      {"Het venster Opties", [] { return ShowOptionsPageHook("Tijdelijk"); }},
       {"Het maken van Video CD-tracks", [] { return JobExecutionHooks().prepareVideoCd(1); }},
-      {"Het startprogramma",
-       [] {
-         MainWindowCommandExecutionHooks().showStarter();
-         return false;
-       }},
       {"De Disc Face-editor", [&] {
          program.Commands().openDiscFace("/jobs/face.qzf");
          return false;

@@ -107,6 +107,7 @@ protected:
     std::filesystem::create_directories(Settings().TempFolder);
     Settings().NewJobDrives = 0;
     Settings().CheckReadSpeed = 0;
+    Settings().ShowStarter = 0;
     SaveSettings();
   }
 
