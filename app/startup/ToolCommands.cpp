@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ToolsAndHelpCommands.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/DriveList.h"
 #include "app/engine/JobHooks.h"
@@ -22,8 +23,6 @@
 namespace velto {
 namespace {
 
-constexpr char kStopJobsFirst[] =
-    "U moet alle gestarte taken stoppen voordat u deze actie kunt uitvoeren.";
 constexpr char kEraseQuestion[] =
     "Weet u zeker dat u %1 de volledige inhoud wilt wissen van de schijf of schijven in het "
     "gemarkeerde stations?";
@@ -31,15 +30,10 @@ constexpr char kDoneText[] = "Bewerking met succes voltooid.";
 
 QWidget* Owner() { return AttachedMainWindow(); }
 
-bool JobsRunOrWait() { return CountActiveJobs() > 0 || CountQueuedJobs() > 0; }
-
 }  // namespace
 
 void EraseCommand(int mode) {
-  if (JobsRunOrWait()) {
-    ShowMessage(kStopJobsFirst, MbIconInformation);
-    return;
-  }
+  if (RefusedWhileJobsBusy()) return;
   frmMain* main = AttachedMainWindow();
   QAction* item = main ? main->Action("mnuDriveEraseDisc", mode) : nullptr;
   const std::string caption = item ? item->text().toStdString() : std::string();

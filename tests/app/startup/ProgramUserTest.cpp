@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -50,7 +51,11 @@
 #include "app/shell/EditionConfig.h"
 #include "app/shell/OutsidePrograms.h"
 #include "app/shell/VisitWindow.h"
+#include "ModalWait.h"
+#include "app/engine/JobHooks.h"
+#include "app/shell/StarterWindow.h"
 #include "app/startup/DriveCommands.h"
+#include "app/startup/StarterWiring.h"
 #include "app/startup/ToolsAndHelpCommands.h"
 #include "platform/win/DriveRoots.h"
 #include "app/startup/MainWindowCommands.h"
@@ -422,6 +427,62 @@ TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
             std::string::npos);
   EXPECT_EQ(FileBytes(data_.Folder().File("tape") + "/file02.dat").substr(0, 8), "DDP 2.00");
   EXPECT_FALSE(std::filesystem::exists(TapeImagePath(dataJob.Slot()))) << "the image is gone";
+// ---- The starter -----------------------------------------------------------------
+
+TEST_F(ProgramInUsersHands, TheStarterGreetsTheUserAndItsDataPictureOpensADataJob) {
+  Settings().ShowStarter = -1;
+  SaveSettings();
+  bool greeted = false;
+  testing::OnNextModal<frmStarter>([&greeted](frmStarter& starter) {
+    greeted = true;
+    QTest::mouseClick(starter.Picture(kStarterData), Qt::LeftButton);
+  });
+  frmMain& main = StartProgram();
+  EXPECT_TRUE(greeted);
+  ASSERT_EQ(CountOpenJobs(), 1);
+  EXPECT_EQ(Jobs().Record(ActiveJob()).Kind, JobKindData);
+  main.Action("mnuWindowCloseAll")->trigger();
+
+  // From the File menu, "Niet opnieuw tonen" keeps it away at the next start.
+  testing::OnNextModal<frmStarter>([](frmStarter& starter) {
+    QTest::mouseClick(starter.chkStarterNoShow, Qt::LeftButton, {},
+                      QPoint(8, starter.chkStarterNoShow->height() / 2));
+    starter.close();
+  });
+  main.Action("mnuFileNew")->trigger();
+  EXPECT_EQ(Settings().ShowStarter, 0);
+}
+
+TEST_F(ProgramInUsersHands, TheMastersImageLeavesTheTrayOfADriveAStartedJobReadsFrom) {
+  frmMain& main = StartProgram();
+  const int reader = Drives().IndexOfUnit(bench::kDefaultReader);
+  ASSERT_EQ(MasterImageDrive(), reader);
+  // The reader's tray stands open: no disc can be read there.
+  ClickDrive(main, reader);
+  main.Action("mnuDriveEjectClose", 1)->trigger();
+  const auto trayOpen = [this] {
+    bool open = false;
+    bench::Bench(benchFolder_).Update([&](bench::BenchState& state) {
+      for (const bench::Unit& unit : state.units)
+        if (unit.id == bench::kDefaultReader) open = unit.tray.open;
+    });
+    return open;
+  };
+  ASSERT_TRUE(trayOpen());
+  main.Action("mnuNewJob", NewJobIndexOfKind(JobKindCopy))->trigger();
+  LetEventsRun();
+  const int slot = ActiveJob();
+  Jobs().Record(slot).Reader = reader;
+  Jobs().RunState(slot).RunState = JobRunStateCode::Queued;
+  int beeps = 0;
+  JobExecutionHooks().beep = [&beeps](std::uint32_t) { ++beeps; };
+  BuildMasterImage(nullptr);  // no message: the drive is refused first
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(trayOpen());
+  Jobs().RunState(slot).RunState = JobRunStateCode::Idle;
+  main.Action("mnuWindowCloseAll")->trigger();
+}
+
 // ---- Tools ---------------------------------------------------------------------
 
 TEST_F(ProgramInUsersHands, ThePostGapCheckRepairsAnImageOnceAndNeverOneAStartedJobUses) {
@@ -674,6 +735,10 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
        [](frmMain& window) -> std::string {
          window.Action("mnuToolsTile")->trigger();  // no file manager window to tile beside
          return window.Action("mnuToolsUntile")->isEnabled() ? "untile offered" : "";
+       }},
+      {"mnuFileNew",
+       [](frmMain& window) -> std::string {
+         return ModalWindowOf(*window.Action("mnuFileNew")) == "frmStarter" ? "" : "no starter";
        }},
       {"mnuToolsOptions",
        [](frmMain& window) -> std::string {
