@@ -88,6 +88,13 @@ QGroupBox* Frame(QWidget* owner, const char* caption) {
   return new QGroupBox(QString::fromUtf8(caption), owner);
 }
 
+// The controls one below the other, the room left below them.
+void StackInColumn(QWidget* page, std::initializer_list<QWidget*> controls) {
+  auto* layout = new QVBoxLayout(page);
+  for (QWidget* control : controls) layout->addWidget(control);
+  layout->addStretch();
+}
+
 QWidget* Page(QWidget* owner) {
   auto* page = new QWidget(owner);
   page->setAutoFillBackground(true);
@@ -107,8 +114,8 @@ const char* const kVerifyEvery[] = {"Elke ronde verifiëren", "Om de 2 ronden ve
 }  // namespace
 
 bool PageShown(int page) {
-  const bool removed = page == kPageRestriction || page == kPageAdvanced ||
-                       page == kPageJobRound || page == kPageAudioDisc;
+  const bool removed = page == kPageRestriction || page == kPageAdvanced || page == kPageJobRound ||
+                       page == kPageAudioDisc;
   return !(removed && Edition().BasicPackage());
 }
 
@@ -158,8 +165,7 @@ frmOptions::frmOptions(QWidget* owner) : QDialog(owner) {
     if (!PageShown(tbsOptions->widget(tab)->property(kPageProperty).toInt()))
       tbsOptions->removeTab(tab);
   const int position = OptionsState().page;
-  tbsOptions->setCurrentIndex(position >= 1 && position <= tbsOptions->count() ? position - 1
-                                                                               : 0);
+  tbsOptions->setCurrentIndex(position >= 1 && position <= tbsOptions->count() ? position - 1 : 0);
   LoadFromSettings();
   ShowLinkTechnologies();
   ConnectControls();
@@ -168,7 +174,7 @@ frmOptions::frmOptions(QWidget* owner) : QDialog(owner) {
 }
 
 void frmOptions::AddPages() {
-  QWidget* const pages[] = {BuildGeneralPage(),  BuildViewPage(),      BuildDataDiscPage(),
+  QWidget* const pages[] = {BuildGeneralPage(),   BuildViewPage(),      BuildDataDiscPage(),
                             BuildAudioDiscPage(), BuildTemporaryPage(), BuildBlankSizePage(),
                             BuildJobRoundPage(),  BuildAdvancedPage(),  BuildRestrictionPage()};
   for (std::size_t i = 0; i < std::size(pages); ++i) {
@@ -181,8 +187,8 @@ void frmOptions::AddPages() {
 QWidget* frmOptions::BuildGeneralPage() {
   QWidget* page = Page(tbsOptions);
   auto* defaults = Frame(page, "Standaardinstellingen bij maken van nieuwe taak");
-  chkNewJobRemember = Check(defaults, "chkNewJobRemember",
-                            "&Instellingen van laatst gestarte taak onthouden");
+  chkNewJobRemember =
+      Check(defaults, "chkNewJobRemember", "&Instellingen van laatst gestarte taak onthouden");
   lblSpeed = new QLabel("&Snelheid:", defaults);
   cmbNewJobSpeed = new QComboBox(defaults);
   cmbNewJobSpeed->setObjectName("cmbNewJobSpeed");
@@ -210,9 +216,9 @@ QWidget* frmOptions::BuildGeneralPage() {
 
   fraBurnProof = Frame(page, "");
   fraBurnProof->setObjectName("fraBurnProof");
-  MakeOptions<3>(optBurnProof, fraBurnProof, "optBurnProof",
-                 {"&Uitschakelen", "Inschak&elen",
-                  "Alleen inschakelen voor taken met één enkel &station"});
+  MakeOptions<3>(
+      optBurnProof, fraBurnProof, "optBurnProof",
+      {"&Uitschakelen", "Inschak&elen", "Alleen inschakelen voor taken met één enkel &station"});
   auto* burnProof = new QHBoxLayout(fraBurnProof);
   for (QRadioButton* option : optBurnProof) burnProof->addWidget(option);
 
@@ -222,13 +228,11 @@ QWidget* frmOptions::BuildGeneralPage() {
   chkDisableAutorun = Check(page, "chkDisableAutorun",
                             "&Afscherming Autorun (Autorun audio-CD's en CD-ROM's uitschakelen "
                             "wanneer deze toepassing open is)");
-  chkShowWizard = Check(page, "chkShowWizard", "Startprogramma &weergeven bij start van toepassing");
+  chkShowWizard =
+      Check(page, "chkShowWizard", "Startprogramma &weergeven bij start van toepassing");
   chkShowWizard->setVisible(Edition().StarterOn());
-  auto* layout = new QVBoxLayout(page);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           defaults, fraBurnProof, chkCheckSpeed, chkPlaySounds, chkDisableAutorun, chkShowWizard})
-    layout->addWidget(control);
-  layout->addStretch();
+  StackInColumn(page, {defaults, fraBurnProof, chkCheckSpeed, chkPlaySounds, chkDisableAutorun,
+                       chkShowWizard});
   return page;
 }
 
@@ -252,19 +256,16 @@ QWidget* frmOptions::BuildViewPage() {
     optLog[i]->setObjectName(names[i]);
     logLayout->addWidget(optLog[i]);
   }
-  auto* layout = new QVBoxLayout(page);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           chkNewJobMaxmized, chkShowConfirmation, chkShowResult, chkFlatToolbars, chkLogGrid,
-           chkShowSplashBitmap, chkShowSectors, log})
-    layout->addWidget(control);
-  layout->addStretch();
+  StackInColumn(page, {chkNewJobMaxmized, chkShowConfirmation, chkShowResult, chkFlatToolbars,
+                       chkLogGrid, chkShowSplashBitmap, chkShowSectors, log});
   return page;
 }
 
 QWidget* frmOptions::BuildDataDiscPage() {
   QWidget* page = Page(tbsOptions);
-  chkLoadTrackMode = Check(page, "chkLoadTrackMode",
-                           "&Nieuw volume als standaard gebruiken in plaats van Laatste track laden");
+  chkLoadTrackMode =
+      Check(page, "chkLoadTrackMode",
+            "&Nieuw volume als standaard gebruiken in plaats van Laatste track laden");
   auto* drop = Frame(page, "Mappen en bestanden toevoegen");
   MakeOptions<3>(optDropOption, drop, "optDropOption",
                  {"Gedeeltelijk &pad (\\Mijn documenten\\*.* in de hoofdmap van de schijf)",
@@ -275,33 +276,28 @@ QWidget* frmOptions::BuildDataDiscPage() {
   for (QRadioButton* option : optDropOption) dropLayout->addWidget(option);
   chkReadable = Check(page, "chkReadable",
                       "Elk bestand &controleren op leesbevoegdheid bij verwerking (Aanbevolen)");
-  chkStopUnreadable = Check(page, "chkStopUnreadable",
-                            "De taak &stoppen als een bestand tijdens het opnemen niet leesbaar is");
+  chkStopUnreadable =
+      Check(page, "chkStopUnreadable",
+            "De taak &stoppen als een bestand tijdens het opnemen niet leesbaar is");
   chkHandleVideoTs = Check(page, "chkHandleVideoTs",
                            "&Mappen VIDEO_TS en AUDIO_TS herkennen, controleren en formatteren op "
                            "basis van DVD-specificatie");
   chkHandleVideoTs->setVisible(Edition().ManagesDvd());
-  auto* layout = new QVBoxLayout(page);
-  for (QWidget* control : std::initializer_list<QWidget*>{chkLoadTrackMode, drop, chkReadable,
-                                                          chkStopUnreadable, chkHandleVideoTs})
-    layout->addWidget(control);
-  layout->addStretch();
+  StackInColumn(page, {chkLoadTrackMode, drop, chkReadable, chkStopUnreadable, chkHandleVideoTs});
   return page;
 }
 
 QWidget* frmOptions::BuildAudioDiscPage() {
   QWidget* page = Page(tbsOptions);
-  chkPreGapsShow = Check(page, "chkPreGapsShow", "B&eginintervallen weergeven in de Schijfverkenner");
+  chkPreGapsShow =
+      Check(page, "chkPreGapsShow", "B&eginintervallen weergeven in de Schijfverkenner");
   chkPreGapsCopy = Check(page, "chkPreGapsCopy",
                          "&Beginintervallen berekenen en kopiëren bij kopiëren van schijf of maken "
                          "van Disc-Capsule");
   chkUPCISRCShow = Check(page, "chkUPCISRCShow", "&UPC en ISRC weergeven in de Schijfverkenner");
   chkUPCISRCCopy = Check(page, "chkUPCISRCCopy",
                          "U&PC en ISRC kopiëren bij kopiëren van schijf of maken van Disc-Capsule");
-  auto* layout = new QVBoxLayout(page);
-  for (QWidget* control : {chkPreGapsShow, chkPreGapsCopy, chkUPCISRCShow, chkUPCISRCCopy})
-    layout->addWidget(control);
-  layout->addStretch();
+  StackInColumn(page, {chkPreGapsShow, chkPreGapsCopy, chkUPCISRCShow, chkUPCISRCCopy});
   return page;
 }
 
@@ -380,8 +376,8 @@ QWidget* frmOptions::BuildJobRoundPage() {
   auto* start = Frame(page, "Start ronde");
   optRoundStartManual = Option(start, "optRoundStartManual",
                                "Hand&matig (wacht totdat de gebruiker de laden heeft gesloten)");
-  optRoundStartAutomatic = Option(start, "optRoundStartAutomatic",
-                                  "De laden &automatisch sluiten na (seconden):");
+  optRoundStartAutomatic =
+      Option(start, "optRoundStartAutomatic", "De laden &automatisch sluiten na (seconden):");
   txtCloseSeconds = new QLineEdit(start);
   txtCloseSeconds->setObjectName("txtCloseSeconds");
   txtCloseSeconds->setMaxLength(3);
@@ -390,8 +386,8 @@ QWidget* frmOptions::BuildJobRoundPage() {
   startGrid->addWidget(optRoundStartAutomatic, 1, 0);
   startGrid->addWidget(txtCloseSeconds, 1, 1);
   auto* finish = Frame(page, "Einde van ronde");
-  chkRoundFinishPause = Check(finish, "chkRoundFinishPause",
-                              "Automatisch &pauzeren aan het einde van elke ronde");
+  chkRoundFinishPause =
+      Check(finish, "chkRoundFinishPause", "Automatisch &pauzeren aan het einde van elke ronde");
   MakeOptions<3>(optRoundFinish, finish, "optRoundFinish",
                  {"Geen lade&n openen (pauze is verplicht)",
                   "Alle laden &openen, ongeacht of de schijven correct of incorrect zijn",
@@ -403,11 +399,7 @@ QWidget* frmOptions::BuildJobRoundPage() {
                          "De ladeopties Taak starten en Einde van ronde zijn alleen beschikbaar op "
                          "recorders die handmatig worden geladen, niet op recorders binnen "
                          "autoloaders.");
-  auto* layout = new QVBoxLayout(page);
-  for (QWidget* control : std::initializer_list<QWidget*>{chkCountOnlyGoods, start, finish,
-                                                          lblJobRoundNote})
-    layout->addWidget(control);
-  layout->addStretch();
+  StackInColumn(page, {chkCountOnlyGoods, start, finish, lblJobRoundNote});
   return page;
 }
 
@@ -421,8 +413,8 @@ QWidget* frmOptions::BuildAdvancedPage() {
   cacheLabel->setBuddy(cmbCache);
   auto* errors = Frame(page, "");
   auto* errorGroup = new QButtonGroup(errors);
-  optShowCompleteError = Option(errors, "optShowCompleteError",
-                                "&Volledige opdracht (12 bytes) en waarde (14 bytes)");
+  optShowCompleteError =
+      Option(errors, "optShowCompleteError", "&Volledige opdracht (12 bytes) en waarde (14 bytes)");
   optShowShortError = Option(errors, "optShowShortError", "&Alleen Opdracht, Waarde, ASC en ASCQ");
   errorGroup->addButton(optShowCompleteError);
   errorGroup->addButton(optShowShortError);
@@ -479,12 +471,13 @@ QWidget* frmOptions::BuildRestrictionPage() {
   chkRestrictCopy = Check(fraRestriction, "chkRestrictCopy",
                           "&Het gebruik van functie voor kopiëren van schijf naar schijf niet "
                           "toestaan");
-  chkRestrictExtract = Check(fraRestriction, "chkRestrictExtract",
-                             "Het maken van &Disc-Capsules en de extractie van tracks niet toestaan");
+  chkRestrictExtract =
+      Check(fraRestriction, "chkRestrictExtract",
+            "Het maken van &Disc-Capsules en de extractie van tracks niet toestaan");
   chkRestrictCompilation = Check(fraRestriction, "chkRestrictCompilation",
                                  "Het opnemen van audio&compilaties niet toestaan");
-  auto* codes = Frame(fraRestriction,
-                      "Beperken welke merken schijven worden geaccepteerd (via OSJ-code)");
+  auto* codes =
+      Frame(fraRestriction, "Beperken welke merken schijven worden geaccepteerd (via OSJ-code)");
   txtRestrictOSJ = new QPlainTextEdit(codes);
   txtRestrictOSJ->setObjectName("txtRestrictOSJ");
   txtRestrictOSJ->setTabChangesFocus(true);
@@ -581,8 +574,8 @@ void frmOptions::LoadFromSettings() {
 
 void frmOptions::ShowLinkTechnologies() {
   const OptionsServices& services = OptionsDialogServices();
-  const std::string caption =
-      LinkTechnologyCaption(services.linkTechs ? services.linkTechs() : std::vector<std::int32_t>{});
+  const std::string caption = LinkTechnologyCaption(
+      services.linkTechs ? services.linkTechs() : std::vector<std::int32_t>{});
   fraBurnProof->setTitle(QString::fromStdString(caption));
   fraBurnProof->setVisible(!caption.empty());
   // A protected recorder needs no read speed test before a direct copy.
@@ -632,8 +625,8 @@ void frmOptions::EnableNewJobDefaults() {
 
 void frmOptions::EnableBlankSizeBoxes() {
   const int mode = ChosenIndex(optBlankSize);
-  for (QWidget* control : std::initializer_list<QWidget*>{txtOverburnSize, lblOverburnCaption,
-                                                          lblOverburnSize})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{txtOverburnSize, lblOverburnCaption, lblOverburnSize})
     control->setEnabled(mode == 1);
   for (QWidget* control :
        std::initializer_list<QWidget*>{txtBlankSize, lblBlankCaption, lblBlankSize})
@@ -711,7 +704,8 @@ void frmOptions::BrowseTemp() {
   std::string folder = txtTemp->text().toStdString();
   std::int32_t chosen = 0;
   try {
-    chosen = UtilityLibrary::Instance().ShellGetFolder(this, PlainCaption(kTempFrameCaption), folder);
+    chosen =
+        UtilityLibrary::Instance().ShellGetFolder(this, PlainCaption(kTempFrameCaption), folder);
   } catch (const UtilityLibraryError&) {
     return;
   }
@@ -823,9 +817,8 @@ void frmOptions::StoreIntoSettings() {
   s.BlankSizeSectors = TypedNumber(txtBlankSize->text().toStdString());
 
   s.CountOnlyGoodDiscs = Flag(chkCountOnlyGoods);
-  s.TrayCloseSeconds = optRoundStartManual->isChecked()
-                           ? 0
-                           : TypedNumber(txtCloseSeconds->text().toStdString());
+  s.TrayCloseSeconds =
+      optRoundStartManual->isChecked() ? 0 : TypedNumber(txtCloseSeconds->text().toStdString());
   s.PauseAfterRound = OneOrZero(chkRoundFinishPause);
   s.RoundEndTrays = ChosenIndex(optRoundFinish);
 

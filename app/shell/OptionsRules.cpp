@@ -43,9 +43,9 @@ bool IsAcceptedCode(const std::string& line) {
 }  // namespace
 
 const std::vector<std::string>& OptionsPageCaptions() {
-  static const std::vector<std::string> captions = {
-      "Algemeen",        "Beeld",      "Gegevensschijf", "Audioschijf", "Tijdelijk",
-      "Blanco grootte", "Taak/Ronde", "Geavanceerd",    "Beperking"};
+  static const std::vector<std::string> captions = {"Algemeen",    "Beeld",       "Gegevensschijf",
+                                                    "Audioschijf", "Tijdelijk",   "Blanco grootte",
+                                                    "Taak/Ronde",  "Geavanceerd", "Beperking"};
   return captions;
 }
 
@@ -114,9 +114,9 @@ std::string CacheEntryText(int buffers) {
 
 std::string LinkTechnologyCaption(const std::vector<std::int32_t>& linkTechs) {
   static const std::pair<std::int32_t, const char*> kTechnologies[] = {
-      {0x2000, "BURN-Proof"},    {0x4000, "JustLink"},     {0x8000, "SuperLink"},
-      {0x10000, "ExactLink"},    {0x20000, "Safeburn"},    {0x40000, "SeamlessLink"},
-      {0x80000, "PowerBurn"},    {0x100000, "SafeLink"},   {0x200000, "BUR Protection"}};
+      {0x2000, "BURN-Proof"}, {0x4000, "JustLink"},   {0x8000, "SuperLink"},
+      {0x10000, "ExactLink"}, {0x20000, "Safeburn"},  {0x40000, "SeamlessLink"},
+      {0x80000, "PowerBurn"}, {0x100000, "SafeLink"}, {0x200000, "BUR Protection"}};
   std::int32_t present = 0;
   for (const std::int32_t tech : linkTechs) present |= tech;
   std::string caption;

@@ -9,12 +9,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "AppSettings.h"
 #include "EditionConfig.h"
 #include "InterfaceFont.h"
 #include "OutsidePrograms.h"
 #include "ThemeIcons.h"
 #include "VisitWindow.h"
-#include "AppSettings.h"
 
 namespace velto {
 namespace {
@@ -111,11 +111,12 @@ frmStarter::frmStarter(StarterServices services, QWidget* owner)
            "Open een eerder opgeslagen VeltoDVD taak.");
   AddEntry(kStarterHelp, "GetHelpPict", "help-contents", "Get Help", nullptr);
 
-  lblDescription = new QLabel(
-      QString::fromUtf8("Gelieve een taak te kiezen die u wenst uit te voeren of klik op ‘Help’\u00A0"
-                        "om voorbeelden van elke taaksoort te zien.  Middels een rechterklik op "
-                        "een icoon worden de mogelijkheden binnen die taak zichtbaar..."),
-      this);
+  lblDescription =
+      new QLabel(QString::fromUtf8(
+                     "Gelieve een taak te kiezen die u wenst uit te voeren of klik op ‘Help’\u00A0"
+                     "om voorbeelden van elke taaksoort te zien.  Middels een rechterklik op "
+                     "een icoon worden de mogelijkheden binnen die taak zichtbaar..."),
+                 this);
   lblDescription->setObjectName("lblDescription");
   lblDescription->setWordWrap(true);
   chkStarterNoShow = new QCheckBox("Niet opnieuw tonen", this);

@@ -44,7 +44,8 @@ std::string SystemTempFolder() {
 void StyleJobWindow(JobWindow& window, bool gridLines, bool flat) {
   QWidget* widget = window.Widget();
   if (!widget) return;
-  if (auto* list = qobject_cast<QTreeWidget*>(window.EntryListView())) SetGridLines(list, gridLines);
+  if (auto* list = qobject_cast<QTreeWidget*>(window.EntryListView()))
+    SetGridLines(list, gridLines);
   for (QToolBar* toolbar : widget->findChildren<QToolBar*>())
     for (QAction* action : toolbar->actions())
       if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
@@ -57,7 +58,8 @@ void StyleJobWindow(JobWindow& window, bool gridLines, bool flat) {
 void ApplyOptionsAtOnce(frmMain& main) {
   const AppSettings& s = Settings();
   if (QLabel* panel = main.StatusPanel(kAutorunShieldPanel))
-    panel->setText(s.AutorunShield == 1 ? "Afscherming Autorun AAN  " : "Afscherming Autorun UIT  ");
+    panel->setText(s.AutorunShield == 1 ? "Afscherming Autorun AAN  "
+                                        : "Afscherming Autorun UIT  ");
   const bool gridLines = s.GridLines != 0;
   const bool flat = s.FlatToolbars != 0;
   main.SetJobListGridLines(gridLines);

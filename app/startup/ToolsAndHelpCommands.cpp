@@ -121,7 +121,8 @@ void ConnectToolsMenu(frmMain& main) {
       const bool dataJob = CountOpenJobs() > 0 && slot > 0 && Jobs().IsOpen(slot) &&
                            Jobs().Record(slot).Kind == JobKindData &&
                            IsEditableState(Jobs().RunState(slot).RunState);
-      dataToTape->setEnabled(dataJob && !CommandsAwaitingTheirWindow().count("mnuToolsDLTWrite(2)"));
+      dataToTape->setEnabled(dataJob &&
+                             !CommandsAwaitingTheirWindow().count("mnuToolsDLTWrite(2)"));
     });
   }
 }
@@ -131,12 +132,10 @@ void ConnectHelpMenu(frmMain& main) {
   Connect(main, "mnuCalvoraHome", [] { OpenConfiguredLink(Edition().HomeLink()); });
   Connect(main, "mnuCalvoraStore", [] { OpenConfiguredLink(Edition().StoreLink()); });
   Connect(main, "mnuHelpTutorials", [] { OpenConfiguredLink(Edition().TutorialsLink()); });
-  Connect(main, "mnuHelpKnowledgeBase",
-          [] { OpenConfiguredLink(Edition().KnowledgeBaseLink()); });
+  Connect(main, "mnuHelpKnowledgeBase", [] { OpenConfiguredLink(Edition().KnowledgeBaseLink()); });
   Connect(main, "mnuDiagpkRep", SupportReportCommand);
-  Connect(main, "mnuHelpAbout", [] {
-    AboutCommand(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-  });
+  Connect(main, "mnuHelpAbout",
+          [] { AboutCommand(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier); });
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ const OkCase kOkCases[] = {
        d.optBlankSize[0]->setChecked(true);
        d.txtBlankSize->setText("4999");
      },
-     nullptr, 0, [] { return Settings().BlankSizeMode == 0 && Settings().BlankSizeSectors == 4999; }},
+     nullptr, 0,
+     [] { return Settings().BlankSizeMode == 0 && Settings().BlankSizeSectors == 4999; }},
     {"NegativeOverburn",
      [](frmOptions& d) {
        d.optBlankSize[1]->setChecked(true);
@@ -122,7 +123,8 @@ const OkCase kOkCases[] = {
        d.txtOverburnSize->setText("9e9");
      },
      "De overburn-waarde", 6, nullptr},
-    {"Overburn", [](frmOptions& d) {
+    {"Overburn",
+     [](frmOptions& d) {
        d.optBlankSize[1]->setChecked(true);
        d.txtOverburnSize->setText("9000");
      },
@@ -290,7 +292,8 @@ TEST_F(OptionsDialogTest, CacheEntriesNameTheirSizeInTheUsersLocale) {
 
 TEST_F(OptionsDialogTest, TheLinkTechnologyFrameNamesWhatTheDrivesHave) {
   EXPECT_EQ(LinkTechnologyCaption({}), "");
-  EXPECT_EQ(LinkTechnologyCaption({0x8000, 0x2000 | 0x200000}), "BURN-Proof/SuperLink/BUR Protection");
+  EXPECT_EQ(LinkTechnologyCaption({0x8000, 0x2000 | 0x200000}),
+            "BURN-Proof/SuperLink/BUR Protection");
   {
     frmOptions dialog;
     dialog.show();
@@ -336,7 +339,8 @@ TEST_F(OptionsDialogTest, OkStoresTheControlsAndAppliesThemAtOnce) {
   dialog.SelectPage(kPageView);
   ASSERT_TRUE(dialog.chkLogGrid->isChecked());
   // The box is wider than its caption; the click goes on the box.
-  QTest::mouseClick(dialog.chkLogGrid, Qt::LeftButton, {}, QPoint(8, dialog.chkLogGrid->height() / 2));
+  QTest::mouseClick(dialog.chkLogGrid, Qt::LeftButton, {},
+                    QPoint(8, dialog.chkLogGrid->height() / 2));
   ASSERT_FALSE(dialog.chkLogGrid->isChecked());
   dialog.optLog[1]->setChecked(true);
   dialog.cmbCache->setCurrentIndex(0);

@@ -90,8 +90,8 @@ TEST_F(StarterWindowTest, ThePictureUnderThePointerGrowsAndTheOneLeftShrinksFirs
 }
 
 TEST_F(StarterWindowTest, ALeftClickClosesTheStarterBeforeItsJobStarts) {
-  for (const int code : {kStarterCopy, kStarterStream, kStarterImage, kStarterData, kStarterAudio,
-                         kStarterOpen}) {
+  for (const int code :
+       {kStarterCopy, kStarterStream, kStarterImage, kStarterData, kStarterAudio, kStarterOpen}) {
     started_.clear();
     frmStarter starter(services_);
     starter.show();
