@@ -20,6 +20,7 @@
 #include "app/engine/DriveSelection.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
+#include "app/engine/Robotics.h"
 #include "app/engine/Trays.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/EngineStart.h"
@@ -280,9 +281,9 @@ void TrayCommand(int index) {
 void ExploreDriveCommand(int index) {
   const std::vector<int> drives = SelectedDrives();
   if (drives.empty()) return;
-  const std::int32_t letter = Drives()[drives.front()].Letter;
-  if (letter == ' ' || letter <= 0 || letter > 127) return;
-  const std::string root = DriveRootFolder(static_cast<char>(letter));
+  const DriveInfo& drive = Drives()[drives.front()];
+  if (!drive.HasLetter() || drive.Letter > 127) return;
+  const std::string root = DriveRootFolder(static_cast<char>(drive.Letter));
   if (root.empty()) return;
   if (index == 1) {
     StartOutsideProgram("xdg-open", {root});
@@ -292,6 +293,22 @@ void ExploreDriveCommand(int index) {
     UtilityLibrary::Instance().InvokeShellProperties(root);
   } catch (const UtilityLibraryError&) {
   }
+}
+
+void RobotServicesCommand() {
+  const std::vector<int> drives = SelectedDrives();
+  if (RoboticsInterface* robotics = Robotics(); robotics && !drives.empty())
+    robotics->Robo_Services(Drives()[drives.front()].UnitId, 0);
+}
+
+void RobotMovementsCommand() {
+  const std::vector<int> drives = SelectedDrives();
+  if (RoboticsInterface* robotics = Robotics(); robotics && !drives.empty())
+    robotics->Robo_Movements(Drives()[drives.front()].UnitId);
+}
+
+void RobotOptionsCommand() {
+  if (RoboticsInterface* robotics = Robotics()) robotics->Robo_Options();
 }
 
 void DriveListMousePress(Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
@@ -329,6 +346,9 @@ void ConnectDriveCommands(frmMain& main) {
   ConnectCommand(main, "mnuDriveSelectRecorders", SelectRecordersCommand);
   ConnectCommand(main, "mnuDriveCheckDisc", CheckDiscCommand);
   ConnectCommand(main, "mnuDriveBattery", BatteryCommand);
+  ConnectCommand(main, "mnuRoboServices", RobotServicesCommand);
+  ConnectCommand(main, "mnuRoboMovements", RobotMovementsCommand);
+  ConnectCommand(main, "mnuRoboOptions", RobotOptionsCommand);
   for (const int index : {1, 2}) {
     if (QAction* action = main.Action("mnuDriveEjectClose", index))
       QObject::connect(action, &QAction::triggered, &main, [index] { TrayCommand(index); });

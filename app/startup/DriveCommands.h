@@ -30,6 +30,13 @@ void ExploreDriveCommand(int index);
 // 1 opens the trays of the selected drives, 2 closes them.
 void TrayCommand(int index);
 
+// The Robot menu hands the first selected drive to the robotics library's
+// own dialogs (services, manual movements) or opens its options; nothing
+// without a robotics library or, for the drive's dialogs, a drive.
+void RobotServicesCommand();
+void RobotMovementsCommand();
+void RobotOptionsCommand();
+
 // The drive list's events.
 void DriveListMousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
 void DriveListMouseMove(Qt::MouseButtons held);

@@ -33,41 +33,42 @@
 #include <string>
 
 #include "BenchDiscs.h"
+#include "ModalWait.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
 #include "app/editors/ImageBuild.h"
 #include "app/editors/JobWindowBase.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/DriveList.h"
+#include "app/engine/JobHooks.h"
 #include "app/engine/JobList.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/NewJob.h"
+#include "app/engine/Robotics.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
+#include "app/shell/EditionConfig.h"
 #include "app/shell/LogFile.h"
 #include "app/shell/LogWindow.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MainWindowMenus.h"
-#include "app/shell/EditionConfig.h"
 #include "app/shell/OutsidePrograms.h"
-#include "app/shell/VisitWindow.h"
-#include "ModalWait.h"
-#include "app/engine/JobHooks.h"
 #include "app/shell/StarterWindow.h"
+#include "app/shell/VisitWindow.h"
 #include "app/startup/DriveCommands.h"
-#include "app/startup/StarterWiring.h"
-#include "app/startup/ToolsAndHelpCommands.h"
-#include "platform/win/DriveRoots.h"
 #include "app/startup/MainWindowCommands.h"
 #include "app/startup/Program.h"
 #include "app/tools/DiscExplorer.h"
 #include "EventWait.h"
 #include "app/shell/EngineStart.h"
+#include "app/startup/StarterWiring.h"
+#include "app/startup/ToolsAndHelpCommands.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/BenchCtl.h"
 #include "platform/bench/DefaultBench.h"
+#include "platform/win/DriveRoots.h"
 
 namespace velto {
 namespace {
@@ -543,6 +544,33 @@ TEST_F(ProgramInUsersHands, TheDriveTuningIsRefusedWhileAJobWaitsInTheQueue) {
 
 // ---- Every command of a fresh program ----------------------------------------
 
+// The robotics library's own dialogs, as the Robot menu calls them.
+class RobotDialogs : public RoboticsInterface {
+public:
+  int Robo_Services(int unit, int) override {
+    calls.push_back("services " + std::to_string(unit));
+    return 1;
+  }
+  int Robo_Movements(int unit) override {
+    calls.push_back("movements " + std::to_string(unit));
+    return 1;
+  }
+  int Robo_Options() override {
+    calls.push_back("options");
+    return 1;
+  }
+  int Robo_JobBeginsOrEnds(const std::vector<std::int32_t>&, int, int) override { return 0; }
+  int Robo_PostMoveDisc(int, int, int, int) override { return 0; }
+  int Robo_CheckMoveDisc(int) override { return 0; }
+  int Robo_PostMoveAndPrint(int, int, int, std::string&, const std::string&, int) override {
+    return 0;
+  }
+  int Robo_CheckPrinting(int) override { return 0; }
+  int Robo_CheckAccumulator(int) override { return 0; }
+  std::vector<std::string> calls;
+};
+
+
 // The window a command opened modally, closed again once seen: its object
 // name, or its class when it has none; empty when none opened.
 std::string ModalWindowOf(QAction& command) {
@@ -762,6 +790,33 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
        }},
 
   };
+  // The Robot menu, shown while a robotics library runs, hands the selected
+  // drive to the library's own dialogs (seen here through a stand-in).
+  if (main.Menu("mnuRobo")->menuAction()->isVisible()) {
+    const auto handsOn = [this](const char* name, const char* call) {
+      return [this, name, call](frmMain& window) -> std::string {
+        RoboticsInterface* library = Robotics();
+        RobotDialogs dialogs;
+        SetRobotics(&dialogs);
+        window.Action(name)->trigger();
+        SetRobotics(library);
+        const int reader = Drives()[Drives().IndexOfUnit(bench::kDefaultReader)].UnitId;
+        return dialogs.calls == std::vector<std::string>{std::string(call) + " " +
+                                                          std::to_string(reader)}
+                   ? ""
+                   : "not handed to the library";
+      };
+    };
+    effects["mnuRoboMovements"] = handsOn("mnuRoboMovements", "movements");
+    effects["mnuRoboOptions"] = [](frmMain& window) -> std::string {
+      RoboticsInterface* library = Robotics();
+      RobotDialogs dialogs;
+      SetRobotics(&dialogs);
+      window.Action("mnuRoboOptions")->trigger();
+      SetRobotics(library);
+      return dialogs.calls == std::vector<std::string>{"options"} ? "" : "no robot options";
+    };
+  }
   // A workspace never saved says so.
   for (int index = 0; index < WorkspaceCount; ++index) {
     effects[IndexedName("mnuLoadWS", index)] = [this, index](frmMain& window) -> std::string {
