@@ -42,10 +42,9 @@ constexpr int kAutoInsertPanel = 5;
 constexpr char kSupportReportProgram[] = "Diagpack";
 
 // The commands whose windows and programs come with other parts of the
-// program: the drive tuning and the robot's own dialogs.
+// program: the drive tuning.
 const char* const kAwaitingTheirWindow[] = {
     "mnuToolsDrivesSetting",
-    "mnuRoboServices",     "mnuRoboMovements",      "mnuRoboOptions",
 };
 
 frmMain* Main() { return AttachedMainWindow(); }
