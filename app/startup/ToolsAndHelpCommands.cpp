@@ -228,11 +228,11 @@ void StatusPanelDoubleClick(int panel) {
 }
 
 void ConnectToolsAndHelpCommands(frmMain& main) {
-// finder.
-const char* const kAwaitingTheirWindow[] = {
-    "mnuFileNew",          "mnuDriveDiscInfo(0)",   "mnuDriveDiscInfo(1)",
-    "mnuDriveDiscInfo(2)", "btbDiscInfo",           "mnuToolsDrivesSetting",
-    "mnuToolsDCXFinder",
+  ConnectToolsMenu(main);
+  ConnectHelpMenu(main);
+  ConnectTapeCommands(main);
+  ConnectOptions(main);
+  main.Hooks().statusPanelDoubleClicked = StatusPanelDoubleClick;
   std::set<std::string>& awaiting = CommandsAwaitingTheirWindow();
   awaiting.insert(std::begin(kAwaitingTheirWindow), std::end(kAwaitingTheirWindow));
   // The drive tuning opens once its window is there.

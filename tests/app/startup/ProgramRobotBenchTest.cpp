@@ -59,6 +59,7 @@ protected:
     Settings() = AppSettings();
     program.Commands().newJob = [](int index) { NewJob(index); };
     WireMainCommands(program);
+    program.Commands().showStarter = nullptr;  // the starter has tests of its own
     ASSERT_EQ(program.Start(""), Program::StartResult::Running);
     Settings().CheckReadSpeed = 0;
   }

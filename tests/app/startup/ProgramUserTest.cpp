@@ -428,6 +428,8 @@ TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
             std::string::npos);
   EXPECT_EQ(FileBytes(data_.Folder().File("tape") + "/file02.dat").substr(0, 8), "DDP 2.00");
   EXPECT_FALSE(std::filesystem::exists(TapeImagePath(dataJob.Slot()))) << "the image is gone";
+}
+
 // ---- The starter -----------------------------------------------------------------
 
 TEST_F(ProgramInUsersHands, TheStarterGreetsTheUserAndItsDataPictureOpensADataJob) {
@@ -455,6 +457,8 @@ TEST_F(ProgramInUsersHands, TheStarterGreetsTheUserAndItsDataPictureOpensADataJo
 }
 
 TEST_F(ProgramInUsersHands, TheMastersImageLeavesTheTrayOfADriveAStartedJobReadsFrom) {
+  // Without a robot the master's image is made in the first drive, the reader.
+  ASSERT_TRUE(bench::Bench(benchFolder_).Update([](bench::BenchState& state) { state.robots.clear(); }));
   frmMain& main = StartProgram();
   const int reader = Drives().IndexOfUnit(bench::kDefaultReader);
   ASSERT_EQ(MasterImageDrive(), reader);
