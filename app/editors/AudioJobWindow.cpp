@@ -434,7 +434,7 @@ void frmJobAudio::MoveTrack(int from, int to) {
 }
 
 void frmJobAudio::Command_Up() {
-  if (mouseDown_) return RefreshEditCommands(Slot());
+  if (EditListMouseDown()) return RefreshEditCommands(Slot());
   const std::vector<int> selected = SelectedTracks();
   if (!JobIsEditable() || selected.empty() || selected.front() < 2) return;
   const int track = selected.front();
@@ -444,7 +444,7 @@ void frmJobAudio::Command_Up() {
 }
 
 void frmJobAudio::Command_Down() {
-  if (mouseDown_) return RefreshEditCommands(Slot());
+  if (EditListMouseDown()) return RefreshEditCommands(Slot());
   const std::vector<int> selected = SelectedTracks();
   if (!JobIsEditable() || selected.empty() || selected.front() >= Record().TrackCount) return;
   const int track = selected.front();
@@ -504,28 +504,8 @@ void frmJobAudio::ShowListMenu() {
 
 void frmJobAudio::OnListMouse(QEvent* event) {
   if (!JobIsEditable()) return;
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      mouseDown_ = true;
-      break;
-    case QEvent::MouseMove:
-      if (mouseDown_ && mouse->buttons() == Qt::NoButton) {
-        mouseDown_ = false;
-        RefreshEditCommands(Slot());
-      }
-      break;
-    case QEvent::MouseButtonRelease:
-      mouseDown_ = false;
-      RefreshEditCommands(Slot());
-      if (mouse->button() == Qt::RightButton) ShowListMenu();
-      break;
-    case QEvent::MouseButtonDblClick:
-      if (MainActionEnabled("mnuEditPlay")) Command_Play();
-      break;
-    default:
-      break;
-  }
+  if (FollowEditListMouse(event, [this] { ShowListMenu(); }) && MainActionEnabled("mnuEditPlay"))
+    Command_Play();
 }
 
 bool frmJobAudio::eventFilter(QObject* watched, QEvent* event) {

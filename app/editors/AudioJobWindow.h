@@ -83,7 +83,6 @@ private:
   QLabel* pctDragHere_ = nullptr;
   QStatusBar* sbrJob_ = nullptr;
   CapacityBarBox* pctUsed_ = nullptr;
-  bool mouseDown_ = false;
 };
 
 }  // namespace velto

@@ -789,31 +789,10 @@ bool frmJobData::OnListDrop(QEvent* event) {
 
 void frmJobData::OnListMouse(QEvent* event) {
   if (!JobIsEditable()) return;
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      mouseDown_ = true;
-      break;
-    case QEvent::MouseMove:
-      if (mouseDown_ && mouse->buttons() == Qt::NoButton) {
-        mouseDown_ = false;
-        RefreshEditCommands(Slot());
-      }
-      break;
-    case QEvent::MouseButtonRelease:
-      mouseDown_ = false;
-      RefreshEditCommands(Slot());
-      if (mouse->button() == Qt::RightButton) ShowListMenu();
-      break;
-    case QEvent::MouseButtonDblClick: {
-      frmMain* main = JobWindowServices().main;
-      QAction* modify = main ? main->Action("mnuEditModify") : nullptr;
-      if (!modify || modify->isEnabled()) Command_Modify();
-      break;
-    }
-    default:
-      break;
-  }
+  if (!FollowEditListMouse(event, [this] { ShowListMenu(); })) return;
+  frmMain* main = JobWindowServices().main;
+  QAction* modify = main ? main->Action("mnuEditModify") : nullptr;
+  if (!modify || modify->isEnabled()) Command_Modify();
 }
 
 void frmJobData::ShowListMenu() {

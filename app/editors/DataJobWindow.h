@@ -161,7 +161,6 @@ private:
 
   // A walk over the entries is under way (it lets messages through).
   bool walking_ = false;
-  bool mouseDown_ = false;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

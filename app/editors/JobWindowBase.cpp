@@ -851,6 +851,33 @@ JobRecord& JobWindowBase::Record() { return Jobs().Record(Slot()); }
 
 JobRunState& JobWindowBase::RunState() { return Jobs().RunState(Slot()); }
 
+bool JobWindowBase::FollowEditListMouse(QEvent* event, const std::function<void()>& showListMenu) {
+  const auto refreshEditCommands = [this] {
+    if (JobExecutionHooks().refreshEditCommands) JobExecutionHooks().refreshEditCommands(Slot());
+  };
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      editListMouseDown_ = true;
+      return false;
+    case QEvent::MouseMove:
+      if (editListMouseDown_ && mouse->buttons() == Qt::NoButton) {
+        editListMouseDown_ = false;
+        refreshEditCommands();
+      }
+      return false;
+    case QEvent::MouseButtonRelease:
+      editListMouseDown_ = false;
+      refreshEditCommands();
+      if (mouse->button() == Qt::RightButton) showListMenu();
+      return false;
+    case QEvent::MouseButtonDblClick:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool JobWindowBase::JobIsEditable() const {
   return Jobs().IsSlot(Slot()) && IsEditableState(Jobs().RunState(Slot()).RunState);
 }

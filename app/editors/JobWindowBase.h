@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The frame every job window shares: it binds the window to its job slot,
 // opens the window's own engine handle, keeps the job's row in the job list,
 // shows the caption and the modified mark, and carries the controls common
@@ -155,6 +157,13 @@ protected:
   JobRecord& Record();
   JobRunState& RunState();
   bool JobIsEditable() const;
+  // How an edit list follows the mouse: a release, or a move after a release
+  // the list never saw, refreshes the edit commands; a right release opens
+  // the list's menu. Answers true on a double click, which each list gives
+  // its own meaning.
+  bool FollowEditListMouse(QEvent* event, const std::function<void()>& showListMenu);
+  // A button is held down on the edit list.
+  bool EditListMouseDown() const { return editListMouseDown_; }
   const JobWindowTraits& Traits() const { return traits_; }
   bool FlatToolbars() const;
   // The window's inner size in twips.
@@ -193,6 +202,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool editListMouseDown_ = false;
   void BuildControls();
   void BuildToolbars();
   void BuildCommonRows();
