@@ -343,4 +343,39 @@ QZSUB_API int32_t GetHDrop(int32_t owner, char* text);
  * folder (platform/win/ShellVerbs.h); returns at once. 1 when asked, 0 not. */
 QZSUB_API int32_t InvokeShellProperties(const char* path);
 
+/* ---- Video CD ---- */
+
+/* Whether an MPEG file can become a Video CD track: an MPEG-1 program stream
+ * (a plain file, or a RIFF-CDXA file of raw 2352-byte sectors as a Video CD
+ * track reads from a disc) whose sequence header shows 352 x 240 at 29.97 or
+ * 23.976 frames a second, or 352 x 288 at 25, below 1,152,000 bit/s. Only
+ * the first 11,680 bytes, the last 7,008 and 233,600 bytes of data are read,
+ * whatever the file's length. Outputs (each may be null): is Video CD (1/0);
+ * width, height, aspect code, frame-rate code and bit rate of the last
+ * sequence header examined; the playing time in whole seconds from the
+ * first and last pack clocks (-1 when it cannot be measured, also when the
+ * clock went backwards); the track's size in 2336-byte sectors including the
+ * 85 empty sectors around the data (at most INT32_MAX). Result 1 accepted,
+ * 0 not, -1 the file cannot be opened (no output is written). */
+QZSUB_API int32_t AnalyzeMpeg(const char* path, int32_t* isVideoCd, int32_t* width,
+                              int32_t* height, int32_t* aspect, int32_t* frameRate,
+                              int32_t* bitRate, int32_t* duration, int32_t* sectors);
+
+/* Prepares the files a Video CD is recorded from. templateSize 0: vcdTemplate
+ * is the path of the template (read whole, the file is not changed); else it
+ * is the template image of that many bytes, patched in place. sources: one
+ * MPEG file path per line, outputs: the patched template's path, then one
+ * track file per source, each line ended by CR LF. Each track file is 30
+ * empty sectors, the source's data in 2336-byte sectors and 55 empty
+ * sectors; the template then describes the tracks (file records, entry
+ * points, volume size and dates) and is written last. Outputs replace any
+ * older file whole. Results: 1 done; -99 no memory for the template; -100
+ * the template cannot be read or is shorter than 352,884 bytes; -(100 + k)
+ * source k cannot be read; -(200 + k) source k is no MPEG program stream nor
+ * RIFF-CDXA file (-233: more than 32 sources, nothing is done); -(300 + k)
+ * track file k cannot be written; -300 the template cannot be written. The
+ * first failure ends the work. Window events run every 50 ms or so. */
+QZSUB_API int32_t PrepareVcdFiles(char* vcdTemplate, int32_t templateSize, const char* sources,
+                                  const char* outputs);
+
 #endif /* QZSUB_H */

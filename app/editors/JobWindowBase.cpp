@@ -191,7 +191,8 @@ void JobWindowBase::BuildControls() {
 
   pctJobIcon_ = new QLabel(this);
   pctJobIcon_->setObjectName("pctJobIcon");
-  pctJobIcon_->setPixmap(JobKindPicture(traits_.kind, TwipsToPixels(kIconSize)));
+  if (traits_.iconOpensStarter)
+    pctJobIcon_->setPixmap(JobKindPicture(traits_.kind, TwipsToPixels(kIconSize)));
   Place(pctJobIcon_, kIconLeft, 75, kIconSize, kIconSize);
   pctJobIcon_->installEventFilter(this);
 
@@ -335,7 +336,8 @@ void JobWindowBase::Load() {
   ApplyUiFont(this);
   InitJobToolbar();
   SetEditToolTips();
-  pctJobIcon_->setToolTip("Klik op dit icoon om met VeltoDVD Starter te beginnen");
+  if (traits_.iconOpensStarter)
+    pctJobIcon_->setToolTip("Klik op dit icoon om met VeltoDVD Starter te beginnen");
   OpenEngineHandle();
   AddJobListRow();
   if (traits_.hasCopies) LoadCopies();

@@ -50,7 +50,8 @@ struct JobWindowTraits {
   const char* windowName = "";  // frmJobCopy ...
   bool hasCopies = true;
   bool hasDiscFace = true;
-  // The job icon's mouse press opens the starter.
+  // The job icon shows the kind's picture, tells that it opens the starter,
+  // and does so when pressed; else it stays empty and does nothing.
   bool iconOpensStarter = true;
   // The edit toolbar's buttons, left to right ("-" a separator).
   std::vector<const char*> editButtons;

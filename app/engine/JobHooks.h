@@ -87,9 +87,6 @@ struct JobHooks {
   // An audio job's tracks taken from audio CDs, extracted before it starts:
   // -1 when all are there. Unset: such a job cannot start.
   std::function<int(int slot)> prefetchAudioTracks;
-  // A Video CD job's track files made from its MPEG files before it starts:
-  // true when made (the user has been told otherwise). Unset: cannot start.
-  std::function<bool(int slot)> prepareVideoCd;
 };
 
 // The hooks of the running program.

@@ -28,6 +28,7 @@
 #include "RecordingSetup.h"
 #include "Robotics.h"
 #include "SpeedCombo.h"
+#include "VideoCdTracks.h"
 #include "WriteSpeed.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/BusyStatus.h"
@@ -344,6 +345,50 @@ Check CheckAudioJob(int slot) {
   return ReadTrackListSize(slot);
 }
 
+// The space the track files and the patched template take, and the conversion's reserve.
+std::int64_t VideoCdTempNeedKB(int slot) {
+  const JobRecord& record = RecordOf(slot);
+  std::error_code error;
+  std::int64_t bytes = static_cast<std::int64_t>(
+      std::filesystem::file_size(VideoCdTemplatePath(), error));
+  if (error) bytes = 0;
+  for (int i = 0; i < record.TrackCount && i < kMaxVideoCdTracks; ++i)
+    bytes += static_cast<std::int64_t>(record.Tracks[static_cast<std::size_t>(i)].Length) * 2336;
+  return kVideoCdTempReserveKB + bytes / 1024;
+}
+
+Check CheckVideoCdJob(int slot) {
+  if (RecordOf(slot).TrackCount == 0) {
+    Tell(kEmptyList);
+    return Check::Stop;
+  }
+  if (const Check sized = ReadTrackListSize(slot); sized != Check::GoOn) return sized;
+  for (;;) {
+    const std::int64_t neededKB = VideoCdTempNeedKB(slot);
+    if (VolumeFreeKB(Settings().TempFolder) >= neededKB) break;
+    if (!TempSpaceOffered(Settings().TempFolder, neededKB)) return Check::Stop;
+    if (!Jobs().IsOpen(slot)) return Check::Stop;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(VideoCdTemplatePath(), error)) {
+    Tell(FormatText("Fout tijdens openen van het bestand '%1'. Probeer de toepassing opnieuw te "
+                    "installeren.",
+                    VideoCdTemplatePath()));
+    return Check::Stop;
+  }
+  // The conversion lets window messages run: the job's commands and window
+  // stay disabled meanwhile, so that nothing starts or changes the job.
+  RefreshJobCommands(slot, JobCommandsRunning);
+  if (JobWindow* window = WindowOf(slot)) window->JobEnableDisable(false);
+  const std::int32_t result = ConvertVideoCdFiles(slot);
+  if (!Jobs().IsOpen(slot)) return Check::Stop;
+  RefreshJobCommands(slot, JobCommandsIdle);
+  if (JobWindow* window = WindowOf(slot)) window->JobEnableDisable(true);
+  if (result == 1) return Check::GoOn;
+  Tell(FormatText("Fout %1 tijdens converteren van bestanden.", result));
+  return Check::GiveUp;
+}
+
 Check CheckServerJob(int slot) {
   if (ReadImageSource(slot)) return Check::GoOn;
   Tell(FormatText("Het bestand '%1' is ongeldig of beschadigd.", RecordOf(slot).ImagePath));
@@ -363,12 +408,7 @@ Check CheckByKind(int slot) {
     case JobKindAudio:
       return CheckAudioJob(slot);
     case JobKindVideoCd:
-      if (RecordOf(slot).TrackCount == 0) {
-        Tell(kEmptyList);
-        return Check::Stop;
-      }
-      if (!JobExecutionHooks().prepareVideoCd) return Check::GiveUp;
-      return JobExecutionHooks().prepareVideoCd(slot) ? Check::GoOn : Check::GiveUp;
+      return CheckVideoCdJob(slot);
     case JobKindServer:
       return CheckServerJob(slot);
     default:

@@ -19,6 +19,7 @@
 #include "JobEngine.h"
 #include "JobHooks.h"
 #include "JobSlots.h"
+#include "VideoCdTracks.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/EngineResult.h"
@@ -506,6 +507,29 @@ bool StartAudioWrite(int slot, qz::QzEngineClient& engine, const std::vector<std
   return CheckEngineResult(engine.QzWriteTracks(handle, Settings().CacheBuffers), slot);
 }
 
+// --- Video CDs ---
+
+// The patched template as track 1, then one track per MPEG file, each a mode
+// 2 track of 2336-byte sectors after a pregap of 150.
+bool StartVideoCdWrite(int slot, qz::QzEngineClient& engine,
+                       const std::vector<std::int32_t>& units, std::int32_t speed) {
+  const std::int32_t handle = Jobs().RunState(slot).EngineHandle;
+  if (!CheckEngineResult(DiscInUnit(engine, handle, FirstUnit(units), 0).result, slot))
+    return false;
+  SetJobDiscFlags(slot, Jobs().RunState(slot).DiscType);
+  if (!CheckEngineResult(engine.QzNewVideoCD(handle, UnitCount(units), units.data(), speed,
+                                             Jobs().RunState(slot).PhaseFlags),
+                         slot))
+    return false;
+  const int tracks = std::clamp<int>(Jobs().Record(slot).TrackCount, 0, kMaxVideoCdTracks);
+  for (int track = 1; track <= tracks + 1; ++track) {
+    const std::string file = VideoCdTrackTempPath(slot, track);
+    if (!CheckEngineResult(engine.QzAddTrack(handle, file.c_str(), QZ_TRACK_MODE2, 150, ""), slot))
+      return false;
+  }
+  return CheckEngineResult(engine.QzWriteTracks(handle, Settings().CacheBuffers), slot);
+}
+
 // --- Kind set-up ---
 
 bool StartKindPhase(int slot, const std::vector<std::int32_t>& units, std::int32_t speedCode) {
@@ -524,8 +548,9 @@ bool StartKindPhase(int slot, const std::vector<std::int32_t>& units, std::int32
       return StartDataWrite(slot, *engine, units, speedCode);
     case JobKindAudio:
       return StartAudioWrite(slot, *engine, units, speedCode);
+    case JobKindVideoCd:
+      return StartVideoCdWrite(slot, *engine, units, speedCode);
     default:
-      // The Video CD set-up is not part of this program yet.
       return CheckEngineResult(QZ_ERR_NOT_SUPPORTED, slot);
   }
 }

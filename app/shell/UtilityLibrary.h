@@ -74,7 +74,9 @@ class QWidget;
   X(SetLVItemText)              \
   X(RemoveLVFocus)              \
   X(GetHDrop)                   \
-  X(InvokeShellProperties)
+  X(InvokeShellProperties)     \
+  X(AnalyzeMpeg)               \
+  X(PrepareVcdFiles)
 
 namespace velto {
 
@@ -125,6 +127,18 @@ struct DriveSettings9x {
   std::int32_t disconnect = 1;
   std::int32_t syncDataTransfer = 0;
   std::int32_t autoInsertNotification = 0;
+};
+
+// What AnalyzeMpeg reports of an MPEG file.
+struct MpegFacts {
+  std::int32_t isVideoCd = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t aspect = 0;
+  std::int32_t frameRate = 0;
+  std::int32_t bitRate = 0;
+  std::int32_t duration = -1;  // seconds; -1 unmeasured
+  std::int32_t sectors = 0;
 };
 
 // A font as the font dialog takes and gives it.
@@ -290,6 +304,19 @@ public:
   std::int32_t GetHDrop(QWidget* owner, std::string& text);
   bool InvokeShellProperties(const std::string& path) {
     return Call<QzSubRoutine::InvokeShellProperties>(path.c_str()) != 0;
+  }
+
+  // Video CD. AnalyzeMpeg: 1 a Video CD stream, 0 not, -1 unreadable.
+  std::int32_t AnalyzeMpeg(const std::string& path, MpegFacts& facts) {
+    return Call<QzSubRoutine::AnalyzeMpeg>(path.c_str(), &facts.isVideoCd, &facts.width,
+                                           &facts.height, &facts.aspect, &facts.frameRate,
+                                           &facts.bitRate, &facts.duration, &facts.sectors);
+  }
+  // The template by its path; the lists are CR LF lines.
+  std::int32_t PrepareVcdFiles(const std::string& templatePath, const std::string& sources,
+                               const std::string& outputs) {
+    std::string path = templatePath;
+    return Call<QzSubRoutine::PrepareVcdFiles>(path.data(), 0, sources.c_str(), outputs.c_str());
   }
 
 private:

@@ -7,14 +7,6 @@
 #include "app/shell/TextTemplates.h"
 
 namespace velto {
-namespace {
-
-template <typename Hook, typename Notice>
-void FillIfEmpty(Hook& hook, Notice notice) {
-  if (!hook) hook = std::move(notice);
-}
-
-}  // namespace
 
 void TellNotAvailable(const std::string& part) {
   const std::string text = FormatText(kNotAvailableText, part);
@@ -23,11 +15,7 @@ void TellNotAvailable(const std::string& part) {
 }
 
 void InstallPendingStepNotices() {
-  JobHooks& job = JobExecutionHooks();
-  FillIfEmpty(job.prepareVideoCd, [](int) {
-    TellNotAvailable("Het maken van Video CD-tracks");
-    return false;
-  });
+  // Every job step's hook is filled by its own part in this version.
 }
 
 }  // namespace velto

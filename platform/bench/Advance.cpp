@@ -41,6 +41,7 @@ void ApplyRecording(Disc& disc, const Activity& a) {
     disc.tracks.clear();
     disc.upc = a.newUpc;
     disc.cdText = a.newCdText;
+    disc.format = a.newFormat;
   }
   disc.tracks.insert(disc.tracks.end(), a.newTracks.begin(), a.newTracks.end());
   disc.state = a.newState;

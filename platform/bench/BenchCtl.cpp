@@ -14,6 +14,7 @@
 #include "Advance.h"
 #include "Bench.h"
 #include "CdText.h"
+#include "CueExport.h"
 #include "DiscIso.h"
 #include "DiscLayout.h"
 #include "Faults.h"
@@ -58,6 +59,9 @@ Commands:
   export-iso DISC PATH [--track N]
                                 write a data track's 2048-byte sectors out as an ISO image
                                 (.iso; the disc's first data track unless N, counted from 1)
+  export DISC PATH              write the whole disc out as a cue sheet (PATH, .cue) and a
+                                raw image of 2352-byte sectors beside it (.bin), as outside
+                                tools read a CD
   stack UNIT [--media M|none] [--count N|endless] [--add DISC]...
                                 what the operator puts into the unit's emptied tray
   fault UNIT KIND [--sector N] [--times N] [--sense KK/AA/QQ|HEX] [--command HEX]
@@ -503,6 +507,17 @@ AfterSave ExportIso(const Bench& bench, BenchState& state, const CommandLine& li
   };
 }
 
+AfterSave ExportCue(const Bench& bench, BenchState& state, const CommandLine& line) {
+  Need(line, 3, "export DISC PATH");
+  const Disc disc = DiscWithData(state, line.words[1]);
+  const std::string path = line.words[2];
+  return [&bench, disc, path](std::ostream& out) {
+    std::string error;
+    if (!ExportBinCue(bench, disc, path, &error)) throw Refusal(error);
+    out << disc.id << " written to " << path << " and " << BinPathOf(path) << "\n";
+  };
+}
+
 void Stack(BenchState& state, const CommandLine& line, std::ostream& out) {
   Need(line, 2, "stack UNIT [--media M|none] [--count N|endless] [--add DISC]");
   Unit& unit = UnitOf(state, line.words[1]);
@@ -728,6 +743,7 @@ AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& lin
   const std::string& command = line.words[0];
   if (command == "pack") return Pack(bench, state, line);
   if (command == "export-iso") return ExportIso(bench, state, line);
+  if (command == "export") return ExportCue(bench, state, line);
   if (command == "tape") return TapeCommand(bench, state, line, out);
   if (command == "list") {
     ListUnits(state, out);

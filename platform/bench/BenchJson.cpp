@@ -276,7 +276,8 @@ QJsonObject ActivityObject(const Activity& a) {
           {"newState", StateName(a.newState)},
           {"newSerial", static_cast<double>(a.newSerial)},
           {"newUpc", Q(a.newUpc)},
-          {"newCdText", Hex(a.newCdText)}};
+          {"newCdText", Hex(a.newCdText)},
+          {"newFormat", a.newFormat}};
 }
 
 Activity ActivityOf(const QJsonValue& value) {
@@ -306,6 +307,7 @@ Activity ActivityOf(const QJsonValue& value) {
   a.newSerial = U32(o["newSerial"], 0, "new serial");
   a.newUpc = S(o["newUpc"]);
   a.newCdText = Bytes(o["newCdText"]);
+  a.newFormat = I(o["newFormat"]);
   return a;
 }
 

@@ -144,6 +144,7 @@ struct Activity {
   // A whole-disc recording also gives the disc these (see CdText.h for the packs).
   std::string newUpc;
   std::string newCdText;
+  int newFormat = 0;  // a whole-disc recording's fixed format code; 0 = derived
 
   bool operator==(const Activity&) const = default;
 };

@@ -11,6 +11,8 @@ namespace velto::bench {
 
 // Format codes of the first output of the disc information.
 constexpr int kFormatBlank = 187;
+// A closed Video CD: a mode 2 first track whose file system holds "VIDEO_CD".
+constexpr int kFormatVideoCd = 180;
 
 int FormatCode(const Disc& disc);
 // The written tracks followed, on a blank or appendable disc, by the empty track.

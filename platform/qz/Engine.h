@@ -42,6 +42,7 @@ struct PlannedTrack {
 // A track recording begun with QzNewAudioDisc or QzNewVideoCD.
 struct TrackRecording {
   bool begun = false;
+  bool videoCd = false;  // begun by QzNewVideoCD
   std::vector<int> units;
   int speed = 0;
   int flags = 0;

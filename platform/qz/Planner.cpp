@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -273,8 +274,27 @@ int Planner::DescribeExtractSource() {
   return QZ_ERR_ARGUMENT;
 }
 
+namespace {
+
+// A Video CD's first track holds its information file, "VIDEO_CD" first, in sector 150.
+bool HoldsVideoCd(const std::vector<SourceTrack>& tracks) {
+  if (tracks.empty() || tracks.front().track.kind != bench::kTrackMode2 || tracks.front().stream)
+    return false;
+  const SourceTrack& first = tracks.front();
+  constexpr std::int64_t kInfoData = 150 * 2336 + 8;
+  char mark[8] = {};
+  const int file = ::open(first.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool read = ::pread(file, mark, sizeof mark, first.offset + kInfoData) == sizeof mark;
+  ::close(file);
+  return read && std::memcmp(mark, "VIDEO_CD", sizeof mark) == 0;
+}
+
+}  // namespace
+
 int Planner::DescribeTracksSource() {
   source_ = request_.tracks;
+  if (HoldsVideoCd(source_)) sourceDisc_.format = bench::kFormatVideoCd;
   sourceDisc_.state = bench::DiscState::kClosed;
   sourceDisc_.upc = request_.upc;
   sourceDisc_.cdText = request_.cdText;
@@ -440,6 +460,8 @@ void Planner::PlanRecordTargets(UnitPlan& plan) {
   a.newSerial =
       plan.disc->serial != 0 && !wholeDisc ? plan.disc->serial : bench::NewDiscSerial(state_);
   a.newUpc = sourceDisc_.upc;
+  if (request_.kind == OperationRequest::kWriteTracks && a.newState == bench::DiscState::kClosed)
+    a.newFormat = sourceDisc_.format;
   // Only a unit that writes CD-Text puts it into the lead-in.
   if (plan.unit->cdText == 'U') a.newCdText = sourceDisc_.cdText;
   std::error_code ignored;

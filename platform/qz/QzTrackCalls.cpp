@@ -33,6 +33,7 @@ constexpr int kKindData = 8;
 constexpr int kKindMode2 = 64;
 constexpr int kKindPreEmphasis = 32;
 constexpr int kPregapTao = 150;
+constexpr int kVideoCdPostGap = 150;
 constexpr int kTaoRunOut = 2;  // run-out and run-in between track-at-once tracks
 constexpr int kMaxPregap = 4500;
 constexpr int kMaxTracks = 99;
@@ -114,24 +115,30 @@ int DescribeTrack(const PlannedTrack& planned, SourceTrack& source) {
 
 // Where each track begins: track 1 at 0; disc at once the previous end plus
 // the pregap, track at once the previous end, the run-out and 150 sectors.
+// A Video CD's tracks each follow the previous end after a pregap of 150,
+// however it is recorded, and its last track carries the 150 empty sectors
+// that end the disc, so that the disc's used sectors are the volume size its
+// first track's file system gives.
 int LayOutTracks(const velto::qz::TrackRecording& recording, std::vector<SourceTrack>& tracks) {
-  const bool trackAtOnce = (recording.flags & QZ_FLAG_TRACK_AT_ONCE) != 0;
+  const bool trackAtOnce = (recording.flags & QZ_FLAG_TRACK_AT_ONCE) != 0 && !recording.videoCd;
   int end = 0;
   for (std::size_t i = 0; i < recording.tracks.size(); ++i) {
     SourceTrack source;
     const int result = DescribeTrack(recording.tracks[i], source);
     if (result < 0) return result;
-    const int pregap = i == 0 || trackAtOnce ? kPregapTao : recording.tracks[i].pregap;
+    const int pregap =
+        i == 0 || trackAtOnce || recording.videoCd ? kPregapTao : recording.tracks[i].pregap;
     source.track.pregap = pregap;
     source.track.start = i == 0 ? 0 : end + (trackAtOnce ? kTaoRunOut : 0) + pregap;
     end = source.track.start + source.track.length;
     tracks.push_back(std::move(source));
   }
+  if (recording.videoCd && !tracks.empty()) tracks.back().track.length += kVideoCdPostGap;
   return QZ_OK;
 }
 
 int32_t BeginRecording(int32_t handle, int32_t count, const int32_t* units, int32_t speed,
-                       int32_t flags, const std::string& upc) {
+                       int32_t flags, const std::string& upc, bool videoCd) {
   Engine& engine = Engine::Instance();
   std::lock_guard lock(engine.Mutex());
   HandleState* state = engine.Handle(handle);
@@ -143,6 +150,7 @@ int32_t BeginRecording(int32_t handle, int32_t count, const int32_t* units, int3
   state->recording.speed = speed;
   state->recording.flags = flags;
   state->recording.upc = upc;
+  state->recording.videoCd = videoCd;
   return QZ_OK;
 }
 
@@ -167,12 +175,12 @@ extern "C" {
 
 QZ_API int32_t QzNewAudioDisc(int32_t handle, int32_t count, const int32_t* units, int32_t speed,
                               int32_t flags, const char* upc) {
-  return BeginRecording(handle, count, units, speed, flags, Text(upc));
+  return BeginRecording(handle, count, units, speed, flags, Text(upc), false);
 }
 
 QZ_API int32_t QzNewVideoCD(int32_t handle, int32_t count, const int32_t* units, int32_t speed,
                             int32_t flags) {
-  return BeginRecording(handle, count, units, speed, flags, std::string());
+  return BeginRecording(handle, count, units, speed, flags, std::string(), true);
 }
 
 QZ_API int32_t QzAddTrack(int32_t handle, const char* path, int32_t kind, int32_t pregap,

@@ -439,7 +439,6 @@ TEST_F(ProgramOnTheBench, AStepNotBuiltYetSaysSoAndEndsItsAction) {
     std::function<bool()> run;  // true when the action goes on
   };
   const Pending pending[] = {
-      {"Het maken van Video CD-tracks", [] { return JobExecutionHooks().prepareVideoCd(1); }},
       {"De Disc Face-editor", [&] {
          program.Commands().openDiscFace("/jobs/face.qzf");
          return false;
