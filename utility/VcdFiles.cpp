@@ -262,7 +262,7 @@ void PatchEntry(std::uint8_t* entry, int k, std::uint32_t start) {
 
 // A volume descriptor date: sixteen digits and the offset from GMT.
 void PutDescriptorDate(std::uint8_t* at, const std::tm& local, int hundredths) {
-  char digits[17];
+  char digits[64];
   std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                 hundredths);

@@ -71,8 +71,10 @@ ListSelection SelectionOfList(QTreeView* list, std::int32_t kind) {
   if (!list || !list->model()) return {};
   const int rows = list->model()->rowCount();
   std::vector<bool> selected(static_cast<std::size_t>(rows > 0 ? rows : 0), false);
+  // A list without grid lines selects single cells, not whole rows: a row
+  // counts as selected when any of its cells is.
   if (QItemSelectionModel* model = list->selectionModel()) {
-    for (const QModelIndex& index : model->selectedRows())
+    for (const QModelIndex& index : model->selectedIndexes())
       if (index.row() >= 0 && index.row() < rows)
         selected[static_cast<std::size_t>(index.row())] = true;
   }

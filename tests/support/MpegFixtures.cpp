@@ -66,6 +66,15 @@ bool OpenVideo(AVFormatContext* format, const MpegPicture& picture, Codec& video
   video.stream = avformat_new_stream(format, nullptr);
   avcodec_parameters_from_context(video.stream->codecpar, c);
   video.stream->time_base = c->time_base;
+  // The muxer sizes its packs by the decoder buffer the stream declares.
+  std::size_t size = 0;
+  AVCPBProperties* buffer = av_cpb_properties_alloc(&size);
+  buffer->buffer_size = kBufferBits;
+  buffer->max_bitrate = kBitRate;
+  buffer->min_bitrate = kBitRate;
+  buffer->avg_bitrate = kBitRate;
+  av_stream_add_side_data(video.stream, AV_PKT_DATA_CPB_PROPERTIES,
+                          reinterpret_cast<std::uint8_t*>(buffer), size);
   video.frame = av_frame_alloc();
   video.frame->format = c->pix_fmt;
   video.frame->width = c->width;
@@ -153,6 +162,7 @@ char Bcd(int value) { return static_cast<char>((value / 10) << 4 | value % 10); 
 }  // namespace
 
 bool WriteVcdStream(const std::string& path, const MpegPicture& picture, std::string* error) {
+  av_log_set_level(AV_LOG_ERROR);
   Output output;
   if (avformat_alloc_output_context2(&output.format, nullptr, "vcd", path.c_str()) < 0)
     return Fail(error, "no vcd muxer");

@@ -72,6 +72,8 @@ struct EdgeCase {
   std::int32_t sectors;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
 class AnalyzeMpegEdgeCases : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(AnalyzeMpegEdgeCases, ReportsWhatTheFileHolds) {
@@ -206,6 +208,8 @@ struct GeneratedCase {
   std::int32_t result;
   std::int32_t frameRate;
 };
+
+void PrintTo(const GeneratedCase& c, std::ostream* out) { *out << c.name; }
 
 class AnalyzeMpegGenerated : public ::testing::TestWithParam<GeneratedCase> {};
 

@@ -27,6 +27,7 @@
 #include "common/Clock.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
+#include "platform/bench/Media.h"
 #include "platform/bench/SampleDiscs.h"
 #include "platform/bench/Trays.h"
 #include "platform/qz/QzEngineClient.h"
@@ -80,6 +81,21 @@ struct EngineWatch {
     calls.push_back({"QzCopyDisc", reader, flags, "", Units(n, units)});
     return real.QzCopyDisc(h, reader, n, units, speed, flags, cache);
   }
+  static std::int32_t NewVideoCd(std::int32_t h, std::int32_t n, const std::int32_t* units,
+                                 std::int32_t speed, std::int32_t flags) {
+    calls.push_back({"QzNewVideoCD", 0, flags, "", Units(n, units)});
+    return real.QzNewVideoCD(h, n, units, speed, flags);
+  }
+  // The pregap goes where the unit of other calls is.
+  static std::int32_t AddTrack(std::int32_t h, const char* path, std::int32_t kind,
+                               std::int32_t pregap, const char* isrc) {
+    calls.push_back({"QzAddTrack", pregap, kind, path ? path : "", {}});
+    return real.QzAddTrack(h, path, kind, pregap, isrc);
+  }
+  static std::int32_t WriteTracks(std::int32_t h, std::int32_t cache) {
+    calls.push_back({"QzWriteTracks", 0, 0, "", {}});
+    return real.QzWriteTracks(h, cache);
+  }
   static std::int32_t SaveDiscImage(std::int32_t h, std::int32_t reader, const char* path,
                                     std::int32_t speed, std::int32_t flags) {
     calls.push_back({"QzSaveDiscImage", reader, flags, path ? path : "", {}});
@@ -94,6 +110,9 @@ struct EngineWatch {
     engine.QzWriteTrackImage = &WriteTrackImage;
     engine.QzCopyDisc = &CopyDisc;
     engine.QzSaveDiscImage = &SaveDiscImage;
+    engine.QzNewVideoCD = &NewVideoCd;
+    engine.QzAddTrack = &AddTrack;
+    engine.QzWriteTracks = &WriteTracks;
   }
   // The calls of one name, in order.
   static std::vector<EngineCall> Named(const std::string& name) {
@@ -488,17 +507,37 @@ TEST_F(RecordingSetupOnTheBench, APhaseOnAnEmptyRecorderIsReportedAndNotStarted)
   EXPECT_TRUE(EngineWatch::Named("QzWriteImage").empty());
 }
 
-TEST_F(RecordingSetupOnTheBench, KindsWithoutASetUpRefuseThePhaseAsNotSupported) {
-  for (const std::int32_t kind : {JobKindVideoCd}) {
-    const int slot = OpenEngineJob(kind);
-    answers_.ExpectMessage("Fout -9 in Qz-engine.", 0);
-    EXPECT_FALSE(StartKindPhase(slot, {kRecorder}, QZ_SPEED_MAX)) << "kind " << kind;
-    const auto logged = EventsOf(LogEngineError);
-    ASSERT_FALSE(logged.empty());
-    EXPECT_EQ(logged.back().job, slot);
+// A Video CD: the patched template as track 1, then each MPEG file's track
+// file, all mode 2 with pregaps of 150, onto a CD-R.
+TEST_F(RecordingSetupOnTheBench, AVideoCdAddsTheTemplateThenEachTrackFile) {
+  ChangeBench([](bench::BenchState& state) {
+    bench::Unit& recorder = *bench::FindUnit(state, kRecorder);
+    bench::RemoveDisc(state, recorder);
+    bench::InsertDisc(state, recorder, bench::AddBlank(state, bench::kCdR), 0);
+    recorder.tray.attention = false;
+  });
+  const int slot = OpenEngineJob(JobKindVideoCd);
+  Jobs().Record(slot).TrackCount = 2;
+  std::vector<std::string> files;
+  for (int track = 1; track <= 3; ++track) {
+    files.push_back(Settings().TempFolder + "/~QzJ" + std::to_string(slot) + "T" +
+                    std::to_string(track) + ".tmp");
+    data_.Folder().Write("temp/" + files.back().substr(files.back().rfind('/') + 1),
+                         std::string(static_cast<std::size_t>(200 * track) * 2336, '\x20'));
   }
-  EXPECT_EQ(EventsOf(LogEngineError).size(), 1u);
-  EXPECT_TRUE(EngineWatch::calls.empty()) << "nothing was asked of the engine";
+  ASSERT_TRUE(StartKindPhase(slot, {kRecorder}, QZ_SPEED_MAX));
+  const auto begun = EngineWatch::Named("QzNewVideoCD");
+  ASSERT_EQ(begun.size(), 1u);
+  EXPECT_EQ(begun[0].units, std::vector<std::int32_t>{kRecorder});
+  const auto added = EngineWatch::Named("QzAddTrack");
+  ASSERT_EQ(added.size(), 3u);
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    EXPECT_EQ(added[i].path, files[i]);
+    EXPECT_EQ(added[i].flags, QZ_TRACK_MODE2);
+    EXPECT_EQ(added[i].unit, 150) << "the pregap";
+  }
+  EXPECT_EQ(EngineWatch::Named("QzWriteTracks").size(), 1u);
+  EXPECT_EQ(WaitForOperationEnd(slot), QZ_OK);
 }
 
 }  // namespace
