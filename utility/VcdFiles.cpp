@@ -6,6 +6,8 @@
 // written only when every track file was.
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,29 +96,33 @@ private:
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// The sectors of a track file, gathered and written in blocks.
+// The sectors of a track file, gathered in a block and written a block at a
+// time. A block of source sectors is read straight into its place in the
+// block (one scattered read), so that each byte is copied by the system only.
 class TrackWriter {
 public:
-  explicit TrackWriter(int fd) : fd_(fd) { block_.reserve(kSectorsPerWrite * vcd::kSectorBytes); }
+  explicit TrackWriter(int fd) : fd_(fd), block_(kSectorsPerWrite * vcd::kSectorBytes) {}
 
-  // A sector whose 2336 bytes the caller fills.
-  std::uint8_t* Next() {
-    if (block_.size() == block_.capacity() && !Flush()) failed_ = true;
-    block_.resize(block_.size() + vcd::kSectorBytes);
-    ++sectors_;
-    return block_.data() + block_.size() - vcd::kSectorBytes;
+  // Room for `count` sectors (at most kSectorsPerWrite) at the end of the
+  // block, written out first when the block cannot take them.
+  std::uint8_t* Take(std::size_t count) {
+    if (used_ + count > kSectorsPerWrite && !Flush()) failed_ = true;
+    std::uint8_t* sectors = block_.data() + used_ * vcd::kSectorBytes;
+    used_ += count;
+    sectors_ += static_cast<std::int32_t>(count);
+    return sectors;
   }
   void Empty(int count) {
+    const std::uint8_t subheader[8] = {1, 0, 0x60, 0, 1, 0, 0x60, 0};
     for (int i = 0; i < count; ++i) {
-      std::uint8_t* sector = Next();
+      std::uint8_t* sector = Take(1);
       std::memset(sector, 0, vcd::kSectorBytes);
-      const std::uint8_t subheader[8] = {1, 0, 0x60, 0, 1, 0, 0x60, 0};
       std::memcpy(sector, subheader, sizeof subheader);
     }
   }
   bool Flush() {
-    const bool written = WriteAll(fd_, block_.data(), block_.size());
-    block_.clear();
+    const bool written = WriteAll(fd_, block_.data(), used_ * vcd::kSectorBytes);
+    used_ = 0;
     return written;
   }
   bool Finish() { return Flush() && !failed_; }
@@ -125,29 +131,51 @@ public:
 private:
   int fd_;
   std::vector<std::uint8_t> block_;
+  std::size_t used_ = 0;
   std::int32_t sectors_ = 0;
   bool failed_ = false;
 };
+
+// Reads the pieces whole into their places; false when the file ends or fails first.
+bool ReadScattered(int fd, std::vector<iovec>& pieces) {
+  std::size_t first = 0;
+  while (first < pieces.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+    const ssize_t got = ::readv(fd, pieces.data() + first, count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    // Past what was read whole, the rest of a piece is asked for again.
+    auto left = static_cast<std::size_t>(got);
+    while (first < pieces.size() && left >= pieces[first].iov_len) left -= pieces[first++].iov_len;
+    if (first < pieces.size()) {
+      pieces[first].iov_base = static_cast<std::uint8_t*>(pieces[first].iov_base) + left;
+      pieces[first].iov_len -= left;
+    }
+  }
+  return true;
+}
 
 // Whole 2324-byte pieces of a program stream, each in a form 2 sector of
 // file number k, channel 1: an audio packet right after the pack header
 // marks the sector as audio, any other as video.
 bool CopyPlainStream(int input, std::uint64_t size, int k, TrackWriter& writer, EventPump& pump) {
-  std::vector<std::uint8_t> pieces(kSectorsPerWrite * q::kMpegPieceBytes);
+  std::vector<iovec> pieces;
   for (std::uint64_t left = size / q::kMpegPieceBytes; left > 0;) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, kSectorsPerWrite));
-    const std::size_t bytes = count * q::kMpegPieceBytes;
-    if (q::ReadFully(input, pieces.data(), bytes) != static_cast<ssize_t>(bytes)) return false;
+    std::uint8_t* sectors = writer.Take(count);
+    pieces.clear();
+    for (std::size_t i = 0; i < count; ++i)
+      pieces.push_back({sectors + i * vcd::kSectorBytes + 8, q::kMpegPieceBytes});
+    if (!ReadScattered(input, pieces)) return false;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* piece = pieces.data() + i * q::kMpegPieceBytes;
+      std::uint8_t* sector = sectors + i * vcd::kSectorBytes;
+      const std::uint8_t* piece = sector + 8;
       const bool audio = piece[12] == 0 && piece[13] == 0 && piece[14] == 1 && piece[15] == 0xC0;
-      const std::uint8_t submode = audio ? 0x64 : 0x62;
-      const std::uint8_t coding = audio ? 0x7F : 0x0F;
-      const std::uint8_t subheader[4] = {static_cast<std::uint8_t>(k), 1, submode, coding};
-      std::uint8_t* sector = writer.Next();
+      const std::uint8_t subheader[4] = {static_cast<std::uint8_t>(k), 1,
+                                         static_cast<std::uint8_t>(audio ? 0x64 : 0x62),
+                                         static_cast<std::uint8_t>(audio ? 0x7F : 0x0F)};
       std::memcpy(sector, subheader, 4);
       std::memcpy(sector + 4, subheader, 4);
-      std::memcpy(sector + 8, piece, q::kMpegPieceBytes);
       std::memset(sector + 8 + q::kMpegPieceBytes, 0, 4);
     }
     left -= count;
@@ -161,14 +189,17 @@ bool CopyPlainStream(int input, std::uint64_t size, int k, TrackWriter& writer, 
 bool CopyRiffSectors(int input, std::uint64_t size, TrackWriter& writer, EventPump& pump) {
   if (::lseek(input, static_cast<off_t>(q::kRiffHeaderBytes), SEEK_SET) < 0) return false;
   const std::uint64_t data = size > q::kRiffHeaderBytes ? size - q::kRiffHeaderBytes : 0;
-  std::vector<std::uint8_t> raw(kSectorsPerWrite * q::kRawSectorBytes);
+  std::uint8_t headers[kSectorsPerWrite][q::kRawSectorHeaderBytes];
+  std::vector<iovec> pieces;
   for (std::uint64_t left = data / q::kRawSectorBytes; left > 0;) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, kSectorsPerWrite));
-    const std::size_t bytes = count * q::kRawSectorBytes;
-    if (q::ReadFully(input, raw.data(), bytes) != static_cast<ssize_t>(bytes)) return false;
-    for (std::size_t i = 0; i < count; ++i)
-      std::memcpy(writer.Next(), raw.data() + i * q::kRawSectorBytes + q::kRawSectorHeaderBytes,
-                  vcd::kSectorBytes);
+    std::uint8_t* sectors = writer.Take(count);
+    pieces.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      pieces.push_back({headers[i], q::kRawSectorHeaderBytes});
+      pieces.push_back({sectors + i * vcd::kSectorBytes, vcd::kSectorBytes});
+    }
+    if (!ReadScattered(input, pieces)) return false;
     left -= count;
     pump.Tick();
   }
@@ -188,6 +219,7 @@ std::int32_t MakeTrackFile(int k, const std::string& source, const std::string& 
   if (!input.IsOpen() || ::fstat(input.Descriptor(), &info) != 0) return SourceUnread(k);
   // The descriptor was opened without blocking only to keep a pipe from hanging.
   ::fcntl(input.Descriptor(), F_SETFL, 0);
+  ::posix_fadvise(input.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
   made.written = info.st_mtime;
   std::uint8_t head[vcd::kSectorBytes];
   const ssize_t got = q::ReadFully(input.Descriptor(), head, sizeof head);

@@ -14,6 +14,7 @@
 #include "app/shell/MessageBox.h"
 #include "app/shell/SizeFormat.h"
 #include "app/shell/TextTemplates.h"
+#include "app/shell/Twips.h"
 #include "app/shell/UtilityLibrary.h"
 
 namespace velto {
@@ -72,7 +73,12 @@ std::int32_t VideoCdDiscSectors(std::int32_t templateSectors, std::int32_t track
 frmJobVideo::frmJobVideo(int slot, QWidget* parent)
     : TrackListJobWindow(slot, VideoTraits(), "lvwVList",
                          "(Sleep de MPEG-videobestanden naar deze lijst)",
-                         {"Track - Bestand", "Type", "Duur", "Grootte"}, parent) {}
+                         {"Track - Bestand", "Type", "Duur", "Grootte"}, parent) {
+  // The four columns fit the window's standard width.
+  const int widths[] = {TwipsToPixels(3300), TwipsToPixels(1800), TwipsToPixels(800),
+                        TwipsToPixels(900)};
+  for (int column = 0; column < 4; ++column) lvwVList()->setColumnWidth(column, widths[column]);
+}
 
 std::string frmJobVideo::RefusedNameText(const std::string& path) const {
   return NotVideoCdText(path);

@@ -74,7 +74,7 @@ std::vector<std::string> Faults(const JobWindowBase& window) {
   // bar, the drop hint over the list.
   const auto overlaps = [](const std::string& a, const std::string& b) {
     return (a == "pctUsed" && b == "sbrJob") ||
-           (a == "pctDragHere" && (b == "lvwDList" || b == "lvwAList"));
+           (a == "pctDragHere" && (b == "lvwDList" || b == "lvwAList" || b == "lvwVList"));
   };
   for (std::size_t i = 0; i < controls.size(); ++i) {
     for (std::size_t j = i + 1; j < controls.size(); ++j) {

@@ -102,12 +102,15 @@ int main(int argc, char** argv) {
   long long analyzeBytes = 0;
   for (int i = 0; i < options.repeats; ++i) {
     std::int32_t ok = 0, sectors = 0;
+    // Reading the count is itself a read: what one costs is taken off.
+    const long long first = BytesRead();
+    const long long counting = BytesRead() - first;
     const long long before = BytesRead();
     const auto start = Clock::now();
     const std::int32_t result = AnalyzeMpeg(stream.c_str(), &ok, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr, &sectors);
     analyzeMs = std::min(analyzeMs, Milliseconds(start));
-    analyzeBytes = std::max(analyzeBytes, BytesRead() - before);
+    analyzeBytes = std::max(analyzeBytes, BytesRead() - before - counting);
     if (result != 1) std::fprintf(stderr, "AnalyzeMpeg: %d\n", result);
   }
 
