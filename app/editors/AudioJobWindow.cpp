@@ -190,6 +190,8 @@ void frmJobAudio::Command_Add() {
                 "(*.iso)|*.iso|Alle bestanden (*.*)|*.*|");
 }
 
+void frmJobAudio::Command_AddFinder() { AddFromFinder(kFindAudio); }
+
 void frmJobAudio::Command_AddFromCD() {
   AddFromDialog("Track van audio-CD", "CD-audiotrack (*.cda)|*.cda|");
 }

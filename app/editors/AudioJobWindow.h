@@ -33,6 +33,7 @@ public:
 
   void Command_Add() override;
   void Command_AddFromCD() override;
+  void Command_AddFinder() override;
   void Command_Pregap() override;
   void Command_Options() override;
   void Command_CDText() override;

@@ -10,12 +10,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDialog;
 
 namespace velto {
 
 class frmMain;
+
+// What the file finder looks for.
+constexpr int kFindImages = 1;
+constexpr int kFindAudio = 2;
+constexpr int kFindVideo = 3;
 
 namespace qz {
 class QzEngineClient;
@@ -49,6 +55,10 @@ struct JobWindowHost {
   // The file finder in its single-selection mode for image files: the chosen
   // file, nothing when none was chosen.
   std::function<std::optional<std::string>()> findImageFile;
+  // The file finder in its multi-selection mode for files of a kind
+  // (kFindAudio, kFindVideo): the chosen paths in list order, none when
+  // nothing was chosen.
+  std::function<std::vector<std::string>(int kind)> findFiles;
   // Shows a modal dialog and gives its result. Unset: the dialog's exec().
   std::function<int(QDialog& dialog)> runDialog;
   // The engine the windows open their handles on. Unset: the program's.

@@ -4,19 +4,24 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "CapacityBar.h"
 #include "DataEntries.h"
 #include "DataJobWindow.h"
+#include "FileDrops.h"
 #include "JobFrame.h"
 #include "JobWindowHost.h"
 #include "app/engine/JobHooks.h"
@@ -42,6 +47,8 @@ constexpr int kDropHintRight = 120;
 constexpr int kDropHintBelowListTop = 360;
 constexpr char kEndRowText[] = "  <<< >>> ";
 constexpr int kTrackIconRole = Qt::UserRole + 20;
+// A drop hands on at most this many names.
+constexpr std::size_t kMostDroppedNames = 101;
 
 void RefreshEditCommands(int slot) {
   if (JobExecutionHooks().refreshEditCommands) JobExecutionHooks().refreshEditCommands(slot);
@@ -80,6 +87,7 @@ TrackListJobWindow::TrackListJobWindow(int slot, JobWindowTraits traits, const c
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setHeaderLabels(columns);
   list->viewport()->installEventFilter(this);
+  list->viewport()->setAcceptDrops(true);
   list->installEventFilter(this);
   SetGridLines(list, Settings().GridLines != 0);
   list->setColumnWidth(0, 320);
@@ -234,6 +242,28 @@ void TrackListJobWindow::AddPaths(const std::vector<std::string>& paths) {
   ShowBusyStatus("");
 }
 
+void TrackListJobWindow::AddFromFinder(int kind) {
+  if (!JobIsEditable() || !JobWindowServices().findFiles) return;
+  const std::vector<std::string> found = JobWindowServices().findFiles(kind);
+  if (StillOpen() && !found.empty()) AddPaths(found);
+}
+
+bool TrackListJobWindow::OnListDrop(QEvent* event) {
+  std::optional<std::vector<std::string>> names =
+      AcceptFileDrop(*static_cast<QDropEvent*>(event), JobIsEditable());
+  if (!names) return true;
+  if (names->size() > kMostDroppedNames) names->resize(kMostDroppedNames);
+  // The drop ends first; the adding may ask questions.
+  QTimer::singleShot(0, this, [this, files = *names] {
+    if (!StillOpen()) return;
+    int sources = 0;
+    const std::string list = SourceList(files, sources);
+    AddTracks(InsertPosition(), list, sources);
+    if (StillOpen()) List()->setFocus();
+  });
+  return true;
+}
+
 void TrackListJobWindow::AddFromDialog(const char* title, const char* filter) {
   if (!JobIsEditable()) return;
   std::string files;
@@ -362,6 +392,11 @@ bool TrackListJobWindow::eventFilter(QObject* watched, QEvent* event) {
     RefreshEditCommands(Slot());
   if (watched == list->viewport()) {
     switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+        return AnswerFileDrag(*static_cast<QDragMoveEvent*>(event), JobIsEditable());
+      case QEvent::Drop:
+        return OnListDrop(event);
       case QEvent::MouseButtonPress:
       case QEvent::MouseMove:
       case QEvent::MouseButtonRelease:

@@ -79,6 +79,9 @@ protected:
   void AddFromDialog(const char* title, const char* filter);
   // Adds the paths at the insert position with the busy text meanwhile.
   void AddPaths(const std::vector<std::string>& paths);
+  // The file finder in its multi-selection mode for files of the kind
+  // (kFindAudio, kFindVideo), then the chosen files added.
+  void AddFromFinder(int kind);
   void AfterChange(int first, int last);
   void SelectRow(int row);
   // The row's picture by its key ("00I" a missing source, "" none).
@@ -87,6 +90,9 @@ protected:
 private:
   void MoveTrack(int from, int to);
   void OnListMouse(QEvent* event);
+  // Files dropped onto the list, at most 101 names, added after the drop
+  // ends; nothing while the job is queued or running.
+  bool OnListDrop(QEvent* event);
   void ShowListMenu();
   bool MainActionEnabled(const char* name) const;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "JobFrame.h"
+#include "JobWindowHost.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/VideoCdTracks.h"
@@ -167,5 +168,7 @@ void frmJobVideo::Command_Add() {
                 "MPEG-videobestanden (*.mpg;*.mpeg;*.dat)|*.mpg;*.mpeg;*.dat|Alle bestanden "
                 "(*.*)|*.*|");
 }
+
+void frmJobVideo::Command_AddFinder() { AddFromFinder(kFindVideo); }
 
 }  // namespace velto

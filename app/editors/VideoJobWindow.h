@@ -25,6 +25,7 @@ public:
   void AddTracks(int position, const std::string& list, int count) override;
 
   void Command_Add() override;
+  void Command_AddFinder() override;
 
   QTreeWidget* lvwVList() const { return List(); }
 

@@ -18,6 +18,7 @@
 #include "app/tools/DiscExplorer.h"
 #include "app/tools/EraseWindow.h"
 #include "app/tools/FileFinder.h"
+#include "app/editors/DataEntries.h"
 #include "app/editors/JobWindowHost.h"
 
 namespace velto {
@@ -67,6 +68,9 @@ void ConnectToolCommands(frmMain& main) {
     const FinderChoice choice = ShowFinder(kFinderChooseOne, kFindImages, Owner());
     if (choice.count != 1) return std::nullopt;
     return choice.text;
+  };
+  JobWindowServices().findFiles = [](int kind) {
+    return SplitPathLines(ShowFinder(kFinderChooseSeveral, kind, Owner()).text);
   };
   JobExecutionHooks().eraseDiscQuickly = [](int drive) {
     return ShowEraser(kEraseQuick, {drive}, Owner());

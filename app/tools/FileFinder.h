@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/editors/JobWindowHost.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -27,9 +29,6 @@ namespace velto {
 constexpr int kFinderBrowse = 0;
 constexpr int kFinderChooseOne = 1;
 constexpr int kFinderChooseSeveral = 2;
-constexpr int kFindImages = 1;
-constexpr int kFindAudio = 2;
-constexpr int kFindVideo = 3;
 
 // What a found file of the kind shows; matched false when the name is not of the kind.
 struct FoundFile {

@@ -9,6 +9,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "EventWait.h"
 #include "JobWindowTestSupport.h"
 #include "MpegFixtures.h"
 #include "ScriptedAnswers.h"
@@ -386,6 +391,41 @@ TEST_F(VideoJobsRunOnTheBench, FilesThatAreNoVideoCdAreAskedAboutAndSkipped) {
   answers_.ExpectMessage("Het bestand '" + wide + "'", kOk);
   Click(window, "btbAdd");
   EXPECT_EQ(record.TrackCount, 2);
+}
+
+TEST_F(VideoJobsRunOnTheBench, FilesComeFromTheFinderAndFromADropOntoTheList) {
+  const std::string found = Stream("found.mpg", testing::NtscPicture(0.5));
+  const std::string dropped = Stream("dropped.mpg", testing::PalPicture(0.5));
+  auto& window = OpenVideoJob();
+  const JobRecord& record = Jobs().Record(window.Slot());
+  std::vector<int> kinds;
+  JobWindowServices().findFiles = [&](int kind) {
+    kinds.push_back(kind);
+    return std::vector<std::string>{found};
+  };
+  Click(window, "btbAddFinder");
+  EXPECT_EQ(kinds, std::vector<int>{kFindVideo});
+  ASSERT_EQ(record.TrackCount, 1);
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+  QWidget* viewport = window.lvwVList()->viewport();
+  const auto drop = [&] {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &dropped);
+    return enter.isAccepted() && dropped.isAccepted();
+  };
+  ASSERT_TRUE(drop());
+  ASSERT_TRUE(testing::RunEventsUntil([&] { return record.TrackCount == 2; }));
+  EXPECT_EQ(record.Tracks[1].SourcePath, dropped);
+  // While the job waits in the queue its list takes nothing.
+  Jobs().RunState(window.Slot()).RunState = JobRunStateCode::Queued;
+  EXPECT_FALSE(drop());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(record.TrackCount, 2);
+  Jobs().RunState(window.Slot()).RunState = JobRunStateCode::Idle;
 }
 
 TEST_F(VideoJobsRunOnTheBench, TheListShowsSizesAndTimesAndMarksMissingFiles) {
