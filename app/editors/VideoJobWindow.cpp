@@ -76,7 +76,7 @@ frmJobVideo::frmJobVideo(int slot, QWidget* parent)
                          "(Sleep de MPEG-videobestanden naar deze lijst)",
                          {"Track - Bestand", "Type", "Duur", "Grootte"}, parent) {
   // The four columns fit the window's standard width.
-  const int widths[] = {TwipsToPixels(3300), TwipsToPixels(1800), TwipsToPixels(800),
+  const int widths[] = {TwipsToPixels(3000), TwipsToPixels(2100), TwipsToPixels(800),
                         TwipsToPixels(900)};
   for (int column = 0; column < 4; ++column) lvwVList()->setColumnWidth(column, widths[column]);
 }

@@ -445,6 +445,24 @@ TEST_F(VideoJobsRunOnTheBench, TheListShowsSizesAndTimesAndMarksMissingFiles) {
             FormatSectorsAsTime(record.Tracks[0].VcdDuration, false));
   EXPECT_FALSE(window.pctDragHere()->isVisible());
 
+  // A stream too short to measure keeps no playing time and shows none.
+  std::string shortStream =
+      testing::PackHeader(0) + testing::SequenceHeader(352, 240, 12, 4, 1150000);
+  shortStream.resize(3 * kPiece, '\0');
+  const std::string unmeasured = sources_.Write("short.mpg", shortStream);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_End);
+  AddThroughTheDialog(window, {unmeasured});
+  ASSERT_EQ(record.TrackCount, 4);
+  EXPECT_EQ(record.Tracks[3].VcdDuration, -1);
+  EXPECT_EQ(record.Tracks[3].Length, 3 + 85);
+  EXPECT_TRUE(list->topLevelItem(3)->text(kVideoColumnLength).isEmpty());
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_End);
+  QTest::keyClick(list, Qt::Key_Up);
+  Click(window, "btbDelete");
+  ASSERT_EQ(record.TrackCount, 3);
+
   // A file removed outside the program shows as missing after Refresh.
   fs::remove(c);
   Click(window, "btbRefresh");
