@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Accessory.h"
+#include "AccessoryDialogs.h"
 #include "Commands.h"
 #include "DebugLog.h"
 #include "ErrorDialog.h"
@@ -125,8 +127,11 @@ bool GetRoboVersion() {
     Log("Firmware: %s", s.firmware.c_str());
     Log("%s  Type: %c  KVD=%d RM=%d", s.firmware.c_str(), s.configuration ? s.configuration : ' ', dvd, m.rMark);
   }
-  // No auto-loader accessory exists on this system.
-  m.accessoryPresent = false;
+  DetectAccessory(answered && s.blockSize == kWideBlockSize);
+  if (AccessoryPresent()) {
+    SendOpcode(RobotPrinter(), robot::kOpAccessoryNotice);
+    if (answered && FirmwareBelow(s.firmware, kPlus ? 117 : 127)) ShowFirmwareNotice();
+  }
   SetRejectMoves();
   if (answered) KeepFirmwareLine(s);
   Log(known ? "GetRoboVersion returning TRUE" : "GetRoboVersion returning FALSE");
@@ -195,6 +200,7 @@ int Init(const InitArguments& a) {
   CopyText(a.modelName, kModelNameSize, kModelName);
   Log("See if Print App installed");
   if (m.mode != HostMode::Sdk && IniInt("Show SureThing Question", 1) != 0) ShowRoboMessage(170);
+  AccessoryInitChecks();
   Log("QzRobo_Init returning");
   return reported;
 }

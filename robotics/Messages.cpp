@@ -33,6 +33,7 @@ const Table kCommonTexts = {
     {138, "Errors enumerating the printers.\nMake sure you have a printer installed."},
     {140, "Waiting for the printing to finish..."},
     {143, "Tray movement error.\nPress the Left button on the Media Courier to try again."},
+    {144, "Do you want the Duplicator to begin picking from the Initial QBN-TOP input bin?\nIf so, click YES.\nYou MUST remove any recorded discs and re-load the bins with blank discs\n(the far left bin must be empty).\n\nClick NO if you just want to continue picking from the bin last used\n"},
     {147, "There was a problem putting the disc into the printer.\nOpen the cover and put the disc back into the input bin (right side).\nThen shut the lid and click Retry.\n\nOr click Cancel to abort the job."},
     {148, "There was a problem finding the ink cartridges.\nOpen the lid and make sure the color cartridge is installed on the left and\nthe black is on the right.  Then close the lid."},
     {150, "There was an arm movement error.\nPress the left button on the Media Courier to try again."},
@@ -79,6 +80,14 @@ const Table kPlusTexts = {
     {188, "Unable to find 2 robotically controlled drives on the system.  Recording will only be enabled on 1 drive."},
     {189, "The disc was dropped moving into the bottom recorder.\nOpen the lid and manually place the disc in the bottom recorder.\nThen shut the lid and press the left button on the Media Courier."},
     {190, "The disc was dropped moving into the top recorder.\nOpen the lid and manually place the disc in the top recorder.\nThen shut the lid and press the left button on the Media Courier."},
+    {197, "The QBNTop is paused.  Click the Pause button to continue."},
+    {198, "There was an arm movement error on the QBNTop.  Click the Pause button to try again."},
+    {199, "A disc was dropped from the QBNTop.  Please place the disc in its intended location and press the pause button to continue."},
+    {200, "Multiple discs were picked.  Remove any extra discs, leaving exactly one disc in place.  Then press the Pause button on the QBN-TOP."},
+    {201, "The disc was dropped moving into the Printer.  Please place the disc in the printer and press the \"Pause\" button to continue."},
+    {209, "The disc was dropped moving into the top recorder.  Please place the disc in the top recorder and press the \"Pause\" button to continue."},
+    {211, "The disc was dropped moving into the bottom recorder.  Please place the disc in the bottom recorder and press the \"Pause\" button to continue."},
+    {212, "\"The disc was not picked.\nPush the \"\"Pick\"\" button on the QBN-TOP to try again.\""},
     {194, "The input bin is empty or a disc failed to be picked.\nIf the input bin is empty add more discs and push the Left button on the Media Courier.  Otherwise just push the Left button to retry.\n\nNOTE:  There is a recorded disc accumulated in the left bin.  All blank discs added to the left bin MUST be placed below the accumulated disc."},
     {195, "The input bin is empty or a disc failed to be picked.\nIf the input bin is empty add more discs and push the Left button on the Media Courier.  Otherwise just push the Left button to retry.\n\nNOTE:  There is a recorded disc accumulated in the right bin.  All blank discs added to the right bin MUST be placed below the accumulated disc."},
     {206, "The disc was dropped moving into the Right output bin.\nOpen the lid and manually place the disc in the Right bin.\nThen shut the lid and press the left button on the Media Courier."},
@@ -95,6 +104,14 @@ const Table kPlusTexts = {
 const Table kSingleTexts = {
     {105, "The input bin is empty.\nAdd more discs and push the Left button on the Media Courier."},
     {162, "The disc was dropped moving into the recorder.\nOpen the lid and manually place the disc in the recorder.\nThen shut the lid and press the left button on the Media Courier."},
+    {188, "The disc was not picked.\nPush the \"Pick\" button on the QBN-TOP to try again."},
+    {200, "The QBNTop is paused.  Click the Pause button to continue."},
+    {201, "There was an arm movement error on the QBNTop.  Click the Pause button to try again."},
+    {202, "A disc was dropped from the QBNTop.  Please place the disc in its intended location and press the pause button to continue."},
+    {203, "Multiple discs were picked.  Please check that only 1 disc was placed into the destination.  Remove any extra discs and leave 1 disc in place.   Then press the \"Pause\" button to continue."},
+    {204, "The disc was dropped moving into the Printer.  Please place the disc in the printer and press the \"Pause\" button to continue."},
+    {205, "The disc was dropped moving into the recorder.  Please place the disc in the recorder and press the \"Pause\" button to continue."},
+    {206, "The disc was dropped moving into the bottom recorder.  Please place the disc in the bottom recorder and press the \"Pause\" button to continue."},
 };
 
 // On units with the R mark a left-button instruction becomes the cover's.
@@ -196,9 +213,11 @@ Reply ShowRoboMessage(int id, Buttons buttons) {
   return Ask(kCaption, MessageText(id), buttons);
 }
 
-Reply ShowPlainBox(const std::string& text, Buttons buttons) {
+Reply ShowPlainBox(const std::string& text, Buttons buttons) { return ShowBox(kPlainCaption, text, buttons); }
+
+Reply ShowBox(const std::string& caption, const std::string& text, Buttons buttons) {
   if (M().quiet) return Reply::None;
-  return Ask(kPlainCaption, text, buttons);
+  return Ask(caption, text, buttons);
 }
 
 }  // namespace velto::robo

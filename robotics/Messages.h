@@ -26,5 +26,7 @@ std::string PlainMessageText(int id);
 Reply ShowRoboMessage(int id, Buttons buttons = Buttons::Ok);
 // A box with a text of its own (caption "QzRobo").
 Reply ShowPlainBox(const std::string& text, Buttons buttons = Buttons::Ok);
+// A box with a caption and a text of its own.
+Reply ShowBox(const std::string& caption, const std::string& text, Buttons buttons = Buttons::Ok);
 
 }  // namespace velto::robo

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "AccessoryState.h"
 #include "Family.h"
 #include "common/RobotProtocol.h"
 #include "UnitStatus.h"
@@ -111,6 +112,7 @@ struct Module {
   int rMark = 0;
   std::string firmwareLine;
   bool accessoryPresent = false;
+  AccessoryState accessory;
   int statusKind = 0;
   std::uint8_t lastCartridgeCode = 99;
 

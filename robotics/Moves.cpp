@@ -1,5 +1,7 @@
 #include "Moves.h"
 
+#include "Accessory.h"
+#include "AccessoryQueue.h"
 #include "Commands.h"
 #include "DebugLog.h"
 #include "ErrorDialog.h"
@@ -27,7 +29,7 @@ bool PrintOnly() { return M().mode == HostMode::PrintOnly; }
 int LoadEntries(bool top, int action, std::string& text) {
   if (action == 103) return top ? robot::kMoveLeftBinToRecorder : robot::kLeftBinToBottomRecorder;
   if (action == 104) return top ? robot::kMoveRightBinToRecorder : robot::kRightBinToBottomRecorder;
-  text = top ? "INTOREC" : "INTOBRC";
+  text = AccessoryLoadEntry(top ? "INTOREC" : "INTOBRC");
   return 0;
 }
 
@@ -147,7 +149,9 @@ void QueueUnload(bool top, int row) {
     m.discsInRound = 0;
     pickAndDrop = m.settings.kioskMode || m.namedBin;
   }
+  const std::string toAccessory = AccessoryUnloadEntry(top);
   if (pickAndDrop) QueuePickAndDrop(top);
+  else if (!toAccessory.empty()) AppendText(toAccessory);
   else AppendFrame(top ? robot::kMoveRecorderToLeftBin : robot::kBottomRecorderToLeftBin);
   AppendText(DoneEntry(row));
 }
@@ -184,6 +188,10 @@ void QueueReject(bool top, int row) {
     AppendFrame(robot::kMoveRecorderToPrinter);
     AppendText("PRINT:");
     AppendText("PRTOOUT");
+    AppendText(DoneEntry(row));
+  } else if (AccessoryInUse()) {
+    // The accessory's bins hold the outputs: a reject goes to the publisher's left bin.
+    AppendFrame(top ? robot::kMoveRecorderToLeftBin : robot::kBottomRecorderToLeftBin);
     AppendText(DoneEntry(row));
   } else {
     QueuePickAndDrop(top);
@@ -258,11 +266,11 @@ int PostMoveDisc(std::int32_t unit, int action) {
       AppendText(DoneEntry(row));
       break;
     case 700:
-      AppendText("PRTOOUT");
+      AppendText(AccessoryOutputEntry("PRTOOUT"));
       AppendText(DoneEntry(row));
       break;
     case 1000: case 1001:
-      AppendText("INTOPTR");
+      AppendText(AccessoryLoadEntry("INTOPTR"));
       AppendText(DoneEntry(row));
       break;
     default:
@@ -323,7 +331,7 @@ int PostMoveAndPrint(std::int32_t unit, int action, std::string& labelFile, int 
   const std::string done = DoneEntry(doneRow);
   const std::uint8_t toPrinter = top ? robot::kMoveRecorderToPrinter : robot::kBottomRecorderToPrinter;
   if (!kPlus) {
-    if (action == 1000) AppendGlobalText("INTOPTR");
+    if (action == 1000) AppendGlobalText(AccessoryLoadEntry("INTOPTR"));
     if (action == 2000) AppendGlobalFrame(toPrinter);
     if (recordPrint && !(last && m.mode != HostMode::Sdk)) {
       if (action == 3000) AppendGlobalText("PAUS50");
@@ -337,13 +345,13 @@ int PostMoveAndPrint(std::int32_t unit, int action, std::string& labelFile, int 
       std::lock_guard guard(m.lock);
       m.route = true;
     } else {
-      AppendPrnText("PRTOOUT");
+      AppendPrnText(AccessoryOutputEntry("PRTOOUT"));
     }
     if (action != 3000 && (last || !recordPrint || action == 1000)) AppendPrnText(done);
   } else if (action == 1000) {
-    AppendGlobalText("INTOPTR");
+    AppendGlobalText(AccessoryLoadEntry("INTOPTR"));
     AppendPrnText("PRINT:");
-    AppendPrnText("PRTOOUT");
+    AppendPrnText(AccessoryOutputEntry("PRTOOUT"));
     AppendPrnText(done);
   } else if (action == 2000 && pending) {
     Log("g_bDiscToPrint = 1");
@@ -355,7 +363,7 @@ int PostMoveAndPrint(std::int32_t unit, int action, std::string& labelFile, int 
       AppendPrnFrame(toPrinter);
     }
     AppendPrnText("PRINT:");
-    AppendPrnText("PRTOOUT");
+    AppendPrnText(AccessoryOutputEntry("PRTOOUT"));
     if (last || !recordPrint) AppendPrnText(done);
   } else if (action == 2000) {
     AppendGlobalFrame(toPrinter);
@@ -364,11 +372,12 @@ int PostMoveAndPrint(std::int32_t unit, int action, std::string& labelFile, int 
     AppendPrnText("WAITRND");
     if (inRound > 1 && recordPrint && twoRecorders && !last && !kiosk) AppendPrnText("SWAPACC");
     AppendPrnText("PRINT:");
-    AppendPrnText("PRTOOUT");
+    AppendPrnText(AccessoryOutputEntry("PRTOOUT"));
     if (last || !recordPrint) AppendPrnText(done);
   } else if (action == 3000) {
     if (recordPrint) AppendGlobalText("PAUS50");
     AppendPrnText("PRINT:");
+    if (AccessoryInUse()) AppendPrnText(AccessoryOutputEntry("PRTOOUT"));
   } else if (action == 5000) {
     AppendPrnText("PRINT:");
     m.printing = true;
@@ -402,6 +411,11 @@ int WaitForReadyUnit() {
       }
       if (m.quiet) return 2;
       reply = ShowRoboMessage(130, Buttons::RetryCancel);
+    } else if (status.state == 'C' && AccessoryPresent()) {
+      // With the accessory on top the cover is opened to reach it: the unit is told, and asked again.
+      SendOpcode(printer, robot::kOpAccessoryNotice);
+      Pause(1000);
+      continue;
     } else if (status.state == 'C' && !m.quiet) {
       reply = ShowRoboMessage(167, Buttons::RetryCancel);
     } else if (status.state == 'I' && status.error == 0) {
@@ -451,6 +465,7 @@ int JobBegins(int discs) {
   Module& m = M();
   Log("++++++++++++++++++ Job Begins +++++++++++++++++++\n\n");
   PauseUntil([&] { return !m.jobAborted; }, 100, 3100);
+  AccessoryJobStartChecks();
   {
     std::lock_guard guard(m.lock);
     m.discsInJob = discs;
@@ -480,6 +495,7 @@ void JobEnds() {
     last = m.jobsRunning == 0;
   }
   if (last) CloseRecorderTraysEmpty();
+  NoteAccessoryJobEnd();
 }
 
 void RecordingFinished() {
@@ -505,12 +521,14 @@ int JobBeginsOrEnds(int discs, int type) {
     case 2:
       JobEnds();
       break;
-    case 3: {
-      std::lock_guard guard(m.lock);
-      if (m.jobsRunning > 0) --m.jobsRunning;
-      if (m.mode != HostMode::Sdk || m.busy) m.jobAborted = true;
+    case 3:
+      {
+        std::lock_guard guard(m.lock);
+        if (m.jobsRunning > 0) --m.jobsRunning;
+        if (m.mode != HostMode::Sdk || m.busy) m.jobAborted = true;
+      }
+      NoteAccessoryJobEnd();
       break;
-    }
     case 4:
       RecordingFinished();
       break;

@@ -38,13 +38,25 @@ void LogStored(QueueId id, const std::uint8_t* entry, int index) {
   }
 }
 
+// Drops what lies more than ten entries before the read index, so that at
+// most those remain for a retry that steps back.
+void Compact(Queue& q, int& readIndex) {
+  const int from = readIndex < 10 ? 0 : readIndex - 10;
+  std::copy(q.entries.begin() + from, q.entries.begin() + q.count, q.entries.begin());
+  q.count -= from;
+  readIndex -= from;
+}
+
 // The size and room checks shared by every way into a queue; the messages
-// are shown without the lock held.
-bool Admit(QueueId id, std::size_t length) {
+// are shown without the lock held. A queue the worker keeps reading while
+// moves are posted (or expanded) is compacted before it would overflow;
+// not for an insertion at an index the caller counted.
+bool Admit(QueueId id, std::size_t length, bool compact = true) {
   const QueueNames names = NamesOf(id);
   int message = 0;
   {
     std::lock_guard guard(M().lock);
+    if (compact && QueueOf(id).count >= kQueueCapacity - 1) Compact(QueueOf(id), QueueOf(id).read);
     if (length > kQueueEntrySize) message = names.tooBig;
     else if (QueueOf(id).count >= kQueueCapacity) message = names.overflow;
   }
@@ -91,7 +103,8 @@ bool AppendFrameTo(QueueId id, std::uint8_t opcode) {
 
 }  // namespace
 
-bool IsTextEntry(const std::uint8_t* entry) { return entry[3] != 0; }
+// An accessory frame may carry a parameter in byte 3; its lead 0xFF starts no text.
+bool IsTextEntry(const std::uint8_t* entry) { return entry[3] != 0 && entry[0] != robot::kAccessoryLead; }
 bool IsAccessoryEntry(const std::uint8_t* entry) { return entry[0] == robot::kAccessoryLead || entry[0] == '_'; }
 
 std::string EntryText(const std::uint8_t* entry) {
@@ -114,7 +127,7 @@ bool QueueAppend(const void* bytes, std::size_t length) { return Append(Routed()
 
 bool QueueInsertAt(const void* bytes, int index, std::size_t length) {
   const QueueId id = Routed();
-  if (!Admit(id, length)) return false;
+  if (!Admit(id, length, false)) return false;
   std::lock_guard guard(M().lock);
   // What the worker has read already is never written again: an insertion
   // below its read index would never be sent.
@@ -157,12 +170,7 @@ std::string DoneEntry(int row) { return "DONE:" + std::to_string(row); }
 Command QueueTake(int& readIndex, QueueId id) {
   std::lock_guard guard(M().lock);
   Queue& q = QueueOf(id);
-  if (q.count >= kQueueCapacity - 1) {
-    const int from = readIndex < 10 ? 0 : readIndex - 10;
-    std::copy(q.entries.begin() + from, q.entries.begin() + q.count, q.entries.begin());
-    q.count -= from;
-    readIndex -= from;
-  }
+  if (q.count >= kQueueCapacity - 1) Compact(q, readIndex);
   Command command{};
   if (readIndex >= 0 && readIndex < kQueueCapacity)
     std::memcpy(command.data(), q.entries[readIndex].data(), command.size());
@@ -183,25 +191,28 @@ bool TakeNext(Command& command, QueueId& from) {
   return false;
 }
 
-bool InsertNextFrame(QueueId id, std::uint8_t opcode) {
-  const Frame frame = MakeFrame(opcode);
-  if (!Admit(id, frame.size())) return false;
+bool InsertNextEntry(QueueId id, const void* bytes, std::size_t length) {
+  if (!Admit(id, length)) return false;
   std::lock_guard guard(M().lock);
   const int index = QueueOf(id).read;
-  if (!Store(id, frame.data(), frame.size(), index)) return false;
-  Log("%s CmdAddAt:  ..%s..   (nIndex=%d) (%s=%hu)", id == QueueId::Global ? "Queue" : "PRN_Queue",
-      CommandName(opcode).c_str(), index, NamesOf(id).index, static_cast<unsigned short>(QueueOf(id).count));
+  if (!Store(id, bytes, length, index)) return false;
+  const std::uint8_t* entry = QueueOf(id).entries[static_cast<std::size_t>(index)].data();
+  std::string shown;
+  if (IsTextEntry(entry)) shown = EntryText(entry);
+  else if (IsAccessoryEntry(entry)) shown = "QBN " + std::to_string(entry[2]);
+  else shown = ".." + CommandName(entry[2]) + "..";
+  Log("%s CmdAddAt:  %s   (nIndex=%d) (%s=%hu)", id == QueueId::Global ? "Queue" : "PRN_Queue", shown.c_str(),
+      index, NamesOf(id).index, static_cast<unsigned short>(QueueOf(id).count));
   return true;
 }
 
+bool InsertNextFrame(QueueId id, std::uint8_t opcode) {
+  const Frame frame = MakeFrame(opcode);
+  return InsertNextEntry(id, frame.data(), frame.size());
+}
+
 bool InsertNextText(QueueId id, const std::string& text) {
-  if (!Admit(id, text.size() + 1)) return false;
-  std::lock_guard guard(M().lock);
-  const int index = QueueOf(id).read;
-  if (!Store(id, text.c_str(), text.size() + 1, index)) return false;
-  Log("%s CmdAddAt:  %s   (nIndex=%d) (%s=%hu)", id == QueueId::Global ? "Queue" : "PRN_Queue",
-      text.c_str(), index, NamesOf(id).index, static_cast<unsigned short>(QueueOf(id).count));
-  return true;
+  return InsertNextEntry(id, text.c_str(), text.size() + 1);
 }
 
 void StepBack(QueueId id) {

@@ -1,9 +1,9 @@
 #pragma once
 // The two command queues the worker works off: GLOBAL (the recorders' and
 // bins' moves) and PRN (the moves of a label print, run once GLOBAL is
-// exhausted). An entry is a command frame (byte 3 zero) or a pseudo-command
-// text of at most 8 characters (byte 3 nonzero), zero-padded to the entry
-// size. All operations take the module lock.
+// exhausted). An entry is a command frame (byte 3 zero), an accessory
+// frame (lead 0xFF) or a pseudo-command text of at most 8 characters (byte 3
+// nonzero), zero-padded to the entry size. All operations take the module lock.
 
 #include <array>
 #include <cstdint>
@@ -47,6 +47,7 @@ bool InsertTextAt(const std::string& text, int index);
 std::string DoneEntry(int row);
 // Inserts at the read index of a queue, so the entry is taken next (the
 // worker's recoveries).
+bool InsertNextEntry(QueueId queue, const void* bytes, std::size_t length);
 bool InsertNextFrame(QueueId queue, std::uint8_t opcode);
 bool InsertNextText(QueueId queue, const std::string& text);
 // Steps the read index of a queue back by one, so the last entry taken is taken again.

@@ -71,6 +71,8 @@ void LoadSettings() {
   s.useQbnTop = IniInt("UseQBNTop", 1);
   Module& m = M();
   std::lock_guard guard(m.lock);
+  // Kiosk mode is for the publisher's own bins; the accessory's bins take its place.
+  if (m.accessoryPresent) s.kioskMode = 0;
   s.minimizePrint = IniInt("MinimizePrint", m.mode == HostMode::Sdk ? 1 : 0);
   m.settings = s;
   m.lastOpcodeSent = 0;

@@ -8,6 +8,7 @@
 #include "EngineCalls.h"
 #include "Messages.h"
 #include "Module.h"
+#include "Serials.h"
 #include "Settings.h"
 #include "Waits.h"
 
@@ -198,9 +199,18 @@ void ReadSerials() {
     std::lock_guard guard(M().lock);
     units = M().units;
   }
-  for (UnitEntry& unit : units) unit.serial = Cut(ReadDriveSerial(unit));
+  for (UnitEntry& unit : units) {
+    std::string serial = ReadDriveSerial(unit);
+    if (serial.empty() && !ReadStorageSerial(unit.letter, serial)) serial.clear();
+    unit.serial = Cut(serial);
+    std::string bridge;
+    if (kPlus && ReadBridgeSerial(unit.letter, bridge)) unit.bridgeSerial = Cut(bridge);
+  }
   std::lock_guard guard(M().lock);
-  for (std::size_t i = 0; i < units.size() && i < M().units.size(); ++i) M().units[i].serial = units[i].serial;
+  for (std::size_t i = 0; i < units.size() && i < M().units.size(); ++i) {
+    M().units[i].serial = units[i].serial;
+    M().units[i].bridgeSerial = units[i].bridgeSerial;
+  }
 }
 
 void FindTopAndBottomDrives(bool& top, bool& bottom) {

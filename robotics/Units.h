@@ -12,7 +12,8 @@ namespace velto::robo {
 enum class ListResult { Good, BadLine, Empty };
 // Fills the unit table from the recorder list text (at most 17 rows).
 ListResult ParseRecorderList(const char* text);
-// Reads each row's serial through the engine.
+// Reads each row's serial (the engine's GET CONFIGURATION, else the
+// storage descriptor) and its bridge serial.
 void ReadSerials();
 // The serial of a GET CONFIGURATION answer (100 bytes); empty when none.
 std::string SerialFromConfiguration(const std::uint8_t* data);

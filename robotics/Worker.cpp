@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AccessoryQueue.h"
 #include "Commands.h"
 #include "DebugLog.h"
 #include "Ink.h"
@@ -252,6 +253,7 @@ bool TranslateText(Command& command, const UnitStatus& status) {
 void AfterLoad(bool bottom) {
   Module& m = M();
   OpenCloseTray(true, Row(bottom), kTrayClosedDisc);
+  RecordAccessoryBins(Row(bottom));
   std::lock_guard guard(m.lock);
   m.recordingDone = false;
   m.nextRoundQueued = false;
@@ -350,6 +352,7 @@ int PostCommandProcess(const UnitStatus& status, QueueId from) {
       if (m.accumulator) m.accumulatorSide = last == 0x82 ? 1 : 0;
     }
     if (kPlus && (last == 0x81 || last == 0x84 || last == 0x86 || last == 0x9F)) CheckDiscInPrinter();
+    if (last == 0x86 || last == 0x9F) PrinterTakesRowDisc(Row(last == 0x9F));
     UpdatePickerPlace(last);
     if (last == 0x80 || last == 0x81 || last == 0x83 || last == 0x84 || last == 0x9D || last == 0x9E ||
         (last == 0x92 && (place == kPlaceLeftBin || place == kPlaceRightBin))) {
@@ -387,7 +390,7 @@ void LogNext(const Current& current) {
     index = (global ? M().global.read : M().prn.read) - 1;
   }
   const auto i = static_cast<unsigned short>(index);
-  if (IsTextEntry(e) && !IsAccessoryEntry(e)) {
+  if (IsTextEntry(e)) {
     if (global) Log("Next GLOBAL CMD = %s   bIndex=%hu", EntryText(e).c_str(), i);
     else Log("next PRINT CMD = %s   bIndex2=%hu", EntryText(e).c_str(), i);
   } else if (IsAccessoryEntry(e)) {
@@ -400,10 +403,22 @@ void LogNext(const Current& current) {
   }
 }
 
-bool CarriedOut(Current& current, const UnitStatus& status, bool check) {
+bool CarriedOut(Current& current, const UnitStatus& status, const AccessoryStatus& accessory, bool check) {
   if (!current.have || !current.sent) return true;
   if (!check) return true;
+  if (IsAccessoryEntry(current.command.data())) return PostCommandProcessAutoLoader(accessory) == 0;
   return PostCommandProcess(status, current.from) == 0;
+}
+
+// With the accessory in use the worker goes on only when the accessory
+// answers without an error to report; its handling may step the queue back.
+bool AccessoryGoesOn(AccessoryStatus& accessory, bool& check, QueueId from) {
+  if (!AccessoryInUse()) return true;
+  if (!ReadAccessoryStatus(accessory)) return false;
+  bool goOn = true;
+  const bool on = CheckAccessoryStatus(accessory, goOn, from);
+  check = check && goOn;
+  return on;
 }
 
 void SendQueueThread() {
@@ -417,10 +432,12 @@ void SendQueueThread() {
   const std::string printer = RobotPrinter();
   Current current;
   UnitStatus status;
+  AccessoryStatus accessory;
   while (!m.stop) {
     bool check = true;
     const bool answered = QueryUnitStatus(printer, status, false);
-    if (answered && CheckSystemErrors(status, check, current.from)) {
+    if (answered && CheckSystemErrors(status, check, current.from) &&
+        AccessoryGoesOn(accessory, check, current.from)) {
       {
         std::lock_guard guard(m.lock);
         if (m.killMainQueue) {
@@ -431,7 +448,7 @@ void SendQueueThread() {
           m.killMainQueue = false;
         }
       }
-      if (CarriedOut(current, status, check)) {
+      if (CarriedOut(current, status, accessory, check)) {
         bool held;
         {
           std::lock_guard guard(m.lock);
@@ -443,7 +460,9 @@ void SendQueueThread() {
         if (!TakeNext(current.command, current.from)) break;
         current.have = true;
         LogNext(current);
-        current.sent = PreCommandProcess(current.command, status, current.from);
+        current.sent = IsAccessoryEntry(current.command.data())
+                           ? PreCommandProcessAutoLoader(current.command, current.from)
+                           : PreCommandProcess(current.command, status, current.from);
       } else if (m.lastOpcodeSent == robot::kChangeCartridge) {
         if (current.have && !IsFrame(current.command, robot::kChangeCartridge)) StepBack(current.from);
         {
@@ -459,7 +478,9 @@ void SendQueueThread() {
         AbortJob(status);
         break;
       }
-      if (current.sent && !m.stop) {
+      if (current.sent && !m.stop && IsAccessoryEntry(current.command.data())) {
+        SendAccessoryFrame(current.command);
+      } else if (current.sent && !m.stop) {
         SendUnitCommand(printer, WireFrame(current.command.data()).data(), 8, true);
         TrackDiscMove(current.command[2]);
         Log(">>Sent CMD:  %s", CommandName(current.command[2]).c_str());

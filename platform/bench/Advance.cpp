@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "Faults.h"
+#include "AutoLoader.h"
 #include "RobotUnit.h"
 #include "Trays.h"
 #include "common/Clock.h"
@@ -120,7 +121,10 @@ void EndPass(BenchState& state, Unit& unit, int status, int done) {
 
 void AdvanceToNow(BenchState& state, std::int64_t nowMs) {
   for (Unit& unit : state.units) AdvanceUnit(state, unit, nowMs);
-  for (Robot& robot : state.robots) AdvanceRobot(state, robot, nowMs);
+  for (Robot& robot : state.robots) {
+    AdvanceRobot(state, robot, nowMs);
+    AdvanceAutoLoader(state, robot, nowMs);
+  }
 }
 
 bool ProcessAlive(int pid) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Advance.h"
+#include "AutoLoader.h"
 #include "Bench.h"
 #include "CdText.h"
 #include "CueExport.h"
@@ -87,6 +88,16 @@ Commands:
   robot R fault KIND [--times N] [--opcode 0xNN]
                                 inject a robot fault (strikes once unless --times; 0 = always),
                                 on the next move or only on that opcode
+  robot R accessory add|remove  attach the four-bin auto-loader to the robot, or take it off
+  robot R accessory show        the accessory's state: bins, arm, picker, calibration
+  robot R accessory bin 1-4 add N
+                                put N blanks on an accessory bin ('4' the far left one)
+  robot R accessory pause       the operator presses Pause: clears an error (a dropped disc is
+                                placed where it was going, a failed carry runs again), else
+                                pauses or resumes the accessory
+  robot R accessory fault KIND [--times N]
+                                strike the next carry: dropped, not-picked, movement, multiple,
+                                bin-empty, paused
   reset                         replace everything by the default bench
 
 Media: CD-R, CD-RW, DVD-R, DVD-RW, DVD+R, DVD+RW, DVD-RAM, DDCD-R, DDCD-RW, BD-R, BD-RE,
@@ -733,6 +744,13 @@ void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out)
     out << robot.name << ": switched off and on\n";
   } else if (what == "fault") {
     RobotFaultCommand(robot, line, out);
+  } else if (what == "accessory") {
+    try {
+      out << AutoLoaderCommand(state, robot, {line.words.begin() + 3, line.words.end()},
+                               ToInt(line.Option("times", "1"), "--times"), now);
+    } catch (const std::invalid_argument& wrong) {
+      throw UsageError(wrong.what());
+    }
   } else {
     throw UsageError("usage: benchctl robot R show|bin|button left|cover open|close|power-cycle|fault KIND");
   }

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 
+#include "AutoLoaderJson.h"
+
 namespace velto::bench {
 namespace {
 
@@ -476,6 +478,15 @@ RobotFault RobotFaultOf(const QJsonValue& value) {
   return RobotFault{S(o["kind"]), Count(o["times"], "robot fault count", 1), I(o["opcode"], -1)};
 }
 
+QJsonObject RobotObject(const Robot& robot);
+
+// A robot with its accessory, when it has one.
+QJsonObject RobotWithAccessory(const Robot& robot) {
+  QJsonObject o = RobotObject(robot);
+  if (robot.accessory) o["accessory"] = AutoLoaderToJson(*robot.accessory);
+  return o;
+}
+
 QJsonObject RobotObject(const Robot& robot) {
   QJsonObject bins;
   for (const auto& [name, discs] : robot.bins) bins[Q(name)] = TextList(discs);
@@ -555,6 +566,11 @@ Robot RobotOf(const QJsonValue& value) {
   robot.counters = CountersOf<6>(o["counters"]);
   robot.inkWarnLevel = U32(o["inkWarnLevel"], fallback.inkWarnLevel, "ink warning level");
   for (const QJsonValue& fault : o["faults"].toArray()) robot.faults.push_back(RobotFaultOf(fault));
+  if (o.contains("accessory")) {
+    std::string problem;
+    robot.accessory = AutoLoaderFromJson(o["accessory"].toObject(), problem);
+    if (!problem.empty()) Refuse(problem);
+  }
   return robot;
 }
 
@@ -602,7 +618,7 @@ constexpr const char* kCatalogueFormat = "VeltoDVD disc catalogue";
 std::string StateToJson(const BenchState& state) {
   QJsonArray units, robots;
   for (const Unit& unit : state.units) units.append(UnitObject(unit));
-  for (const Robot& robot : state.robots) robots.append(RobotObject(robot));
+  for (const Robot& robot : state.robots) robots.append(RobotWithAccessory(robot));
   QJsonObject root{{"format", kStateFormat},
                    {"version", state.version},
                    {"nextDiscNumber", state.nextDiscNumber},

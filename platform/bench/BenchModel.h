@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AutoLoaderModel.h"
 #include "Media.h"
 
 namespace velto::bench {
@@ -248,6 +250,8 @@ struct Robot {
   std::uint32_t inkWarnLevel = 600000000;   // counters at or past it set the ink-low flags
 
   std::vector<RobotFault> faults;
+
+  std::optional<AutoLoader> accessory;  // the auto-loader on top, when attached
 
   bool operator==(const Robot&) const = default;
 };

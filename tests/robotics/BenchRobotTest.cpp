@@ -3,89 +3,17 @@
 // bench installed names the recorders, a job loads a blank from the right
 // bin into the top recorder and puts it into the left bin.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <fstream>
-#include <iostream>
 
-#include "EventWait.h"
-#include "QzEngine.h"
-#include "RoboTestSupport.h"
-#include "ScriptedAnswers.h"
-#include "platform/bench/Bench.h"
+#include "BenchModule.h"
 #include "platform/bench/RobotUnit.h"
-#include "robotics/Messages.h"
-#include "robotics/EngineCalls.h"
 #include "robotics/ErrorDialog.h"
-#include "robotics/QzRobo.h"
+#include "robotics/Messages.h"
 
 namespace velto::testing {
 namespace {
 
-// The application exists before the scripted answers install themselves on it.
-struct Application {
-  Application() { EnsureRoboApplication(); }
-};
-
-class BenchRobotTest : public ::testing::Test, private Application {
-protected:
-  void SetUp() override {
-    robo::ResetModuleForTesting();
-    SetTimeScaleForTesting(0.01);
-    ::setenv("VELTODVD_TIME_SCALE", "0.01", 1);
-    ASSERT_EQ(QzEngineStart(1), QZ_OK);
-    QzScanBuses();
-    handle_ = QzOpenHandle();
-    ASSERT_GE(handle_, 0);
-    engine_.moveTray = Qz_MoveTray;
-    engine_.sendCommand = QzSendCommand;
-    robo::SetEngineForTesting(&engine_);
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      // The module's own account of what happened.
-      std::ifstream log(data_.Folder().File("Media Courier PLUS_DEBUG.dbg"));
-      std::cerr << log.rdbuf();
-    }
-    char state[ROBO_STATE_TEXT_SIZE];
-    QzRobo_End(state);
-    robo::SetEngineForTesting(nullptr);
-    QzCloseHandle(handle_);
-    ::unsetenv("VELTODVD_TIME_SCALE");
-    SetTimeScaleForTesting(-1);
-  }
-
-  int Start() {
-    if (QzRobo_Services(0, 500) != 1) return -1;
-    return QzRobo_Init(handle_, 0, "VeltoDVD", "", kRecorders, map_, sets_, model_);
-  }
-
-  int WaitForMove(int unit) {
-    int answer = 0;
-    RunEventsUntil([&] {
-      answer = QzRobo_CheckMoveDisc(unit);
-      return answer != 2;
-    });
-    return answer;
-  }
-
-  bench::Robot Robot() {
-    bench::Robot robot;
-    bench::Bench().Read([&](const bench::BenchState& state) { robot = state.robots.front(); });
-    return robot;
-  }
-
-  static constexpr const char* kRecorders =
-      "1004,1,7,0,G,VELTO DVDR-2000\r\n1005,1,7,1,H,VELTO DVDR-2000\r\n1002,1,0,0,E,VELTO DVDR-2000\r\n";
-  ScopedDataFolder data_;
-  ScriptedAnswers answers_;  // no question is expected: one would fail the test
-  robo::EngineCalls engine_;
-  int handle_ = -1;
-  char map_[ROBO_MAP_TEXT_SIZE] = {};
-  char sets_[ROBO_SET_LIST_SIZE] = {};
-  char model_[ROBO_MODEL_NAME_SIZE] = {};
-};
+using BenchRobotTest = BenchModuleTest;
 
 TEST_F(BenchRobotTest, TheDefaultRobotIsFoundWithoutAQuestion) {
   ASSERT_EQ(Start(), 2);

@@ -55,6 +55,22 @@ TEST_F(QueueTest, ANearlyFullQueueKeepsTenEntriesBeforeTheReadIndex) {
   EXPECT_EQ(robo::EntryText(taken.data()), "PAUS50");
 }
 
+// A worker that keeps reading while moves are posted, and expanded right
+// after the entry it took, never meets a full queue it has read far into.
+TEST_F(QueueTest, AQueueReadFarIntoMakesRoomInsteadOfOverflowing) {
+  for (int i = 0; i < 98; ++i) ASSERT_TRUE(robo::AppendGlobalText("PAUS" + std::to_string(i)));
+  robo::M().global.read = 60;
+  ASSERT_TRUE(robo::AppendGlobalText("DONE:0"));
+  ASSERT_TRUE(robo::AppendGlobalText("DONE:1"));
+  for (const char* text : {"_OPENTD", "_CLOSTD", "_OPENBD"}) ASSERT_TRUE(robo::InsertNextText(robo::QueueId::Global, text));
+  EXPECT_FALSE(robo::M().jobAborted);
+  EXPECT_EQ(robo::M().global.read, 10);
+  EXPECT_EQ(TextAt(9), "PAUS59") << "ten entries stay before the read index";
+  EXPECT_EQ(TextAt(10), "_OPENBD");
+  EXPECT_EQ(TextAt(13), "PAUS60");
+  EXPECT_EQ(TextAt(robo::QueueCount(robo::QueueId::Global) - 1), "DONE:1");
+}
+
 TEST_F(QueueTest, InsertionsNeverGoBelowTheWorkersReadIndex) {
   for (const char* text : {"INTOREC", "DONE:0", "INTOREC", "DONE:0"}) robo::AppendGlobalText(text);
   robo::M().global.read = 3;

@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <functional>
 #include <string>
 
@@ -32,10 +35,13 @@
 #include "app/shell/MainWindow.h"
 #include "app/startup/MainWindowCommands.h"
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "common/RobotProtocol.h"
+#include "platform/bench/AutoLoader.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/RobotUnit.h"
+#include "platform/win/Profile.h"
 
 namespace velto {
 namespace {
@@ -195,6 +201,50 @@ TEST_F(ProgramWithRobot, DISABLED_ADiscThatFailsToRecordGoesToTheRejectSlide) {
   EXPECT_EQ(robot.bins.at(bench::kRejectSlide).size(), 1u);
   EXPECT_EQ(robot.bins.at(bench::kLeftBin).size(),
             static_cast<std::size_t>(Jobs().RunState(slot).GoodCount));
+}
+
+// The default bench's robot with the auto-loader accessory on top, its bin
+// '3' loaded, calibrated and used before.
+class ProgramWithAccessory : public ProgramWithRobot {
+protected:
+  void SetUp() override {
+    ::setenv("VELTODVD_BENCH", data.Folder().File("bench").c_str(), 1);
+    ASSERT_TRUE(bench::Bench().Update([](bench::BenchState& state) {
+      bench::Robot& robot = state.robots.at(0);
+      robot.accessory = bench::NewAutoLoader();
+      bench::AddBlanksToAutoLoaderBin(state, robot, '3', 10);
+      // The publisher's right bin keeps room for a recorded disc parked while the printer is busy.
+      bench::ClearBin(state, robot, bench::kRightBin);
+      bench::AddBlanksToBin(state, robot, bench::kRightBin, 40);
+    }));
+    const std::string ini = DataPath(std::string(bench::kDefaultRobotPrinter) + "_CFG.ini");
+    win::WritePrivateProfileString("SETTINGS", "QBNCalibrated", "1", ini);
+    win::WritePrivateProfileString("SETTINGS", "QBNWarnedFirstUse", "1", ini);
+    ProgramWithRobot::SetUp();
+  }
+};
+
+TEST_F(ProgramWithAccessory, ALabelledJobTakesItsBlanksFromTheAccessoryAndPutsThemInTheBinToTheLeft) {
+  const std::vector<std::string> blanks = TheRobot().accessory->bins[2];
+  JobWindowBase& window = OpenRobotImageJob(4);
+  window.show();
+  PressStart(window);
+  ASSERT_TRUE(RunUntil([&] { return JobEnded(); }));
+  EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Succeeded)
+      << window.lblStatus()->text().toStdString();
+  const bench::Robot robot = TheRobot();
+  ASSERT_TRUE(robot.accessory);
+  EXPECT_EQ(robot.accessory->bins[2].size(), 6u) << "four blanks from bin '3'";
+  std::vector<std::string> recorded = robot.accessory->bins[3];
+  std::sort(recorded.begin(), recorded.end());
+  std::vector<std::string> taken(blanks.begin(), blanks.begin() + 4);
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(recorded, taken) << "recorded into bin '4'";
+  EXPECT_EQ(robot.bins.at(bench::kRightBin).size(), 40u) << "the publisher's own bin untouched";
+  if (HasFailure()) {
+    std::ifstream log(DataPath(std::string(bench::kDefaultRobotPrinter) + "_DEBUG.dbg"));
+    std::cerr << log.rdbuf();
+  }
 }
 
 }  // namespace
