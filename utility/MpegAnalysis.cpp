@@ -21,8 +21,8 @@ namespace {
 using velto::qzsub::PosixFile;
 namespace q = velto::qzsub;
 
-constexpr std::size_t kKindTestBytes = 5 * q::kVcdSectorBytes;   // 11,680
-constexpr std::size_t kEndBytes = 3 * q::kVcdSectorBytes;        // 7,008
+constexpr std::size_t kKindTestBytes = 5 * q::kVcdSectorBytes;      // 11,680
+constexpr std::size_t kEndBytes = 3 * q::kVcdSectorBytes;           // 7,008
 constexpr std::size_t kHeaderTestBytes = 100 * q::kVcdSectorBytes;  // 233,600
 constexpr std::uint32_t kClockPerSecond = 90000;
 // The bit rate field counts units of 400 bit/s; a Video CD stays below this.

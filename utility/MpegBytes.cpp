@@ -33,7 +33,8 @@ bool IsPackHeader(const std::uint8_t* bytes, std::size_t length) {
 }
 
 std::uint32_t PackClock(const std::uint8_t* b) {
-  return (static_cast<std::uint32_t>(b[4] & 0x06) << 29) | (static_cast<std::uint32_t>(b[5]) << 22) |
+  return (static_cast<std::uint32_t>(b[4] & 0x06) << 29) |
+         (static_cast<std::uint32_t>(b[5]) << 22) |
          (static_cast<std::uint32_t>(b[6] & 0xFE) << 14) | (static_cast<std::uint32_t>(b[7]) << 7) |
          (static_cast<std::uint32_t>(b[8]) >> 1);
 }

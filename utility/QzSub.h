@@ -357,9 +357,9 @@ QZSUB_API int32_t InvokeShellProperties(const char* path);
  * clock went backwards); the track's size in 2336-byte sectors including the
  * 85 empty sectors around the data (at most INT32_MAX). Result 1 accepted,
  * 0 not, -1 the file cannot be opened (no output is written). */
-QZSUB_API int32_t AnalyzeMpeg(const char* path, int32_t* isVideoCd, int32_t* width,
-                              int32_t* height, int32_t* aspect, int32_t* frameRate,
-                              int32_t* bitRate, int32_t* duration, int32_t* sectors);
+QZSUB_API int32_t AnalyzeMpeg(const char* path, int32_t* isVideoCd, int32_t* width, int32_t* height,
+                              int32_t* aspect, int32_t* frameRate, int32_t* bitRate,
+                              int32_t* duration, int32_t* sectors);
 
 /* Prepares the files a Video CD is recorded from. templateSize 0: vcdTemplate
  * is the path of the template (read whole, the file is not changed); else it

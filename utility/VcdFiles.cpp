@@ -7,15 +7,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/uio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdint>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -161,7 +160,8 @@ bool ReadScattered(int fd, std::vector<iovec>& pieces) {
 bool CopyPlainStream(int input, std::uint64_t size, int k, TrackWriter& writer, EventPump& pump) {
   std::vector<iovec> pieces;
   for (std::uint64_t left = size / q::kMpegPieceBytes; left > 0;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, kSectorsPerWrite));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, kSectorsPerWrite));
     std::uint8_t* sectors = writer.Take(count);
     pieces.clear();
     for (std::size_t i = 0; i < count; ++i)
@@ -192,7 +192,8 @@ bool CopyRiffSectors(int input, std::uint64_t size, TrackWriter& writer, EventPu
   std::uint8_t headers[kSectorsPerWrite][q::kRawSectorHeaderBytes];
   std::vector<iovec> pieces;
   for (std::uint64_t left = data / q::kRawSectorBytes; left > 0;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, kSectorsPerWrite));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, kSectorsPerWrite));
     std::uint8_t* sectors = writer.Take(count);
     pieces.clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -264,7 +265,7 @@ std::uint8_t QuarterHours(const std::tm& local) {
 }
 
 std::tm LocalTime(std::time_t time) {
-  std::tm local {};
+  std::tm local{};
   localtime_r(&time, &local);
   return local;
 }
@@ -273,7 +274,8 @@ void PatchTrackRecord(std::uint8_t* record, int k, std::uint32_t start, const Tr
   Both32(record + vcd::kRecordExtent, start);
   // A size past what 32 bits hold stays at the largest.
   const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(0, track.sectors - 10)) * 2048u;
-  Both32(record + vcd::kRecordSize, static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX)));
+  Both32(record + vcd::kRecordSize,
+         static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX)));
   const std::tm local = LocalTime(track.written);
   const int date[6] = {local.tm_year, local.tm_mon + 1, local.tm_mday,
                        local.tm_hour, local.tm_min,     local.tm_sec};

@@ -139,10 +139,10 @@ void WritePrimaryDescriptor(Image& image) {
   Le32(d + 140, kPathTableL);
   Be32(d + 148, kPathTableM);
   WriteRootDirectoryRecord(d + 156);
-  Text(d + 190, "", 128);  // volume set
-  Text(d + 318, "", 128);  // publisher
-  Text(d + 446, "", 128);  // data preparer
-  Text(d + 574, "", 128);  // application
+  Text(d + 190, "", 128);     // volume set
+  Text(d + 318, "", 128);     // publisher
+  Text(d + 446, "", 128);     // data preparer
+  Text(d + 574, "", 128);     // application
   Text(d + 702, "", 37 * 3);  // copyright, abstract and bibliographic files
   for (int date = 0; date < kDescriptorDates; ++date) {
     std::memset(d + 813 + date * kDateBytes, '0', 16);
@@ -181,11 +181,11 @@ void WriteInfoFile(Image& image) {
   Subheader(image, kInfoFile, kData | kEndOfRecord | kEndOfFile);
   std::uint8_t* d = Data(image, kInfoFile);
   std::memcpy(d, "VIDEO_CD", 8);
-  d[8] = 2;  // version
-  d[9] = 0;  // system profile
+  d[8] = 2;              // version
+  d[9] = 0;              // system profile
   Text(d + 10, "", 16);  // album
-  Be16(d + 26, 1);  // volumes in the album
-  Be16(d + 28, 1);  // this volume
+  Be16(d + 26, 1);       // volumes in the album
+  Be16(d + 28, 1);       // this volume
   // No playback control: the list of play sequences is empty.
   Be32(d + 44, 0);
   d[51] = 8;  // offset multiplier of the play sequence list
@@ -216,11 +216,12 @@ std::vector<std::uint8_t> BuildVcdTemplate() {
   const std::uint16_t mpegAttributes =
       static_cast<std::uint16_t>(kMpegFileAttributes[0] << 8 | kMpegFileAttributes[1]);
   for (int track = 1; track <= kMaxTracks; ++track)
-    tracks.push_back({TrackFileName(track), 0, 0, false, mpegAttributes,
-                      static_cast<std::uint8_t>(track)});
+    tracks.push_back(
+        {TrackFileName(track), 0, 0, false, mpegAttributes, static_cast<std::uint8_t>(track)});
   WriteFolder(image, kMpegFolder, tracks);
   WriteFolder(image, kVcdFolder,
-              {Folder(std::string(1, '\0'), kVcdFolder), Folder(std::string(1, '\1'), kRootFolder),
+              {Folder(std::string(1, '\0'), kVcdFolder),
+               Folder(std::string(1, '\1'), kRootFolder),
                {"ENTRIES.VCD;1", kEntriesFile, kBlockBytes, false, kForm1FileAttributes, 0},
                {"INFO.VCD;1", kInfoFile, kBlockBytes, false, kForm1FileAttributes, 0}});
   WriteInfoFile(image);

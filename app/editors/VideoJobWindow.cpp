@@ -37,8 +37,8 @@ JobWindowTraits VideoTraits() {
   traits.windowName = "frmJobVideo";
   // The Video CD window's job icon is empty and does nothing.
   traits.iconOpensStarter = false;
-  traits.editButtons = {"btbAdd",    "btbAddFinder", "btbUp",    "btbDown",   "btbDelete",
-                        "btbSepOptions", "btbSep1", "btbImage", "btbRefresh"};
+  traits.editButtons = {"btbAdd",        "btbAddFinder", "btbUp",    "btbDown",   "btbDelete",
+                        "btbSepOptions", "btbSep1",      "btbImage", "btbRefresh"};
   return traits;
 }
 
@@ -114,8 +114,9 @@ std::int32_t frmJobVideo::UpdateTrackList(int first, int last) {
                                             : FormatSectorsAsTime(track.VcdDuration, sectors)));
     row->setText(kVideoColumnSize, Text(FormatSectorsAsSize(track.Length, false, sectors)));
   }
-  // What the disc takes: the tracks with the template before them and the gaps between.
-  const std::int32_t total = VideoCdDiscSectors(TemplateSectors(), tracks, count);
+  // What the disc takes: the tracks with the template before them and the
+  // gaps between; an empty list takes nothing yet.
+  const std::int32_t total = count == 0 ? 0 : VideoCdDiscSectors(TemplateSectors(), tracks, count);
   ShowEndRow(count);
   ShowTotal(count, total, FormatSectorsAsSize(total, false, sectors));
   return missing ? -1 : total;

@@ -13,7 +13,12 @@
 namespace velto {
 
 // The track list's columns.
-enum VideoListColumn { kVideoColumnTrack = 0, kVideoColumnType, kVideoColumnLength, kVideoColumnSize };
+enum VideoListColumn {
+  kVideoColumnTrack = 0,
+  kVideoColumnType,
+  kVideoColumnLength,
+  kVideoColumnSize
+};
 
 class frmJobVideo : public TrackListJobWindow {
   Q_OBJECT

@@ -349,8 +349,8 @@ Check CheckAudioJob(int slot) {
 std::int64_t VideoCdTempNeedKB(int slot) {
   const JobRecord& record = RecordOf(slot);
   std::error_code error;
-  std::int64_t bytes = static_cast<std::int64_t>(
-      std::filesystem::file_size(VideoCdTemplatePath(), error));
+  std::int64_t bytes =
+      static_cast<std::int64_t>(std::filesystem::file_size(VideoCdTemplatePath(), error));
   if (error) bytes = 0;
   for (int i = 0; i < record.TrackCount && i < kMaxVideoCdTracks; ++i)
     bytes += static_cast<std::int64_t>(record.Tracks[static_cast<std::size_t>(i)].Length) * 2336;
@@ -371,9 +371,10 @@ Check CheckVideoCdJob(int slot) {
   }
   std::error_code error;
   if (!std::filesystem::is_regular_file(VideoCdTemplatePath(), error)) {
-    Tell(FormatText("Fout tijdens openen van het bestand '%1'. Probeer de toepassing opnieuw te "
-                    "installeren.",
-                    VideoCdTemplatePath()));
+    Tell(
+        FormatText("Fout tijdens openen van het bestand '%1'. Probeer de toepassing opnieuw te "
+                   "installeren.",
+                   VideoCdTemplatePath()));
     return Check::Stop;
   }
   // The conversion lets window messages run: the job's commands and window

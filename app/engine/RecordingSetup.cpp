@@ -511,8 +511,8 @@ bool StartAudioWrite(int slot, qz::QzEngineClient& engine, const std::vector<std
 
 // The patched template as track 1, then one track per MPEG file, each a mode
 // 2 track of 2336-byte sectors after a pregap of 150.
-bool StartVideoCdWrite(int slot, qz::QzEngineClient& engine,
-                       const std::vector<std::int32_t>& units, std::int32_t speed) {
+bool StartVideoCdWrite(int slot, qz::QzEngineClient& engine, const std::vector<std::int32_t>& units,
+                       std::int32_t speed) {
   const std::int32_t handle = Jobs().RunState(slot).EngineHandle;
   if (!CheckEngineResult(DiscInUnit(engine, handle, FirstUnit(units), 0).result, slot))
     return false;

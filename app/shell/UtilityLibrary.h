@@ -74,8 +74,8 @@ class QWidget;
   X(SetLVItemText)              \
   X(RemoveLVFocus)              \
   X(GetHDrop)                   \
-  X(InvokeShellProperties)     \
-  X(AnalyzeMpeg)               \
+  X(InvokeShellProperties)      \
+  X(AnalyzeMpeg)                \
   X(PrepareVcdFiles)
 
 namespace velto {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 

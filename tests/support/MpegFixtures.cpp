@@ -115,8 +115,10 @@ void DrawPicture(AVFrame* frame, int index) {
   }
   for (int y = 0; y < frame->height / 2; ++y) {
     for (int x = 0; x < frame->width / 2; ++x) {
-      frame->data[1][y * frame->linesize[1] + x] = static_cast<std::uint8_t>(128 + (y + index) % 64);
-      frame->data[2][y * frame->linesize[2] + x] = static_cast<std::uint8_t>(128 - (x + index) % 64);
+      frame->data[1][y * frame->linesize[1] + x] =
+          static_cast<std::uint8_t>(128 + (y + index) % 64);
+      frame->data[2][y * frame->linesize[2] + x] =
+          static_cast<std::uint8_t>(128 - (x + index) % 64);
     }
   }
   frame->pts = index;
@@ -176,8 +178,8 @@ bool WriteVcdStream(const std::string& path, const MpegPicture& picture, std::st
   if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Fail(error, "cannot open");
   if (avformat_write_header(format, nullptr) < 0) return Fail(error, "header refused");
 
-  const auto frames = static_cast<int>(std::lround(picture.seconds * picture.rateNumerator /
-                                                   picture.rateDenominator));
+  const auto frames = static_cast<int>(
+      std::lround(picture.seconds * picture.rateNumerator / picture.rateDenominator));
   const auto samples = static_cast<std::int64_t>(picture.seconds * kAudioRate);
   int frame = 0;
   std::int64_t sample = 0;
@@ -267,7 +269,7 @@ bool ReadVideoFacts(const std::string& path, VideoFacts& facts) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
   std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closer(&format,
-                                                                         avformat_close_input);
+                                                                        avformat_close_input);
   if (avformat_find_stream_info(format, nullptr) < 0) return false;
   const AVCodec* codec = nullptr;
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);

@@ -188,8 +188,7 @@ TEST(AnalyzeMpeg, HeadersCutByTheExaminedRangeAreNotRead) {
 TEST(AnalyzeMpeg, SizesPastFourGibibytesCountWhole) {
   TempFolder folder;
   const std::int64_t fiveGiB = 5LL << 30;
-  const Analysis a =
-      Analyze(SparseFile(folder, "big.mpg", PackHeader(0) + kNtscHeader, fiveGiB));
+  const Analysis a = Analyze(SparseFile(folder, "big.mpg", PackHeader(0) + kNtscHeader, fiveGiB));
   EXPECT_EQ(1, a.result);
   EXPECT_EQ(static_cast<std::int32_t>(fiveGiB / 2324 + 85), a.sectors);
 }

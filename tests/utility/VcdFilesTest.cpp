@@ -68,7 +68,8 @@ std::string RiffFile(int sectors) {
   std::string file = velto::testing::RiffCdxaHeader(static_cast<std::uint32_t>(sectors));
   for (int i = 0; i < sectors; ++i) {
     std::string raw(2352, '\0');
-    for (std::size_t j = 0; j < raw.size(); ++j) raw[j] = static_cast<char>((i * 13 + j * 5) & 0xFF);
+    for (std::size_t j = 0; j < raw.size(); ++j)
+      raw[j] = static_cast<char>((i * 13 + j * 5) & 0xFF);
     std::memcpy(&raw[24], "\0\0\x01\xBA", 4);
     file += raw;
   }
@@ -111,7 +112,9 @@ protected:
                            Lines(sources).c_str(), Lines(outputs).c_str());
   }
 
-  bool Exists(const std::string& name) const { return ::access(folder_.File(name).c_str(), F_OK) == 0; }
+  bool Exists(const std::string& name) const {
+    return ::access(folder_.File(name).c_str(), F_OK) == 0;
+  }
 
   TempFolder folder_;
   std::string plain_;
@@ -228,9 +231,8 @@ TEST_F(PrepareVcdFilesTest, TheFirstFailureEndsTheWorkAndTheTemplateIsNotWritten
   EXPECT_EQ(-201, Prepare({text, plain_}));
   EXPECT_EQ(-203, Prepare({plain_, riff_, text}));
   EXPECT_FALSE(Exists("T1.tmp"));
-  EXPECT_EQ(-302, Prepare({plain_, riff_},
-                          {folder_.File("T1.tmp"), folder_.File("T2.tmp"),
-                           folder_.File("no-folder/T3.tmp")}));
+  EXPECT_EQ(-302, Prepare({plain_, riff_}, {folder_.File("T1.tmp"), folder_.File("T2.tmp"),
+                                            folder_.File("no-folder/T3.tmp")}));
   EXPECT_EQ(-300, Prepare({plain_}, {folder_.File("no-folder/T1.tmp"), folder_.File("T2.tmp")}));
   EXPECT_FALSE(Exists("T1.tmp"));
 }
@@ -292,7 +294,7 @@ TEST_P(VcdDatesTest, RecordDateIsTheLastChangeWithTheOffsetInForce) {
   const struct timeval times[2] = {{moment, 0}, {moment, 0}};
   ASSERT_EQ(0, ::utimes(plain_.c_str(), times));
   ASSERT_EQ(1, Prepare({plain_}));
-  std::tm local {};
+  std::tm local{};
   localtime_r(&moment, &local);
   const std::string date = image_.substr(49160 + 18, 7);
   EXPECT_EQ(local.tm_year, date[0]);
@@ -304,7 +306,7 @@ TEST_P(VcdDatesTest, RecordDateIsTheLastChangeWithTheOffsetInForce) {
   EXPECT_EQ(local.tm_gmtoff / 900, static_cast<std::int8_t>(date[6]));
   EXPECT_EQ(local.tm_isdst ? 8 : 4, date[6]);
 
-  std::tm now {};
+  std::tm now{};
   const std::time_t clock = std::time(nullptr);
   localtime_r(&clock, &now);
   const std::string created = image_.substr(38197, 17);

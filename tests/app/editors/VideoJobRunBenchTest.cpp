@@ -9,17 +9,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <cstdio>
 #include <filesystem>
@@ -205,8 +205,8 @@ protected:
   }
 
   std::string TrackData(const bench::Disc& disc, int track) {
-    return ReadWholeFile(
-        bench::Bench(benchFolder_).TrackPath(disc.id, disc.tracks[static_cast<std::size_t>(track)]));
+    return ReadWholeFile(bench::Bench(benchFolder_)
+                             .TrackPath(disc.id, disc.tracks[static_cast<std::size_t>(track)]));
   }
 
   std::vector<std::string> TempTrackFiles(int slot) {
@@ -273,7 +273,8 @@ TEST_F(VideoJobsRunOnTheBench, TheOperatorMakesAVideoCdAndTwoRecordersWriteIt) {
   for (int i = 0; i < 2; ++i) {
     const TrackEntry& track = record.Tracks[static_cast<std::size_t>(i)];
     EXPECT_EQ(track.Description, "Track van video-CD");
-    EXPECT_EQ(track.Length, static_cast<std::int32_t>(fs::file_size(track.SourcePath) / kPiece + 85));
+    EXPECT_EQ(track.Length,
+              static_cast<std::int32_t>(fs::file_size(track.SourcePath) / kPiece + 85));
     EXPECT_GE(track.VcdDuration, 9 * 75);
     EXPECT_FALSE(list->topLevelItem(i)->text(kVideoColumnLength).isEmpty());
   }
@@ -283,19 +284,18 @@ TEST_F(VideoJobsRunOnTheBench, TheOperatorMakesAVideoCdAndTwoRecordersWriteIt) {
   Click(window, "btbGo");
   EXPECT_EQ(RunUntilEnded(slot), JobRunStateCode::Succeeded)
       << window.lblStatus()->text().toStdString();
-  EXPECT_EQ(window.lblGoStatus()->text().toStdString().find("Met succes voltooid") !=
-                std::string::npos ||
-                window.lblStatus()->text().toStdString().find("Met succes voltooid") !=
-                    std::string::npos,
-            true);
+  EXPECT_EQ(
+      window.lblGoStatus()->text().toStdString().find("Met succes voltooid") != std::string::npos ||
+          window.lblStatus()->text().toStdString().find("Met succes voltooid") != std::string::npos,
+      true);
   EXPECT_TRUE(TempTrackFiles(slot).empty()) << "the track files are gone";
 
   // The files the job recorded, made again beside the test.
   testing::TempFolder again;
   std::string templatePath = VideoCdTemplatePath();
   const std::string sources = ntsc + "\r\n" + film + "\r\n";
-  const std::string targets = again.File("T1") + "\r\n" + again.File("T2") + "\r\n" +
-                              again.File("T3") + "\r\n";
+  const std::string targets =
+      again.File("T1") + "\r\n" + again.File("T2") + "\r\n" + again.File("T3") + "\r\n";
   ASSERT_EQ(PrepareVcdFiles(templatePath.data(), 0, sources.c_str(), targets.c_str()), 1);
 
   const std::vector<bench::Disc> discs = RecordedDiscs();
@@ -398,6 +398,7 @@ TEST_F(VideoJobsRunOnTheBench, FilesComeFromTheFinderAndFromADropOntoTheList) {
   const std::string dropped = Stream("dropped.mpg", testing::PalPicture(0.5));
   auto& window = OpenVideoJob();
   const JobRecord& record = Jobs().Record(window.Slot());
+  EXPECT_EQ(window.UpdateTrackList(1, 32), 0) << "an empty list takes no room on the disc";
   std::vector<int> kinds;
   JobWindowServices().findFiles = [&](int kind) {
     kinds.push_back(kind);

@@ -438,11 +438,10 @@ TEST_F(ProgramOnTheBench, AStepNotBuiltYetSaysSoAndEndsItsAction) {
     const char* part;
     std::function<bool()> run;  // true when the action goes on
   };
-  const Pending pending[] = {
-      {"De Disc Face-editor", [&] {
-         program.Commands().openDiscFace("/jobs/face.qzf");
-         return false;
-       }}};
+  const Pending pending[] = {{"De Disc Face-editor", [&] {
+                                program.Commands().openDiscFace("/jobs/face.qzf");
+                                return false;
+                              }}};
   for (const Pending& step : pending) {
     SCOPED_TRACE(step.part);
     const std::string notice = std::string(step.part) + " is in deze versie nog niet beschikbaar.";

@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     fs::remove(folder + "/copy.mpg");
     ticks = 0;
     start = Clock::now();
-    const std::int32_t result = PrepareVcdFiles(templatePath.data(), 0, (stream + "\r\n").c_str(),
-                                                outputs.c_str());
+    const std::int32_t result =
+        PrepareVcdFiles(templatePath.data(), 0, (stream + "\r\n").c_str(), outputs.c_str());
     prepareMs = std::min(prepareMs, Milliseconds(start));
     if (result != 1) std::fprintf(stderr, "PrepareVcdFiles: %d\n", result);
     fs::remove(folder + "/T2.tmp");

@@ -86,9 +86,8 @@ protected:
 
   std::string DiscId(int unit) {
     std::string id;
-    EXPECT_TRUE(Bench().Update([&](bench::BenchState& state) {
-      id = bench::FindUnit(state, unit)->tray.disc;
-    }));
+    EXPECT_TRUE(Bench().Update(
+        [&](bench::BenchState& state) { id = bench::FindUnit(state, unit)->tray.disc; }));
     return id;
   }
 
