@@ -18,6 +18,10 @@
 #include "app/engine/JobSlots.h"
 #include "app/engine/RecordingSetup.h"
 #include "app/shell/AboutWindow.h"
+#include "app/shell/ListViewStyle.h"
+#include "app/tools/DiscExplorer.h"
+#include "app/tools/DriveSupportWindow.h"
+#include "app/tools/DrivesSettingDialogs.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/EditionConfig.h"
 #include "app/shell/EngineStart.h"
@@ -40,12 +44,6 @@ constexpr std::int32_t kPostGapBlockSize = 2048;
 constexpr int kComponentsPanel = 4;
 constexpr int kAutoInsertPanel = 5;
 constexpr char kSupportReportProgram[] = "Diagpack";
-
-// The commands whose windows and programs come with other parts of the
-// program: the drive tuning.
-const char* const kAwaitingTheirWindow[] = {
-    "mnuToolsDrivesSetting",
-};
 
 frmMain* Main() { return AttachedMainWindow(); }
 
@@ -137,10 +135,21 @@ void ConnectHelpMenu(frmMain& main) {
           [] { AboutCommand(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier); });
 }
 
+// The program's own windows; tests put theirs in place.
+ToolsCommandHooks ProgramToolWindows() {
+  ToolsCommandHooks hooks;
+  hooks.showDrivesSetting = ShowDrivesSetting;
+  hooks.showDriveSupport = [](frmMain& main) {
+    ShowDriveSupport(ProgramEngine(), HasGridLines(main.lvwJobs), &main);
+  };
+  hooks.openDiscExplorer = OpenDiscExplorer;
+  return hooks;
+}
+
 }  // namespace
 
 ToolsCommandHooks& ToolsCommandExecutionHooks() {
-  static ToolsCommandHooks hooks;
+  static ToolsCommandHooks hooks = ProgramToolWindows();
   return hooks;
 }
 
@@ -233,10 +242,6 @@ void ConnectToolsAndHelpCommands(frmMain& main) {
   ConnectTapeCommands(main);
   ConnectOptions(main);
   main.Hooks().statusPanelDoubleClicked = StatusPanelDoubleClick;
-  std::set<std::string>& awaiting = CommandsAwaitingTheirWindow();
-  awaiting.insert(std::begin(kAwaitingTheirWindow), std::end(kAwaitingTheirWindow));
-  // The drive tuning opens once its window is there.
-  if (ToolsCommandExecutionHooks().showDrivesSetting) awaiting.erase("mnuToolsDrivesSetting");
   KeepCommandsAwaitingTheirWindowDisabled();
 }
 

@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -47,6 +48,9 @@
 #include "app/engine/Robotics.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
+#include "app/tools/DriveSupportWindow.h"
+#include "app/tools/DrivesSettingDialogs.h"
+#include "platform/win/Registry.h"
 #include "app/shell/EditionConfig.h"
 #include "app/shell/LogFile.h"
 #include "app/shell/LogWindow.h"
@@ -528,6 +532,7 @@ TEST_F(ProgramInUsersHands, ThePostGapCheckRepairsAnImageOnceAndNeverOneAStarted
 TEST_F(ProgramInUsersHands, TheDriveTuningIsRefusedWhileAJobWaitsInTheQueue) {
   frmMain& main = StartProgram();
   int shown = 0;
+  const auto programsOwn = ToolsCommandExecutionHooks().showDrivesSetting;
   ToolsCommandExecutionHooks().showDrivesSetting = [&shown](frmMain&) { ++shown; };
   main.Action("mnuNewJob", NewJobIndexOfKind(JobKindImage))->trigger();
   LetEventsRun();
@@ -542,8 +547,38 @@ TEST_F(ProgramInUsersHands, TheDriveTuningIsRefusedWhileAJobWaitsInTheQueue) {
   // The auto-insert panel of the status bar runs the same command.
   StatusPanelDoubleClick(5);
   EXPECT_EQ(shown, 2);
-  ToolsCommandExecutionHooks().showDrivesSetting = nullptr;
+  ToolsCommandExecutionHooks().showDrivesSetting = programsOwn;
   main.Action("mnuWindowCloseAll")->trigger();
+}
+
+TEST_F(ProgramInUsersHands, TheDriveTuningSwitchesAutoInsertAndOffersTheRestart) {
+  frmMain& main = StartProgram();
+  win::HKEY service = 0;
+  ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE,
+                                "SYSTEM\\CurrentControlSet\\Services\\Cdrom", &service),
+            win::ERROR_SUCCESS);
+  const std::uint32_t on = 1;
+  win::RegSetValueEx(service, "Autorun", win::REG_DWORD, &on, sizeof on);
+  testing::OnNextModal<frmDrivesSettingNT>([](frmDrivesSettingNT& dialog) {
+    QTest::mouseClick(dialog.optOff, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnRestart, Qt::LeftButton);
+  });
+  answers_.ExpectMessage("opnieuw wilt opstarten", 0).ExpectMessage("Start de computer opnieuw op",
+                                                                    0);
+  main.Action("mnuToolsDrivesSetting")->trigger();
+  std::uint32_t autorun = 99, size = sizeof autorun;
+  win::RegQueryValueEx(service, "Autorun", nullptr, &autorun, &size);
+  EXPECT_EQ(autorun, 0u);
+  win::RegCloseKey(service);
+
+  // The about command with Ctrl held shows the engine's supported drives.
+  testing::OnNextModal<frmDriveSupport>([](frmDriveSupport& window) {
+    ASSERT_TRUE(testing::RunEventsUntil([&] { return window.lblTotal->isVisible(); }));
+    EXPECT_GT(window.lvwDrives->topLevelItemCount(), 0);
+    QTest::mouseClick(window.btnOK, Qt::LeftButton);
+  });
+  AboutCommand(true);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // ---- Every command of a fresh program ----------------------------------------
@@ -734,6 +769,12 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
       {"mnuDriveDiscInfo(0)", explorerOpened(0)},
       {"mnuDriveDiscInfo(1)", explorerOpened(1)},
       {"mnuDriveDiscInfo(2)", explorerOpened(2)},
+      {"mnuToolsDrivesSetting",
+       [](frmMain& window) -> std::string {
+         return ModalWindowOf(*window.Action("mnuToolsDrivesSetting")) == "frmDrivesSettingNT"
+                    ? ""
+                    : "no drive tuning";
+       }},
       {"mnuHelpAbout",
        [](frmMain& window) -> std::string {
          return ModalWindowOf(*window.Action("mnuHelpAbout")) == "frmAbout" ? "" : "no about window";

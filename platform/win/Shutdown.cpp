@@ -1,0 +1,7 @@
+#include "Shutdown.h"
+
+namespace velto::win {
+
+bool ExitWindowsEx(std::uint32_t) { return false; }
+
+}  // namespace velto::win
