@@ -61,7 +61,8 @@ double RunJob(const std::string& folder, double scale) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder + "/home");
   ::setenv("VELTODVD_HOME", (folder + "/home").c_str(), 1);
-  ::setenv("VELTODVD_BENCH", (folder + "/bench").c_str(), 1);
+  // A bench inside the data folder comes with the module INI that names the recorders.
+  ::setenv("VELTODVD_BENCH", (folder + "/home/bench").c_str(), 1);
   ::setenv("VELTODVD_TIME_SCALE", std::to_string(scale).c_str(), 1);
   SetTimeScaleForTesting(scale);
   robo::ResetModuleForTesting();
