@@ -185,14 +185,16 @@ protected:
     return out;
   }
 
-  // The error dialog a test left up closes with the module's end, before the next test.
-  struct ClosesErrorDialog {
-    ~ClosesErrorDialog() {
-      robo::M().stop = true;
+  FakeAccessory accessory;
+  // The module ends (its worker joined) while the fake accessory is still
+  // there, and the error dialog a test left up closes before the next test.
+  struct EndsFirst {
+    ~EndsFirst() {
+      char state[23];
+      QzRobo_End(state);
       RunEventsUntil([] { return !robo::AccessoryErrorShown(); });
     }
-  } closesErrorDialog;
-  FakeAccessory accessory;
+  } endsFirst;
 };
 
 TEST_F(AccessorySession, InitFindsTheAccessoryAndRejectsIntoTheLeftBin) {
