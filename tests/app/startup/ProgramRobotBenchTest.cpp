@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "BenchDiscs.h"
@@ -70,6 +71,7 @@ protected:
     Settings().CheckReadSpeed = 0;
   }
   void TearDown() override {
+    if (HasFailure()) ShowWhatTheRobotDid();
     if (program.MainWindow() && CountActiveJobs() == 0) {
       EXPECT_TRUE(program.QueryUnload());
       program.Unload();
@@ -77,6 +79,24 @@ protected:
     ::unsetenv("VELTODVD_BENCH");
     ::unsetenv("VELTODVD_TIME_SCALE");
     SetTimeScaleForTesting(-1);
+  }
+
+  // A failed run leaves the module's debug logs and the robot's state in the
+  // test's output: the data folder goes with the test.
+  void ShowWhatTheRobotDid() {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data.Folder().Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("_DEBUG.dbg") == std::string::npos) continue;
+      const std::string log = data.Folder().Read(name);
+      constexpr std::size_t kTail = 60000;
+      std::cout << "---- " << name << " (end) ----\n"
+                << (log.size() > kTail ? log.substr(log.size() - kTail) : log) << "\n";
+    }
+    bench::Bench().Update([](bench::BenchState& state) {
+      for (const bench::Robot& robot : state.robots)
+        std::cout << bench::DescribeRobot(state, robot, Clock::Instance().NowMs());
+    });
   }
 
   frmMain& Main() { return *program.MainWindow(); }
