@@ -189,6 +189,7 @@ struct Module {
   std::vector<std::string> pendingLabels;  // one per queued print, in order
   std::vector<int> pendingDiscNumbers;
   std::int64_t printStartMs = 0;
+  int printEndChecks = 0;  // the worker's looks for the end of the print since it started
   std::atomic<bool> printThreadRunning{false};
   std::atomic<bool> printThreadFinished{true};
   std::thread printThread;

@@ -398,14 +398,15 @@ namespace {
 int WaitForReadyUnit() {
   Module& m = M();
   const std::string printer = RobotPrinter();
-  std::int64_t timer = NowMs();
+  // The timer counts passes of a second since it was started.
+  int timer = 0;
   UnitStatus status;
-  for (;;) {
+  for (;; ++timer) {
     if (m.stop) return 2;
     const bool answered = QueryUnitStatus(printer, status, false);
     Reply reply = Reply::None;
     if (!answered) {
-      if (!Elapsed(timer, 10000)) {
+      if (timer < Looks(10000, 1000)) {
         Pause(1000);
         continue;
       }
@@ -448,7 +449,7 @@ int WaitForReadyUnit() {
         if (reply != Reply::Retry) Log("PRE-EXISTING ROBOTIC ERROR");
       }
     } else {
-      if (!Elapsed(timer, 30000)) {
+      if (timer < Looks(30000, 1000)) {
         Pause(1000);
         continue;
       }
@@ -456,7 +457,7 @@ int WaitForReadyUnit() {
       reply = ShowRoboMessage(status.state == 'B' ? 127 : 136, Buttons::RetryCancel);
     }
     if (reply != Reply::Retry) return 2;
-    timer = NowMs();
+    timer = -1;
     Pause(1000);
   }
 }

@@ -28,7 +28,10 @@ namespace {
 constexpr const char* kRejectColor = "RejectColor";
 constexpr const char* kRejectBlack = "RejectBlack";
 constexpr std::size_t kCopyBlock = 4096;
+// The operator hears of a print that has not ended after 5 minutes of the
+// worker's checks, one each cycle of 500 ms.
 constexpr double kPrintTimeoutMs = 300000;
+constexpr double kWorkerCycleMs = 500;
 
 std::string LastComponent(const std::string& path) {
   const auto slash = path.find_last_of("/\\");
@@ -178,6 +181,7 @@ void StartPrintThread(const std::string& path) {
   m.printThreadRunning = true;
   m.printThreadFinished = false;
   m.printStartMs = NowMs();
+  m.printEndChecks = 0;
   m.printThread = std::thread(SendPrintThread, path);
 }
 
@@ -280,17 +284,14 @@ void RunPrintStep(bool reject, const UnitStatus& status) {
 
 bool CheckEndOfPrinting(const UnitStatus& status) {
   Module& m = M();
-  std::int64_t started;
+  bool late;
   {
     std::lock_guard guard(m.lock);
-    started = m.printStartMs;
+    late = ++m.printEndChecks >= Looks(kPrintTimeoutMs, kWorkerCycleMs);
+    if (late) m.printEndChecks = 0;
   }
-  if (Elapsed(started, kPrintTimeoutMs)) {
+  if (late) {
     Log("CheckEndOfPrinting() timed out...");
-    {
-      std::lock_guard guard(m.lock);
-      m.printStartMs = NowMs();
-    }
     ShowRoboMessage(186);
     return false;
   }

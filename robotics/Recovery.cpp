@@ -331,11 +331,11 @@ bool CheckSystemErrors(const UnitStatus& status, bool& check, QueueId from) {
 void KillError(UnitStatus& status) {
   Log("->KillError()");
   const std::string printer = RobotPrinter();
-  const std::int64_t start = NowMs();
-  for (;;) {
+  constexpr double kPollMs = 200;
+  for (int look = 0, looks = Looks(10000, kPollMs);; ++look) {
     if (status.state == 'I' && status.error) SendOpcode(printer, robot::kOpClearError);
     if (QueryUnitStatus(printer, status, false) && status.IdleWithoutError()) break;
-    if (Elapsed(start, 10000) || !Pause(200)) break;
+    if (look >= looks || !Pause(kPollMs)) break;
   }
   Log("<-KillError() exiting");
 }
@@ -349,8 +349,7 @@ bool WaitIdle(UnitStatus& status, double limitMs) {
 void MovePrinterTray(char target, UnitStatus& status) {
   Log("MovePrinterTray '%c'", target);
   const std::string printer = RobotPrinter();
-  const std::int64_t start = NowMs();
-  while (!Elapsed(start, 30000)) {
+  for (int look = 0, looks = Looks(30000, kPrinterTrayPollMs); look < looks; ++look) {
     if (QueryUnitStatus(printer, status, false) && status.Idle()) {
       if (status.tray == target || (target == 'I' && status.tray == 'D')) {
         Log("Printer tray is in the proper position.");

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -38,12 +39,16 @@ bool Pause(double nominalMs) {
   }
 }
 
+int Looks(double limitMs, double pollMs) {
+  return pollMs > 0 ? static_cast<int>(std::ceil(limitMs / pollMs)) : 1;
+}
+
 bool PauseUntil(const std::function<bool()>& done, double pollMs, double limitMs) {
-  const std::int64_t start = NowMs();
-  for (;;) {
+  const int looks = limitMs < 0 ? -1 : Looks(limitMs, pollMs);
+  for (int look = 0;; ++look) {
     if (done()) return true;
     if (M().stop) return false;
-    if (limitMs >= 0 && Elapsed(start, limitMs)) return false;
+    if (looks >= 0 && look >= looks) return false;
     if (!Pause(pollMs)) return false;
   }
 }

@@ -16,9 +16,14 @@ bool Elapsed(std::int64_t startMs, double nominalMs);
 
 // Waits a nominal duration; false when the stop flag ended the wait.
 bool Pause(double nominalMs);
+// A bounded wait of the module is a number of looks, one every poll period:
+// "every 500 ms for at most 30 s" is 60 looks. A process the machine holds
+// back loses no look, so a loaded machine never cuts a wait short.
+int Looks(double limitMs, double pollMs);
+
 // Waits until done() holds, asking every pollMs (nominal), at most limitMs
-// (nominal; negative: no limit). False when the limit passed or the stop
-// flag was set first.
+// (nominal, counted in looks; negative: no limit). False when the limit
+// passed or the stop flag was set first.
 bool PauseUntil(const std::function<bool()>& done, double pollMs, double limitMs = -1);
 
 // Waits until done() holds or NowMs() reaches the deadline, not ended by

@@ -210,11 +210,13 @@ TEST_F(RoboSession, PrintEndsWhenTheTrayComesOutOrIsInEmptyAfterThePrint) {
 TEST_F(RoboSession, APrintThatNeverEndsIsReportedEveryFiveMinutesWhateverTheTray) {
   ASSERT_GT(Start(), 0);
   ScriptedAnswers answers;
-  answers.ExpectMessage("Timed out waiting for printing to finish.", 0);
-  robo::M().printStartMs = Clock::Instance().NowMs() - ScaledMs(300001) - 1;
   robo::M().printThreadFinished = false;
   robo::UnitStatus status;
   status.tray = 'I';
+  // The worker looks once a cycle of 500 ms: the 600th look is 5 minutes on.
+  robo::M().printEndChecks = 598;
+  EXPECT_FALSE(robo::CheckEndOfPrinting(status)) << "not yet late";
+  answers.ExpectMessage("Timed out waiting for printing to finish.", 0);
   EXPECT_FALSE(robo::CheckEndOfPrinting(status));
 }
 

@@ -132,11 +132,26 @@ TEST_F(CheckSystemErrorsTest, ArmErrorAsksWithTheMessageOfWhereTheDiscWent) {
 TEST_F(CheckSystemErrorsTest, KillErrorGivesUpAfterTenSeconds) {
   robot.OnCommand([](FakeRobotState& s, std::uint8_t op) { s.lastOpcode = op; });
   robo::UnitStatus status = Status(0x80, 0x83);
-  const std::int64_t start = Clock::Instance().NowMs();
   robo::KillError(status);
-  EXPECT_GE(Clock::Instance().NowMs() - start, ScaledMs(10000));
+  // A look every 200 ms for 10 s, however slowly the machine runs.
   const auto ops = robot.Opcodes();
-  EXPECT_GT(std::count(ops.begin(), ops.end(), robot::kOpClearError), 10);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), robot::kOpClearError), 51);
+}
+
+// A machine under load holds the process back: each frame here costs more
+// real time than the whole wait's nominal limit. The wait still takes its
+// looks, and the tray that goes in at the second request is seen in.
+TEST_F(CheckSystemErrorsTest, AMachineThatHoldsTheProcessBackCutsNoWaitShort) {
+  int requests = 0;
+  robot.Change([](FakeRobotState& s) { s.tray = 'O'; });
+  robot.OnCommand([&](FakeRobotState& s, std::uint8_t op) {
+    Clock::Instance().SleepRealMs(ScaledMs(30000) + 5);
+    if (op == robot::kPrinterTrayIn && ++requests == 2) s.tray = 'I';
+  });
+  robo::UnitStatus status = Status(0, 0);
+  robo::MovePrinterTray('I', status);
+  EXPECT_EQ(robot.State().tray, 'I');
+  EXPECT_EQ(status.tray, 'I');
 }
 
 TEST(Messages, RMarkUnitsReadTheCoverVariantWhereThereIsOne) {
