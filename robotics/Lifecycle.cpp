@@ -155,7 +155,12 @@ int Init(const InitArguments& a) {
   Log("Surething 5.0 is NOT installed");
   Log("Surething 3.0 is NOT installed");
   std::string printer;
-  if (m.printerChosen) printer = IniString("Printer");
+  if (m.printerChosen) {
+    // The INI a chooser or an earlier Init located: the printer's, under
+    // the data path of now.
+    BuildPaths(a.savedState);
+    printer = IniString("Printer");
+  }
   if (!printer.empty()) {
     {
       std::lock_guard guard(m.lock);

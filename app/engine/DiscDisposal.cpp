@@ -125,7 +125,7 @@ private:
     } else if (Drive(drive).PrinterBits < kMoveAndPrintBits) {
       const Step step = ToSeparatePrinter(index);
       if (step != Step::Next) return step;
-    } else if (!MoveAndPrint(drive)) {
+    } else if (!MoveAndPrint(index)) {
       return Step::Failed;
     }
     if (waitEach_ && WaitMove(drive) == kRobotWaitStopped) return Step::Failed;
@@ -177,10 +177,33 @@ private:
     return !SlotGone();
   }
 
+  bool PrintsHere(int drive) const {
+    return IsDrive(drive) && !HoldsTestedBlank(slot_, drive) &&
+           Drive(drive).UseState == kDriveInUseGood && RoboticsConnected() &&
+           Job().PrintEnabled != 0 && Drive(drive).PrinterBits >= kMoveAndPrintBits;
+  }
+
+  // The last disc the job prints: no copies are left after this round and
+  // no later recorder of the round has a disc to print.
+  bool LastPrintOfJob(std::size_t index) const {
+    if (State().CopiesLeft > 0) return false;
+    for (std::size_t later = index + 1; later < recorders_.size(); ++later)
+      if (PrintsHere(recorders_[later])) return false;
+    return true;
+  }
+
   // The robot moves the disc and prints it in one request; a busy robot is
   // asked again. False when the request was refused or the job stopped.
-  bool MoveAndPrint(int drive) {
+  // The robot keeps the job's last disc in its move until it lies in the
+  // output bin, and knows it by its number reaching the job's copies: when
+  // discs failed, fewer are printed than copies were made, so the last one
+  // carries the copies' number. Without it the job would end while the
+  // robot still prints that disc.
+  bool MoveAndPrint(std::size_t index) {
+    const int drive = recorders_[index];
     ++State().PrintCounter;
+    const std::int32_t discNumber =
+        LastPrintOfJob(index) ? std::max(State().PrintCounter, Job().Copies) : State().PrintCounter;
     int result = 0;
     do {
       GoEventsHook(kPrintRepostMs);
@@ -191,7 +214,7 @@ private:
       std::string discFace = job.DiscFacePath;
       result =
           robotics->Robo_PostMoveAndPrint(Drive(drive).UnitId, kRobotPrintRecorded, job.RobotSet,
-                                          discFace, std::string(), State().PrintCounter);
+                                          discFace, std::string(), discNumber);
       job.DiscFacePath = discFace;
     } while (result == kRobotMoving);
     return result == 1;

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include "EventWait.h"
 #include "RoboSession.h"
 #include "ScriptedAnswers.h"
+#include "common/DataFolder.h"
 #include "robotics/ErrorDialog.h"
 #include "robotics/Lifecycle.h"
 #include "robotics/Units.h"
@@ -46,6 +50,26 @@ TEST_F(RoboSession, CallsBeforeInitAndAfterEndAnswerZero) {
   EXPECT_EQ(Ini("InUse"), "0");
   EXPECT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 1, 1), 0);
   EXPECT_EQ(QzRobo_GetRoboStatus(nullptr, 0, nullptr, nullptr), 0);
+}
+
+// The next Init of the process reads the INI an earlier Init located, in
+// the data folder of now: a program started again in another data folder
+// finds its robot's recorders by their serials there, without asking.
+TEST_F(RoboSession, AnInitAfterEndReadsItsIniWhereTheDataFolderIsNow) {
+  ASSERT_GT(Start(), 0);
+  char state[23];
+  QzRobo_End(state);
+  std::filesystem::remove(DataPath(printer + "_CFG.ini"));  // the old folder is gone
+  ScopedDataFolder elsewhere;
+  FillIni();
+  // A drive selection dialog would be cancelled: the robot then has no recorders.
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  });
+  std::fill(std::begin(map), std::end(map), 0);
+  const char* recorders = kTwoRecorders;
+  EXPECT_EQ(QzRobo_Init(1, 0, "VeltoDVD", state, recorders, map, sets, model), kPlus ? 2 : 1);
+  EXPECT_EQ(std::string(map).rfind("1004,1,Publisher Drive", 0), 0u) << map;
 }
 
 TEST_F(RoboSession, MapTextHoldsWholeLinesOnly) {

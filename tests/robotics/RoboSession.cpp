@@ -35,11 +35,16 @@ RoboSession::~RoboSession() {
   QzRobo_End(state);
 }
 
-bool RoboSession::Choose() {
+void RoboSession::FillIni() {
   const std::string ini = DataPath(printer + "_CFG.ini");
+  win::WritePrivateProfileString("SETTINGS", "Printer", printer.c_str(), ini);
   win::WritePrivateProfileString("SETTINGS", "Show SureThing Question", "0", ini);
   win::WritePrivateProfileString("SETTINGS", "Drive1Serial", "SER1004", ini);
   win::WritePrivateProfileString("SETTINGS", "Drive2Serial", "SER1005", ini);
+}
+
+bool RoboSession::Choose() {
+  FillIni();
   return QzRobo_Services(0, 500) == 1;
 }
 

@@ -18,7 +18,9 @@ protected:
   RoboSession();
   ~RoboSession() override;
 
-  // Chooses the publisher and fills its INI; false when the chooser did not take it.
+  // The module INI of the data folder: the printer, the recorders' serials, no label-program question.
+  void FillIni();
+  // Fills the INI and chooses the publisher; false when the chooser did not take it.
   bool Choose();
   // Init with the recorder list; the number of recorders reported.
   int Start(const char* recorders = kTwoRecorders);

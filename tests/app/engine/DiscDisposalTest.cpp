@@ -215,6 +215,38 @@ TEST_F(DisposalTest, AMoveAndPrintRobotIsAskedAgainWhileBusy) {
   EXPECT_EQ(DisposeRecordedDiscs(slot, false), kDisposalFailed);
 }
 
+// The robot holds the job's last disc until it lies in the output bin and
+// knows it by its number reaching the copies of the job; a job whose discs
+// failed prints fewer, so its last print carries the copies' number.
+TEST_F(DisposalTest, TheJobsLastPrintCarriesTheCopiesNumber) {
+  struct Case {
+    const char* what;
+    bool firstGood, secondGood;
+    int copiesLeft;
+    std::vector<int> numbers;  // of the prints, in order
+  };
+  const Case cases[] = {
+      {"final round, both printed", true, true, 0, {3, 10}},
+      {"final round, the second failed", true, false, 0, {10}},
+      {"final round, the first failed", false, true, 0, {10}},
+      {"more rounds follow", true, true, 2, {3, 4}},
+  };
+  for (const Case& c : cases) {
+    robot.calls.clear();
+    const int first = AddRecorder(3001, c.firstGood, 17);
+    const int second = AddRecorder(3002, c.secondGood, 17);
+    const int slot = OpenRound({first, second}, true);
+    Jobs().Record(slot).Copies = 10;
+    State(slot).PrintCounter = 2;
+    State(slot).CopiesLeft = c.copiesLeft;
+    EXPECT_EQ(DisposeRecordedDiscs(slot, false), kDisposalDone) << c.what;
+    std::vector<int> numbers;
+    for (const auto& call : robot.calls)
+      if (call.name == "print") numbers.push_back(call.mode);
+    EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
+}
+
 TEST_F(DisposalTest, StopEndsTheRequestsToABusyMoveAndPrintRobot) {
   const int drive = AddRecorder(3001, true, 16);
   const int slot = OpenRound({drive}, true);

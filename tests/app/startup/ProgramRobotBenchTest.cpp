@@ -182,9 +182,7 @@ TEST_F(ProgramWithRobot, StartsWithTheRobotConnectedAndItsRecordersMapped) {
   EXPECT_NE(Main().windowTitle().toStdString().find(" for "), std::string::npos);
 }
 
-// Held back: on the loaded test machine this run has not yet been seen to
-// end within the test's time; it is kept to be finished with the modules.
-TEST_F(ProgramWithRobot, DISABLED_TwentyLabelledCopiesGoFromTheRightBinToTheLeftBin) {
+TEST_F(ProgramWithRobot, TwentyLabelledCopiesGoFromTheRightBinToTheLeftBin) {
   JobWindowBase& window = OpenRobotImageJob(20);
   window.show();
   PressStart(window);
@@ -203,7 +201,9 @@ TEST_F(ProgramWithRobot, DISABLED_TwentyLabelledCopiesGoFromTheRightBinToTheLeft
   EXPECT_EQ(robot.counters[3], 20u * 780u);
 }
 
-TEST_F(ProgramWithRobot, DISABLED_ADiscThatFailsToRecordGoesToTheRejectSlide) {
+// The job ends once the last printed disc lies in the left bin, though
+// fewer discs were printed than copies made.
+TEST_F(ProgramWithRobot, ADiscThatFailsToRecordGoesToTheRejectSlide) {
   ASSERT_TRUE(bench::Bench().Update([](bench::BenchState& state) {
     bench::Fault fault;
     fault.kind = "write-error";
