@@ -184,9 +184,10 @@ private:
   }
 
   // The last disc the job prints: no copies are left after this round and
-  // no later recorder of the round has a disc to print.
+  // no later recorder of the round has a disc to print. A stream job runs
+  // until its bin is empty and never knows its last disc ahead.
   bool LastPrintOfJob(std::size_t index) const {
-    if (State().CopiesLeft > 0) return false;
+    if (Job().Kind == JobKindStream || State().CopiesLeft > 0) return false;
     for (std::size_t later = index + 1; later < recorders_.size(); ++later)
       if (PrintsHere(recorders_[later])) return false;
     return true;

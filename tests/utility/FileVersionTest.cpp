@@ -28,8 +28,11 @@ protected:
   velto::testing::TempFolder folder;
 };
 
-TEST_F(FileVersionTest, TheLibraryCarriesTheProjectVersion) {
-  EXPECT_EQ(Read(QZSUB_LIBRARY_PATH), std::make_pair(1, Version{1, 0, 0, 0}));
+// The utility library, and the robotics libraries whose versions the support
+// report lists.
+TEST_F(FileVersionTest, TheLibrariesCarryTheProjectVersion) {
+  for (const char* library : {QZSUB_LIBRARY_PATH, ROBO_LIBRARY_PATH, QZROBOMCPLUS_LIBRARY_PATH, QZROBO_LIBRARY_PATH})
+    EXPECT_EQ(Read(library), std::make_pair(1, Version{1, 0, 0, 0})) << library;
 }
 
 TEST_F(FileVersionTest, AFileWithoutAStampHasNoVersion) {
