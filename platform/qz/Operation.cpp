@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "Mp3Encoder.h"
 #include "common/Clock.h"
 #include "platform/bench/Advance.h"
 #include "platform/bench/Bench.h"
@@ -194,6 +195,13 @@ void Operation::Work() {
   File image;
   if (!imagePath.empty()) image = File(imagePath, O_WRONLY);
   std::int64_t imageAt = imageDataStart;
+  // An MP3 extraction hands the sectors to the encoder, which writes the file in order.
+  std::unique_ptr<Mp3Encoder> mp3;
+  if (mp3Kbps > 0 && image.Open()) mp3 = std::make_unique<Mp3Encoder>(mp3Kbps, image.Fd());
+  const auto save = [&](const std::uint8_t* bytes, std::size_t size) {
+    return mp3 ? mp3->Encode(bytes, size) : WriteFully(image.Fd(), bytes, size, imageAt);
+  };
+  if (mp3 && !mp3->Ready()) FailSource(0, -22);
   auto lastPersist = std::chrono::steady_clock::now();
   int sector = 0;  // of the whole operation
 
@@ -249,7 +257,9 @@ void Operation::Work() {
             Fail(work, sector + moved, -18, bench::MakeSense(0x2F, lba, 0x0E, 0x1D, 0x00));
           }
         } else if (work.pass == Pass::kRead && image.Open()) {
-          if (!WriteFully(image.Fd(), data.data(), wantedBytes, imageAt)) {
+          // An MP3 file is whole before its last sector counts as read.
+          const bool last = sector + wanted >= total;
+          if (!save(data.data(), wantedBytes) || (mp3 && last && !mp3->Finish())) {
             moved = 0;
             FailSource(sector, -22);
           }
@@ -257,7 +267,7 @@ void Operation::Work() {
         work.copied = sector + moved;
       }
       if (units.empty() && image.Open()) {
-        if (!WriteFully(image.Fd(), data.data(), bytes, imageAt)) {
+        if (!save(data.data(), bytes)) {
           FailSource(sector, -22);
           break;
         }
@@ -282,6 +292,7 @@ void Operation::Work() {
   }
   // A stream still making data is stopped; its files are closed.
   for (SourceTrack& track : source) track.stream.reset();
+  mp3.reset();
   image.Close();
   const bool readerFailed =
       readerIndex >= 0 && units[static_cast<std::size_t>(readerIndex)]->stopAt >= 0;

@@ -69,6 +69,7 @@ public:
   int readerIndex = -1;   // the reader's work in a copy or an image save
   std::string imagePath;  // an image save writes here (with no units: a data image file)
   std::int64_t imageDataStart = 0;
+  int mp3Kbps = 0;  // an audio extraction encodes the image file as MP3 at this rate
   std::string benchFolder;
   // When the whole operation fails, its units other than a reader end with
   // status 0 (stopped with it), or with the operation's error when this is

@@ -655,7 +655,8 @@ int Planner::StartImageFile(Operation& operation) {
   const int file = ::open(request_.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file < 0) return QZ_ERR_FILE;
   std::string header;
-  if (request_.kind == OperationRequest::kExtractAudio) header = CdWaveHeader(request_.length);
+  if (request_.kind == OperationRequest::kExtractAudio && request_.mp3Kbps == 0)
+    header = CdWaveHeader(request_.length);
   if (request_.kind == OperationRequest::kSaveDiscImage || request_.packed) {
     bench::Disc description = sourceDisc_;
     description.tracks.clear();
@@ -671,6 +672,7 @@ int Planner::StartImageFile(Operation& operation) {
   }
   operation.imagePath = request_.path;
   operation.imageDataStart = static_cast<std::int64_t>(header.size());
+  operation.mp3Kbps = request_.mp3Kbps;
   return 1;
 }
 

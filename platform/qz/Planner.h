@@ -51,6 +51,8 @@ struct OperationRequest {
   // kExtractAudio: the reader's sectors start .. start + length - 1; with
   // `silenceBadSectors` a sector that cannot be read is silence.
   bool silenceBadSectors = false;
+  // kExtractAudio: an MP3 file at this bit rate (kbit/s) instead of a Wave file.
+  int mp3Kbps = 0;
 };
 
 // >= 0 started (the operation's number), else the engine's error code.

@@ -10,6 +10,7 @@
 
 #include "AudioFiles.h"
 #include "EngineCalls.h"
+#include "Mp3Encoder.h"
 #include "Operation.h"
 #include "Planner.h"
 #include "common/TextCodec.h"
@@ -277,6 +278,7 @@ QZ_API int32_t QzExtractTrack(int32_t handle, int32_t unit, int32_t start, int32
   request.start = start;
   request.length = length;
   request.silenceBadSectors = (flags & kExtractSilence) != 0;
+  request.mp3Kbps = velto::qz::Mp3BitRateOfFlags(flags);
   return velto::qz::StartOperation(handle, request);
 }
 

@@ -2,6 +2,7 @@
 // audio tracks, and the UPC, ISRCs and CD-Text of discs.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -87,10 +88,10 @@ protected:
     return WaitForEnd(handle_);
   }
 
-  std::string Extract(int start, int length, int flags = 0) {
-    const std::string path = File("extract.wav");
-    if (QzExtractTrack(handle_, kReader, start, length, 0, 0, QZ_SPEED_MAX, path.c_str(), flags) <
-        0)
+  std::string Extract(int start, int length, int flags = 0, int unit = kReader,
+                      const std::string& name = "extract.wav") {
+    const std::string path = File(name);
+    if (QzExtractTrack(handle_, unit, start, length, 0, 0, QZ_SPEED_MAX, path.c_str(), flags) < 0)
       return "not started";
     const int status = WaitForEnd(handle_);
     if (status != QZ_OK) return "status " + std::to_string(status);
@@ -157,6 +158,48 @@ TEST_F(TrackCallsTest, ExtractionWritesAWaveOfTheTrackAndHandlesBadSectors) {
   EXPECT_EQ(QzExtractTrack(handle_, kReader, 0, 10, 0, 0, QZ_SPEED_MAX, "", 0), QZ_ERR_FILE);
   EXPECT_EQ(QzExtractTrack(handle_, kReader, 0, 10, 0, 0, QZ_SPEED_MAX, "/no/such/folder/x.wav", 0),
             QZ_ERR_FILE);
+}
+
+// Signal to noise of the decoded samples against the original, in decibels.
+double SignalToNoise(const std::string& original, const std::string& decoded) {
+  double signal = 0, noise = 0;
+  const std::size_t samples = std::min(original.size(), decoded.size()) / 2;
+  for (std::size_t i = 0; i < samples; ++i) {
+    std::int16_t a = 0, b = 0;
+    std::memcpy(&a, original.data() + 2 * i, 2);
+    std::memcpy(&b, decoded.data() + 2 * i, 2);
+    signal += double(a) * a;
+    noise += (double(a) - b) * (double(a) - b);
+  }
+  return 10 * std::log10(signal / std::max(noise, 1.0));
+}
+
+// An MP3 extraction gives the track's sound back at the asked bit rate: as
+// many samples as the track holds (the file's information frame tells the
+// decoder the encoder's delay and padding), each within the codec's
+// tolerance.
+TEST_F(TrackCallsTest, ExtractionToMp3DecodesToTheTracksSoundAtTheAskedRate) {
+  ASSERT_TRUE(WriteWave(File("tone.wav"), 44100, 2, 4.0));
+  ASSERT_EQ(Record(QZ_FLAG_DISC_AT_ONCE | QZ_FLAG_CLOSE), QZ_OK);
+  ASSERT_EQ(QzAddTrack(handle_, File("tone.wav").c_str(), QZ_TRACK_WAVE, 150, ""), 1);
+  ASSERT_EQ(RunTracks(), QZ_OK);
+  const TrackFacts track = Track(kRecorders[0], 0);
+  ASSERT_EQ(track.length, 300);
+  const std::string pcm = ReadTrack(kRecorders[0], 0, kSectorBytes);
+  struct Case {
+    int flags, kbps;
+  } cases[] = {{0x800000 + 0x400000, 96}, {0x800000 + 0x200000, 128}, {0x800000 + 0x100000, 192}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kbps);
+    const std::string mp3 = Extract(track.start, track.length, c.flags, kRecorders[0], "x.mp3");
+    ASSERT_GT(mp3.size(), 4u) << mp3;
+    EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF) << "an MP3 frame, not a Wave header";
+    const double seconds = 4.0;
+    EXPECT_NEAR(double(mp3.size()), c.kbps * 1000 / 8 * seconds, c.kbps * 1000 / 8 * 0.1);
+    const std::string decoded = ReferenceDecode(File("x.mp3"));
+    EXPECT_EQ(decoded.size(), pcm.size());
+    EXPECT_GT(SignalToNoise(pcm, decoded), 20.0);
+  }
 }
 
 TEST_F(TrackCallsTest, AudioFileInfoJudgesFilesByContent) {
