@@ -62,7 +62,8 @@ Commands:
                                 (.iso; the disc's first data track unless N, counted from 1)
   export DISC PATH              write the whole disc out as a cue sheet (PATH, .cue) and a
                                 raw image of 2352-byte sectors beside it (.bin), as outside
-                                tools read a CD
+                                tools read a CD (with an audio CD's UPC, ISRCs, pre-emphasis
+                                and CD-Text)
   stack UNIT [--media M|none] [--count N|endless] [--add DISC]...
                                 what the operator puts into the unit's emptied tray
   fault UNIT KIND [--sector N] [--times N] [--sense KK/AA/QQ|HEX] [--command HEX]

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Bench.h"
+#include "CdText.h"
 
 namespace velto::bench {
 namespace {
@@ -84,6 +85,23 @@ private:
   std::vector<std::uint8_t> block_;
 };
 
+// A text in double quotes; a quote inside it cannot be written and becomes
+// an apostrophe.
+std::string Quoted(std::string text) {
+  std::replace(text.begin(), text.end(), '"', '\'');
+  return "\"" + text + "\"";
+}
+
+// The CD-Text lines of the disc (row 0) or a track, as the lines before it are indented.
+std::string TextLines(const CdTextRow& row, const std::string& indent) {
+  std::string lines;
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"TITLE", &row.title}, {"PERFORMER", &row.performer}, {"COMPOSER", &row.composer}};
+  for (const auto& [keyword, text] : fields)
+    if (!text->empty()) lines += indent + keyword + " " + Quoted(Latin1Of(*text)) + "\n";
+  return lines;
+}
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -106,7 +124,12 @@ bool ExportBinCue(const Bench& bench, const Disc& disc, const std::string& cuePa
     if (error) *error = "cannot create " + binPath;
     return false;
   }
-  std::string cue = "FILE \"" + BaseName(binPath) + "\" BINARY\n";
+  std::vector<CdTextRow> texts;
+  if (!disc.cdText.empty()) ReadCdTextPacks(disc.cdText, texts);
+  texts.resize(disc.tracks.size() + 1);
+  std::string cue = disc.upc.empty() ? std::string() : "CATALOG " + disc.upc + "\n";
+  cue += TextLines(texts[0], "");
+  cue += "FILE \"" + BaseName(binPath) + "\" BINARY\n";
   RawWriter writer(out);
   bool ok = true;
   int end = 0;
@@ -115,6 +138,9 @@ bool ExportBinCue(const Bench& bench, const Disc& disc, const std::string& cuePa
     char number[8];
     std::snprintf(number, sizeof number, "%02zu", i + 1);
     cue += std::string("  TRACK ") + number + " " + CueMode(track) + "\n";
+    cue += TextLines(texts[i + 1], "    ");
+    if (track.preEmphasis) cue += "    FLAGS PRE\n";
+    if (!track.isrc.empty()) cue += "    ISRC " + track.isrc + "\n";
     // The run-out after the previous track is of its mode, the pregap of this one's.
     const int pregapStart = std::max(end, track.start - track.pregap);
     if (pregapStart > end)

@@ -4,7 +4,9 @@
 // sector behind its sync and header, with the mode 1 error codes left zero),
 // and a cue sheet that names each track's mode and where its pregap and its
 // data begin. The gaps between tracks are empty sectors of the following
-// track's mode.
+// track's mode. An audio CD's codes and texts go into the sheet as well: the
+// UPC (CATALOG), each track's ISRC and pre-emphasis (FLAGS PRE), and the
+// CD-Text (TITLE, PERFORMER, COMPOSER in ISO 8859-1, as the disc holds it).
 
 #include <string>
 

@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -54,7 +56,22 @@ namespace fs = std::filesystem;
 constexpr double kTimeScale = 0.01;
 constexpr int kRunLimitMs = 120000;
 constexpr int kActionRecord = 2;
+constexpr int kActionTestRecordVerify = 3;  // "Testen, opnemen en verifiëren"
 constexpr int kDiscAtOnceClosed = 3;
+
+// What cd-info reports of a BIN/CUE disc image.
+std::string CdInfo(const std::string& cue) {
+  const std::string command = "cd-info --no-header --no-device-info --cue-file '" +
+                              cue + "' 2>&1";
+  std::string report;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) report.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return report;
+}
 
 class AudioJobsRunOnTheBench : public testing::JobWindowTest {
 protected:
@@ -208,7 +225,8 @@ TEST_F(AudioJobsRunOnTheBench, TheOperatorBuildsAnAudioCdAndTwoRecordersWriteItA
     record.Recorders[0] = recorder1_;
     record.Recorders[1] = recorder2_;
     record.Copies = 2;
-    record.Action = kActionRecord;
+    record.Action = kActionTestRecordVerify;
+    record.VerifyEvery = 1;
   });
   const int slot = window.Slot();
   EXPECT_TRUE(window.pctDragHere()->isVisible());
@@ -293,6 +311,30 @@ TEST_F(AudioJobsRunOnTheBench, TheOperatorBuildsAnAudioCdAndTwoRecordersWriteItA
     EXPECT_TRUE(held == expected);
   }
   EXPECT_TRUE(fs::is_empty(tempFolder_)) << "the extracted track is gone";
+
+  // Another program reads the disc written out as BIN/CUE as the bench holds it.
+  const bench::Disc& disc = discs.front();
+  const std::string cue = sources_.File("disc.cue");
+  std::ostringstream out, err;
+  ASSERT_EQ(bench::RunBenchCtl({"export", disc.id, cue}, out, err), 0) << err.str();
+  std::string sheet;
+  ASSERT_TRUE(ReadWholeFile(cue, sheet));
+  EXPECT_NE(sheet.find("CATALOG 1234567890123\n"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("    ISRC NLABC2600001\n"), std::string::npos) << sheet;
+  if (std::system("command -v cd-info >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "cd-info (libcdio-utils) is not installed";
+  const std::string report = CdInfo(cue);
+  for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+    const int address = disc.tracks[i].start + 150;  // sector 0 lies two seconds in
+    char line[64];
+    std::snprintf(line, sizeof line, "%3zu: %02d:%02d:%02d  %06d audio", i + 1, address / 4500,
+                  address / 75 % 60, address % 75, disc.tracks[i].start);
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  EXPECT_NE(report.find("Media Catalog Number (MCN): 1234567890123"), std::string::npos);
+  EXPECT_NE(report.find("TITLE: Zomerplaat"), std::string::npos) << report;
+  EXPECT_NE(report.find("TITLE: Eén"), std::string::npos) << report;
+  EXPECT_NE(report.find("COMPOSER: Cas"), std::string::npos) << report;
 }
 
 TEST_F(AudioJobsRunOnTheBench, ADiscInADriveIsReadFirstAndACancelledPromptLeavesNoFiles) {
@@ -341,6 +383,66 @@ TEST_F(AudioJobsRunOnTheBench, ADiscInADriveIsReadFirstAndACancelledPromptLeaves
   EXPECT_NE(Jobs().RunState(slot).RunState, JobRunStateCode::Recording);
   EXPECT_TRUE(fs::is_empty(tempFolder_)) << "a cancelled prefetch deletes what it read";
   EXPECT_TRUE(RecordedAudioDiscs().empty());
+}
+
+// A sector of the source CD that cannot be read ends the start with the
+// engine's error, unless the read-error option puts silence in its place.
+TEST_F(AudioJobsRunOnTheBench, AnUnreadableSectorOfACdTrackEndsTheStartOrBecomesSilence) {
+  std::uint32_t serial = 0;
+  int start = 0;
+  bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
+    const bench::Disc* disc =
+        bench::FindDisc(state, bench::FindUnit(state, bench::kDefaultReader)->tray.disc);
+    serial = disc->serial;
+    start = disc->tracks[1].start;
+  });
+  struct Case {
+    int readErrorMode;
+    JobRunStateCode ends;
+  } cases[] = {{0, JobRunStateCode::Idle}, {1, JobRunStateCode::Succeeded}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readErrorMode);
+    Settings().ReadErrorMode = c.readErrorMode;
+    std::ostringstream out, err;
+    ASSERT_EQ(bench::RunBenchCtl({"fault", "D", "read-error", "--sector",
+                                  std::to_string(start + 10)},
+                                 out, err),
+              0)
+        << err.str();
+    auto& window = OpenJob<frmJobAudio>(JobKindAudio, [&](JobRecord& record) {
+      record.CdRecordType = kDiscAtOnceClosed;
+      record.RecorderCount = 1;
+      record.Recorders[0] = recorder1_;
+      record.Action = kActionRecord;
+      record.TrackCount = 1;
+      TrackEntry& track = record.Tracks[0];
+      track.TrackKind = kTrackFromCd;
+      track.SourcePath =
+          "Track 02 van schijfnummer:" + FormatDiscSerial(static_cast<std::int32_t>(serial));
+      track.Description = "Track van audio-CD";
+      track.Length = 450;
+      track.SourceStart = start;
+      track.SourceDiscId = std::to_string(serial);
+    });
+    const int slot = window.Slot();
+    if (c.readErrorMode == 0) answers_.ExpectMessage("Fout -1008 in Qz-engine.", 0);
+    StartJob(slot);
+    EXPECT_EQ(RunUntilEnded(slot), c.ends) << window.lblStatus()->text().toStdString();
+    EXPECT_TRUE(fs::is_empty(tempFolder_)) << "no extracted track is left";
+    const std::vector<bench::Disc> discs = RecordedAudioDiscs();
+    if (c.readErrorMode == 0) {
+      EXPECT_TRUE(discs.empty());
+    } else {
+      ASSERT_EQ(discs.size(), 1u);
+      std::string held;
+      ReadWholeFile(bench::Bench(benchFolder_).TrackPath(discs[0].id, discs[0].tracks[0]), held);
+      ASSERT_EQ(held.size(), 450u * 2352u);
+      EXPECT_EQ(held.substr(10 * 2352, 2352), std::string(2352, '\0')) << "the bad sector";
+      EXPECT_NE(held.substr(11 * 2352, 2352), std::string(2352, '\0'));
+    }
+    window.Unload();
+    DeleteClosedWindows();
+  }
 }
 
 }  // namespace
