@@ -45,8 +45,8 @@ std::string TrackKey(int track) {
 
 QIcon RowIcon(int icon) {
   const QStyle* style = QApplication::style();
-  if (icon == 1) return style->standardIcon(QStyle::SP_DriveCDIcon);
-  if (icon == 7) return style->standardIcon(QStyle::SP_FileIcon);
+  if (icon >= 1 && icon <= 4) return style->standardIcon(QStyle::SP_DriveCDIcon);
+  if (icon == 7 || icon == 8) return style->standardIcon(QStyle::SP_FileIcon);
   return style->standardIcon(QStyle::SP_MediaVolume);
 }
 
@@ -166,7 +166,7 @@ frmCDTextShow::frmCDTextShow(const std::vector<CdTextViewRow>& rows, QWidget* pa
     : QDialog(parent) {
   Build();
   for (const CdTextViewRow& row : rows)
-    AddRow("", row.name, PackCDText(row.title, row.performer, row.composer), 6);
+    AddRow("", row.name, PackCDText(row.title, row.performer, row.composer), row.icon);
   for (QWidget* hidden :
        std::initializer_list<QWidget*>{btnCancel, btnEdit, btnGetFilenames, btnClearAll})
     hidden->hide();

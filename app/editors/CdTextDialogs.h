@@ -51,6 +51,7 @@ private:
 // One row of the view mode: its first column and its three texts.
 struct CdTextViewRow {
   std::string name, title, performer, composer;
+  int icon = 6;  // the disc list's: 1 to 4 a disc, 6 audio, 7 and 8 data
 };
 
 class frmCDTextShow : public QDialog {

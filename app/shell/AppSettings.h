@@ -65,6 +65,8 @@ struct AppSettings {
   std::int32_t RoundEndTrays = 0;
   std::int32_t PauseAfterRound = 0;
   std::string PrinterName;
+  // PrintFrameMode: what the disc explorer's geometry print draws around each
+  // block, 1 a layout frame, 2 crop marks (chosen in the print calibration).
   std::int32_t PrintCalibrationMode = 0;
   std::int16_t PrintOnlyRobotics = 0;
   std::int16_t CheckReadable = 0;

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "ExplorerTexts.h"
+#include "app/editors/CdTextDialogs.h"
 #include "app/engine/DiscInfo.h"
 #include "app/engine/DiscPicture.h"
 #include "app/engine/DriveList.h"
@@ -42,6 +43,7 @@
 #include "app/shell/SizeFormat.h"
 #include "app/shell/TextTemplates.h"
 #include "app/shell/ThemeIcons.h"
+#include "app/shell/TextFields.h"
 #include "app/shell/Twips.h"
 #include "app/shell/WindowHooks.h"
 #include "common/Clock.h"
@@ -340,6 +342,7 @@ void frmDiscDriveExplorer::CreateControls() {
   connect(btnCloseSession, &QPushButton::clicked, this,
           &frmDiscDriveExplorer::btnCloseSession_Click);
   connect(btnPrint, &QPushButton::clicked, this, &frmDiscDriveExplorer::btnPrint_Click);
+  connect(btnCDText, &QPushButton::clicked, this, &frmDiscDriveExplorer::btnCDText_Click);
   connect(btnDCXpane, &QPushButton::clicked, this, [this] { PaneButton_Click(kImagePane); });
   connect(btnTrackpane, &QPushButton::clicked, this, [this] { PaneButton_Click(kTrackPane); });
 
@@ -609,7 +612,8 @@ bool frmDiscDriveExplorer::FillDiscList(const std::string& description) {
   std::string discText = description.substr(0, description.find(','));
   discText = discText.substr(0, discText.find('\n'));
   if (IsAudioFormat(format_) && Settings().ShowUpcIsrc) {
-    // The audio step brings the disc's UPC; none is shown until then.
+    const std::string upc = DiscUpcText();
+    if (!upc.empty()) discText += " - UPC: " + upc;
   }
   auto* disc = new QTreeWidgetItem(lvwDisc, {QString::fromStdString(discText), " ", " "});
   disc->setData(0, kKeyRole, "DISC");
@@ -670,7 +674,22 @@ bool frmDiscDriveExplorer::FillDiscList(const std::string& description) {
   return true;
 }
 
+std::string frmDiscDriveExplorer::DiscUpcText() {
+  char upc[32] = {};
+  if (Engine().QzDiscUPC(handle_, Unit(), upc) != 1) return std::string();
+  const std::string code = StripAtNull(std::string_view(upc, sizeof upc));
+  const std::size_t first = code.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : code.substr(first);
+}
+
 std::string frmDiscDriveExplorer::TrackExtraText(int index, int start, int mode) {
+  if (mode == kModeAudio) {
+    if (!Settings().ShowUpcIsrc) return std::string();
+    char isrc[32] = {};
+    if (Engine().QzTrackISRC(handle_, Unit(), index, isrc) != 1) return std::string();
+    const std::string code = StripAtNull(std::string_view(isrc, sizeof isrc));
+    return code.empty() ? std::string() : "ISRC: " + code;
+  }
   if (mode != kModeData1 && mode != kModeData2) return std::string();
   if (Engine().QzReadOpen(handle_, Unit(), index, kSpeedMax) <= 0) return std::string();
   std::vector<std::uint8_t> sector(2352);
@@ -679,6 +698,38 @@ std::string frmDiscDriveExplorer::TrackExtraText(int index, int start, int mode)
     text = IsoVolumeText(sector.data(), sector.size(), mode == kModeData2 ? 8 : 0);
   Engine().QzReadClose(handle_, Unit(), index, kSpeedMax);
   return text;
+}
+
+// The CD-Text read from the disc, shown row by row beside the list's disc
+// and tracks (its sessions have none).
+void frmDiscDriveExplorer::btnCDText_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::int32_t read = Engine().QzCDTextRead(handle_, Unit());
+  QApplication::restoreOverrideCursor();
+  if (!CheckEngineResult(read)) return;
+  std::string lists[3] = {std::string(5000, '\0'), std::string(5000, '\0'),
+                          std::string(5000, '\0')};
+  Engine().QzCDTextGet(handle_, Unit(), lists[0].data(), lists[1].data(), lists[2].data());
+  for (std::string& list : lists) TrimAtNull(list);
+  if (lists[0].empty()) {
+    ShowMessage("Deze CD bevat geen CD-tekstinformatie.", MbIconInformation);
+    return;
+  }
+  std::vector<CdTextViewRow> rows;
+  for (int row = 0; row < lvwDisc->topLevelItemCount(); ++row) {
+    const QTreeWidgetItem* item = lvwDisc->topLevelItem(row);
+    const std::string key = item->data(0, kKeyRole).toString().toStdString();
+    if (!key.empty() && key.back() == 'S') continue;
+    CdTextViewRow text;
+    text.name = key == "DISC" ? "Schijf" : "  " + key.substr(0, 2);
+    text.icon = item->data(0, kIconRole).toInt();
+    text.title = PopLine(lists[0]);
+    text.performer = PopLine(lists[1]);
+    text.composer = PopLine(lists[2]);
+    rows.push_back(text);
+  }
+  frmCDTextShow dialog(rows, this);
+  dialog.exec();
 }
 
 void frmDiscDriveExplorer::ClearDisc() {

@@ -134,6 +134,7 @@ public:
   void btnStop_Click();
   void btnBrowse_Click();
   void btnPrint_Click();
+  void btnCDText_Click();
   void cmbExtractType_Click();
   void PaneButton_Click(int paneMode);
   // Kind "1" data read speed, "2" audio read speed and accuracy, "3" recorder self test.
@@ -165,6 +166,8 @@ private:
   void AnalyseDisc();
   bool FillDiscList(const std::string& description);
   std::string TrackExtraText(int index, int start, int mode);
+  // The disc's UPC, left-trimmed; empty when it has none.
+  std::string DiscUpcText();
   void ClearDisc();
   void ShowDiscPicture(int discType, int rewriteSpeed, std::int64_t usedSectors);
   bool FormatAllowsExtractType() const;

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "DiscExplorer.h"
+#include "app/shell/AppSettings.h"
 #include "app/shell/EditionConfig.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/MessageButtons.h"
@@ -162,8 +163,8 @@ void PrintDiscLayout(const frmDiscDriveExplorer& explorer) {
     return;
   }
   QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-  // The frame choice of the print calibration; a layout frame until one is made.
-  PrintDiscLayoutTo(printer, LayoutOfExplorer(explorer), kPrintLayoutFrame);
+  // The frame the print calibration chose (PrintFrameMode).
+  PrintDiscLayoutTo(printer, LayoutOfExplorer(explorer), Settings().PrintCalibrationMode);
 }
 
 }  // namespace velto

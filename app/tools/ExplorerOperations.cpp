@@ -335,12 +335,11 @@ void frmDiscDriveExplorer::StartNextTrack() {
     result = Engine().QzExtractDataTrack(handle_, Unit(), trackStart_, trackLength_,
                                          GetComboSpeed(cmbSpeed), file.c_str(), 0);
   } else {
-    // Audio tracks are read by the engine's audio extraction, which this
-    // build does not have yet.
-    ShowMessage("Het extraheren van audiotracks is in deze versie nog niet beschikbaar.",
-                MbIconInformation);
-    StopRunning(kStopFailed, "");
-    return;
+    result = Engine().QzExtractTrack(handle_, Unit(), trackStart_, trackLength_, 0, 0,
+                                     GetComboSpeed(cmbSpeed), file.c_str(),
+                                     AudioExtractFlags(Settings().ReadErrorMode,
+                                                       Edition().HasMp3Encoder(),
+                                                       cmbExtractType->currentIndex()));
   }
   if (result == kInvalidFileName) {
     ShowMessage(FormatText(kInvalidName, file), MbIconInformation);

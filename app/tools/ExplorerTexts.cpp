@@ -132,6 +132,13 @@ std::string NameForExtractType(const std::string& name, int extractType) {
   return name;
 }
 
+std::int32_t AudioExtractFlags(int readErrorMode, bool mp3Encoder, int extractType) {
+  std::int32_t flags = readErrorMode == 1 ? 512 : 0;
+  if (!mp3Encoder || extractType < 1 || extractType > 3) return flags;
+  static constexpr std::int32_t kRates[] = {0x400000, 0x200000, 0x100000};
+  return flags + 0x800000 + kRates[extractType - 1];
+}
+
 double SpeedFactor(std::int64_t sectors, std::int64_t ms) {
   return static_cast<double>(sectors) * 200.0 / (static_cast<double>(std::max<std::int64_t>(ms, 1)) * 15.0);
 }

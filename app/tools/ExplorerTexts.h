@@ -60,6 +60,11 @@ bool NameHasExtension(std::string_view path);
 // The file name kept in step with a changed extraction type.
 std::string NameForExtractType(const std::string& name, int extractType);
 
+// QzExtractTrack's flags for an audio track: 512 reads bad sectors as
+// silence (read-error option 1); with the MP3 encoder an MP3 type adds
+// 0x800000 and its bit rate (0x400000 96, 0x200000 128, 0x100000 192 kbit/s).
+std::int32_t AudioExtractFlags(int readErrorMode, bool mp3Encoder, int extractType);
+
 // Multiples of single CD speed: sectors × 200 / (ms × 15); a time of 0 ms
 // counts as 1 ms.
 double SpeedFactor(std::int64_t sectors, std::int64_t ms);

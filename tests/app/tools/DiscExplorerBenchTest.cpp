@@ -11,12 +11,17 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <fstream>
 
+#include "AudioFixtures.h"
+#include "ModalWait.h"
 #include "ScriptedAnswers.h"
 #include "ToolsBench.h"
 #include "app/engine/JobHooks.h"
 #include "app/shell/AppSettings.h"
+#include "app/editors/CdTextDialogs.h"
+#include "app/shell/EditionConfig.h"
 #include "app/tools/DiscExplorer.h"
 #include "app/tools/ExplorerTexts.h"
 #include "common/AtomicFile.h"
@@ -85,6 +90,41 @@ protected:
     return image;
   }
 
+  // An audio CD of the sample kind in the unit: its tracks of these lengths,
+  // with a UPC, ISRCs and CD-Text.
+  void InsertAudioCd(int unit, std::vector<int> lengths) {
+    bench::SampleSpec spec;
+    spec.kind = "audio-cd";
+    spec.trackLengths = std::move(lengths);
+    spec.upc = "8712345678906";
+    spec.isrc = true;
+    spec.cdText = true;
+    spec.title = "Sample";
+    Insert(unit, spec);
+    WaitUntilReady(unit);
+  }
+
+  // An audio CD recorded from two Wave files of a tone (2 and 4 seconds) in
+  // the unit: sound an MP3 encoder keeps.
+  void RecordToneCd(int unit) {
+    Insert(unit, "", bench::kCdR);
+    WaitUntilReady(unit);
+    const std::int32_t units[] = {unit};
+    const int handle = engine_.QzOpenHandle();
+    ASSERT_EQ(engine_.QzNewAudioDisc(handle, 1, units, 0x80000000,
+                                     QZ_FLAG_DISC_AT_ONCE | QZ_FLAG_CLOSE, ""),
+              1);
+    for (const double seconds : {2.0, 4.0}) {
+      const std::string wave = folder_.File("tone" + std::to_string(int(seconds)) + ".wav");
+      ASSERT_TRUE(testing::WriteWave(wave, 44100, 2, seconds));
+      ASSERT_GT(engine_.QzAddTrack(handle, wave.c_str(), QZ_TRACK_WAVE, 150, ""), 0);
+    }
+    ASSERT_GE(engine_.QzWriteTracks(handle, 0), 0);
+    ASSERT_TRUE(testing::RunEventsUntil(
+        [&] { return engine_.QzRunningStatus(handle, 0, nullptr, nullptr) != 80; }));
+    engine_.QzCloseHandle(handle);
+  }
+
   void SelectOnly(int row) {
     explorer_->lvwDisc->clearSelection();
     explorer_->lvwDisc->topLevelItem(row)->setSelected(true);
@@ -125,6 +165,129 @@ TEST_F(ExplorerOnTheBench, ShowsTheDriveAndATwoSessionDiscLineByLine) {
   EXPECT_EQ(ListTexts(0)[1], "   Rand 1, Openen");
   EXPECT_EQ(explorer.Format(), 187);
   EXPECT_FALSE(explorer.btnCloseSession->isEnabled());
+}
+
+TEST_F(ExplorerOnTheBench, ShowsAnAudioCdWithItsUpcIsrcsAndCdText) {
+  InsertAudioCd(bench::kDefaultReader, {300, 450});
+  Settings().ShowUpcIsrc = 1;
+  frmDiscDriveExplorer& explorer = Open(bench::kDefaultReader);
+  WaitForAnalysis();
+  EXPECT_EQ(ListTexts(0), (std::vector<std::string>{
+                              "Afgesloten audio-CD (CD A1) - UPC: 8712345678906",
+                              "   Sessie 1",
+                              "      01 - Audiotrack - ISRC: NLVEL2600001",
+                              "      02 - Audiotrack - ISRC: NLVEL2600002",
+                          }));
+  EXPECT_EQ(ListTexts(1), (std::vector<std::string>{" ", " ", "0:00", "0:06"}));
+  EXPECT_EQ(ListTexts(2), (std::vector<std::string>{" ", " ", "0:04", "0:06"}));
+
+  // The CD-Text beside the disc and its tracks, the session left out.
+  ASSERT_TRUE(explorer.btnCDText->isEnabled());
+  std::vector<std::vector<std::string>> shown;
+  bool buttonsHidden = false;
+  testing::OnNextModal<frmCDTextShow>([&](frmCDTextShow& dialog) {
+    for (int row = 0; row < dialog.lvwDisc->topLevelItemCount(); ++row) {
+      const QTreeWidgetItem* item = dialog.lvwDisc->topLevelItem(row);
+      shown.push_back({item->text(0).toStdString(), item->text(1).toStdString(),
+                       item->text(2).toStdString(), item->text(3).toStdString()});
+    }
+    buttonsHidden = dialog.btnEdit->isHidden() && dialog.btnCancel->isHidden();
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  QTest::mouseClick(explorer.btnCDText, Qt::LeftButton);
+  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{
+                       {"Schijf", "Sample", "Velto Ensemble", ""},
+                       {"  01", "Stuk 1", "Velto Ensemble", "Componist 1"},
+                       {"  02", "Stuk 2", "Velto Ensemble", "Componist 2"},
+                   }));
+  EXPECT_TRUE(buttonsHidden) << "the view mode edits nothing";
+
+  // Without the option neither code is shown; a disc without CD-Text says so.
+  explorer_.reset();
+  Settings().ShowUpcIsrc = 0;
+  bench::SampleSpec plain;
+  plain.kind = "audio-cd";
+  plain.trackLengths = {300};
+  Insert(bench::kDefaultReader, plain);
+  WaitUntilReady(bench::kDefaultReader);
+  frmDiscDriveExplorer& again = Open(bench::kDefaultReader);
+  WaitForAnalysis();
+  EXPECT_EQ(ListTexts(0), (std::vector<std::string>{"Afgesloten audio-CD (CD A1)", "   Sessie 1",
+                                                    "      01 - Audiotrack"}));
+  answers_.ExpectMessage("Deze CD bevat geen CD-tekstinformatie.", 0);
+  QTest::mouseClick(again.btnCDText, Qt::LeftButton);
+}
+
+// Tracks of an audio CD extracted with the window's buttons: Wave files hold
+// the disc's sectors as they are, an MP3 file decodes to the same sound.
+TEST_F(ExplorerOnTheBench, ExtractsAudioTracksToWaveAndMp3) {
+  if (!Edition().HasMp3Encoder()) GTEST_SKIP() << "this edition extracts Wave only";
+  RecordToneCd(bench::kDefaultRecorder2);
+  frmDiscDriveExplorer& explorer = Open(bench::kDefaultRecorder2, kTrackPane);
+  WaitForAnalysis();
+  ASSERT_EQ(ListTexts(0).size(), 4u) << ::testing::PrintToString(ListTexts(0));
+  explorer.cmbExtractType->setCurrentIndex(kExtractWave);
+  explorer.lvwDisc->clearSelection();
+  explorer.lvwDisc->topLevelItem(2)->setSelected(true);
+  explorer.lvwDisc->topLevelItem(3)->setSelected(true);
+  const std::string mix = folder_.File("Mix");
+  TypeFileName(mix);
+  QTest::mouseClick(explorer.btnExtract, Qt::LeftButton);
+  WaitForIdle();
+  for (int track : {1, 2}) {
+    const std::string wave = FileBytes(mix + " 0" + std::to_string(track) + ".wav");
+    ASSERT_GT(wave.size(), 44u) << track;
+    EXPECT_EQ(wave.substr(0, 4), "RIFF");
+    EXPECT_TRUE(wave.substr(44) == TrackBytes(bench::kDefaultRecorder2, track - 1)) << track;
+  }
+
+  // "MP3 (192 Kbps)" turns the name's extension along.
+  SelectOnly(3);
+  TypeFileName(folder_.File("Song.wav"));
+  explorer.cmbExtractType->setCurrentIndex(3);
+  explorer.cmbExtractType_Click();
+  EXPECT_EQ(explorer.cmbFileName->currentText().toStdString(), folder_.File("Song.mp3"));
+  QTest::mouseClick(explorer.btnExtract, Qt::LeftButton);
+  WaitForIdle();
+  EXPECT_EQ(Settings().ExplorerExtractType, 3);
+  const std::string pcm = TrackBytes(bench::kDefaultRecorder2, 1);
+  const std::string decoded = testing::ReferenceDecode(folder_.File("Song.mp3"));
+  ASSERT_EQ(decoded.size(), pcm.size());
+  double signal = 0, noise = 0;
+  for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    std::int16_t a = 0, b = 0;
+    std::memcpy(&a, pcm.data() + i, 2);
+    std::memcpy(&b, decoded.data() + i, 2);
+    signal += double(a) * a;
+    noise += (double(a) - b) * (double(a) - b);
+  }
+  EXPECT_GT(signal, 100 * noise) << "more than 20 dB above the codec's noise";
+}
+
+// The audio test measures on the second track, else the third, when it
+// lasts the test's 7,500 sectors; a bench drive reads every block alike.
+TEST_F(ExplorerOnTheBench, AudioExtractionTestChoosesItsTrackAndReportsTheAccuracy) {
+  struct Case {
+    std::vector<int> lengths;
+    const char* message;
+  } cases[] = {
+      {{300, 7600, 300}, "Audio-extractie 100% correct."},
+      {{300, 6000, 9000}, "Audio-extractie 100% correct."},
+      {{300, 7499, 7000}, "Als u de audio-extractie wilt testen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.lengths));
+    InsertAudioCd(bench::kDefaultReader, c.lengths);
+    frmDiscDriveExplorer& explorer = Open(bench::kDefaultReader);
+    WaitForAnalysis();
+    answers_.ExpectMessage(c.message, 0);
+    explorer.tbEject->actions()[4]->trigger();
+    const std::string text = answers_.LastQuestion().text;
+    if (text.find("correct") != std::string::npos)
+      EXPECT_EQ(text.rfind("Algemene extractiesnelheid ", 0), 0u) << text;
+    EXPECT_FALSE(std::ifstream(Settings().TempFolder + "~QzJ0Dg.tmp").good());
+    explorer_.reset();
+  }
 }
 
 TEST_F(ExplorerOnTheBench, TheTimerNeverReentersAnAnalysisThatLetsMessagesRun) {

@@ -54,17 +54,18 @@ protected:
 
   // Puts a new disc into the unit's tray: a sample of the kind, or a blank of the media.
   std::string Insert(int unit, const std::string& sampleKind, int media = 0) {
+    bench::SampleSpec spec;
+    spec.kind = sampleKind;
+    spec.media = media;
+    return Insert(unit, spec);
+  }
+
+  std::string Insert(int unit, const bench::SampleSpec& spec) {
     bench::Bench bench = Bench();
     std::string disc;
     EXPECT_TRUE(bench.Update([&](bench::BenchState& state) {
-      if (sampleKind.empty()) {
-        disc = bench::AddBlank(state, media);
-      } else {
-        bench::SampleSpec spec;
-        spec.kind = sampleKind;
-        spec.media = media;
-        disc = bench::AddSample(bench, state, spec);
-      }
+      disc = spec.kind.empty() ? bench::AddBlank(state, spec.media)
+                               : bench::AddSample(bench, state, spec);
       bench::InsertDisc(state, *bench::FindUnit(state, unit), disc, Clock::Instance().NowMs());
     }));
     return disc;
