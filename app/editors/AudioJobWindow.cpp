@@ -1,7 +1,10 @@
 #include "AudioJobWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +29,8 @@ namespace {
 
 // An audio job opens at 16x, whatever speed it was saved with.
 constexpr std::int32_t kAudioLoadSpeed = 16;
+// The speeds a double click on the speed label with Shift and Ctrl offers.
+constexpr std::int32_t kFixedSpeeds[] = {16, 14, 12, 10, 8, 6, 4, 2, 1};
 constexpr char kIsoRule[] =
     "De ISO-track moet uniek zijn en moet de eerste track van een mixed-mode-schijf zijn.";
 
@@ -68,9 +73,30 @@ bool Present(const TrackEntry& track) {
 frmJobAudio::frmJobAudio(int slot, QWidget* parent)
     : TrackListJobWindow(slot, AudioTraits(), "lvwAList", "(Sleep de audiobestanden naar deze lijst)",
                          {"Track - Bestand", "Type", "Begininterval", "Starten", "Duur", "ISRC"},
-                         parent) {}
+                         parent) {
+  lblSpeed()->installEventFilter(this);
+}
 
 std::int32_t frmJobAudio::SpeedAtLoad() const { return kAudioLoadSpeed; }
+
+// With Shift and Ctrl held, the speed list becomes a fixed one of CD speeds.
+void frmJobAudio::lblSpeed_DblClick(Qt::KeyboardModifiers keys) {
+  const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+  if ((keys & both) != both) return;
+  QComboBox* speeds = cmbSpeed();
+  speeds->clear();
+  for (const std::int32_t speed : kFixedSpeeds)
+    speeds->addItem(QString::number(speed) + "x", speed);
+  speeds->setCurrentIndex(0);
+}
+
+bool frmJobAudio::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lblSpeed() && event->type() == QEvent::MouseButtonDblClick) {
+    lblSpeed_DblClick(static_cast<QMouseEvent*>(event)->modifiers());
+    return true;
+  }
+  return TrackListJobWindow::eventFilter(watched, event);
+}
 
 std::string frmJobAudio::RefusedNameText(const std::string& path) const {
   return NotRecognisedText(path);

@@ -27,6 +27,7 @@
 
 #include "CapacityBar.h"
 #include "DataOptionsDialog.h"
+#include "FileDrops.h"
 #include "JobFrame.h"
 #include "JobFrameRules.h"
 #include "JobWindowHost.h"
@@ -193,20 +194,6 @@ void MirrorIntoWizard(const RowContent& row, bool add) {
   if (!WizardIsActive() || !DataJobServices().wizardEntryList) return;
   if (QTreeWidget* list = DataJobServices().wizardEntryList())
     Apply(RowFor(list, row.key, add), row);
-}
-
-bool OffersLocalFiles(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return false;
-  const QList<QUrl> urls = data->urls();
-  return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
-
-std::vector<std::string> LocalFilesOf(const QMimeData* data) {
-  std::vector<std::string> files;
-  if (!data) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  return files;
 }
 
 }  // namespace

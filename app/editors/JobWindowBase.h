@@ -118,6 +118,7 @@ public:
   QPushButton* btnDiscFace() const { return btnDiscFace_; }
   QPushButton* btnLaunchLabeler() const { return btnLaunchLabeler_; }
   QLabel* pctJobIcon() const { return pctJobIcon_; }
+  QLabel* lblSpeed() const { return lblSpeedString_; }
   QToolBar* tbJob() const { return tbJob_; }
   QToolBar* tbEdit() const { return tbEdit_; }
   // An edit-toolbar button by its key ("btbAdd"); nullptr when absent.

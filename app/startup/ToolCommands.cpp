@@ -18,7 +18,6 @@
 #include "app/tools/DiscExplorer.h"
 #include "app/tools/EraseWindow.h"
 #include "app/tools/FileFinder.h"
-#include "app/editors/DataEntries.h"
 #include "app/editors/JobWindowHost.h"
 
 namespace velto {
@@ -70,7 +69,8 @@ void ConnectToolCommands(frmMain& main) {
     return choice.text;
   };
   JobWindowServices().findFiles = [](int kind) {
-    return SplitPathLines(ShowFinder(kFinderChooseSeveral, kind, Owner()).text);
+    // One by one: a name holding a line break stays one name, and the window refuses it.
+    return ShowFinder(kFinderChooseSeveral, kind, Owner()).paths;
   };
   JobExecutionHooks().eraseDiscQuickly = [](int drive) {
     return ShowEraser(kEraseQuick, {drive}, Owner());

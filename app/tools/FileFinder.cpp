@@ -157,6 +157,21 @@ FoundFile DescribeFoundFile(const std::string& path, int kind) {
   return found;
 }
 
+namespace {
+
+std::vector<std::string>& PlacesForTesting() {
+  static std::vector<std::string> places;
+  return places;
+}
+
+}  // namespace
+
+ScopedFinderPlacesForTesting::ScopedFinderPlacesForTesting(std::vector<std::string> places) {
+  PlacesForTesting() = std::move(places);
+}
+
+ScopedFinderPlacesForTesting::~ScopedFinderPlacesForTesting() { PlacesForTesting().clear(); }
+
 std::vector<std::string> LocalFileSystems() {
   static const std::set<std::string> virtualTypes = {
       "proc",       "sysfs",   "devtmpfs",  "devpts",   "tmpfs",     "cgroup",   "cgroup2",
@@ -182,6 +197,7 @@ frmDCXFinder::frmDCXFinder(int mode, int kind, QWidget* owner, std::vector<std::
   CreateControls();
   ApplyUiFont(this);
   SetGridLines(lvwFoundDCX, Settings().GridLines != 0);
+  if (places.empty()) places = PlacesForTesting();
   if (places.empty()) places = LocalFileSystems();
   for (const std::string& place : places) drvFind->addItem(QString::fromStdString(place));
   btnSelect->setVisible(mode_ != kFinderBrowse);
@@ -330,13 +346,13 @@ void frmDCXFinder::btnFind_Click() {
   sbrPanel2->setText(searchState_ == kStopRequested ? "Bewerking afgebroken door gebruiker." : "");
   if (searchState_ == kCloseRequested) {
     searchState_ = kIdle;
-    Finish(choice_.count, choice_.text);
+    Finish(choice_);
     return;
   }
   searchState_ = kIdle;
   btnFind->setText(findCaption_);
   EnableControl(true);
-  if (selected_) Finish(choice_.count, choice_.text);
+  if (selected_) Finish(choice_);
 }
 
 void frmDCXFinder::DCXFolderScan(const std::string& folder) {
@@ -388,15 +404,17 @@ void frmDCXFinder::btnSelect_Click() {
     QTreeWidgetItem* item = lvwFoundDCX->topLevelItem(row);
     if (!item->isSelected()) continue;
     const std::string path = item->data(0, kPathRole).toString().toStdString();
+    choice_.paths.push_back(path);
     if (mode_ == kFinderChooseOne) {
-      choice_ = {1, path};
+      choice_.count = 1;
+      choice_.text = path;
       break;
     }
     choice_.text += path + "\r\n";
     ++choice_.count;
   }
   selected_ = true;
-  if (searchState_ == kIdle) Finish(choice_.count, choice_.text);
+  if (searchState_ == kIdle) Finish(choice_);
 }
 
 void frmDCXFinder::btnDelete_Click() {
@@ -413,8 +431,9 @@ void frmDCXFinder::btnDelete_Click() {
   EnabDeleteSelect();
 }
 
-void frmDCXFinder::Finish(int count, const std::string& text) {
-  choice_ = {count, text};
+void frmDCXFinder::Finish(const FinderChoice& choice) {
+  choice_ = choice;
+  const int count = choice.count;
   RememberedPlace() = optSearchAll->isChecked() ? 0 : drvFind->currentIndex() + 1;
   done(count > 0 ? Accepted : Rejected);
 }
@@ -431,7 +450,7 @@ void frmDCXFinder::reject() {
     searchState_ = kCloseRequested;
     return;
   }
-  Finish(0, std::string());
+  Finish(FinderChoice{});
 }
 
 FinderChoice ShowFinder(int mode, int kind, QWidget* owner) {

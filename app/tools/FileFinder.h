@@ -47,6 +47,7 @@ std::vector<std::string> LocalFileSystems();
 struct FinderChoice {
   int count = 0;     // 0: none chosen
   std::string text;  // the path, or each path followed by CR LF
+  std::vector<std::string> paths;  // the same paths one by one
 };
 
 class frmDCXFinder : public QDialog {
@@ -87,7 +88,7 @@ private:
   void CreateControls();
   void PlaceChanged();
   void AddFound(const std::string& path, const FoundFile& found);
-  void Finish(int count, const std::string& text);
+  void Finish(const FinderChoice& choice);
 
   int mode_;
   int kind_;
@@ -100,5 +101,15 @@ private:
 
 // Shows the finder modally over the owner; the choice made.
 FinderChoice ShowFinder(int mode, int kind, QWidget* owner);
+
+// While it lives, the finder offers these places instead of the mounted file
+// systems (a test's fixture folder rather than the whole machine).
+class ScopedFinderPlacesForTesting {
+public:
+  explicit ScopedFinderPlacesForTesting(std::vector<std::string> places);
+  ~ScopedFinderPlacesForTesting();
+  ScopedFinderPlacesForTesting(const ScopedFinderPlacesForTesting&) = delete;
+  ScopedFinderPlacesForTesting& operator=(const ScopedFinderPlacesForTesting&) = delete;
+};
 
 }  // namespace velto

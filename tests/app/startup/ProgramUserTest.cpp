@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -63,6 +64,7 @@
 #include "app/startup/MainWindowCommands.h"
 #include "app/startup/Program.h"
 #include "app/tools/DiscExplorer.h"
+#include "app/tools/FileFinder.h"
 #include "EventWait.h"
 #include "app/shell/EngineStart.h"
 #include "app/startup/StarterWiring.h"
@@ -938,6 +940,83 @@ TEST_F(ProgramInUsersHands, BuildsADiscImageInTheExplorerOpenedFromTheKeyboard) 
   QTest::mouseClick(explorer->btnClose, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Drives()[reader].UseState, kDriveFree);
+}
+
+// A Wave file of CD audio holding so many sectors of silence.
+std::string SilentCdWave(int sectors) {
+  const std::uint32_t data = static_cast<std::uint32_t>(sectors) * 2352;
+  std::string wave = "RIFF";
+  const auto put = [&wave](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  put(36 + data, 4);
+  wave += "WAVEfmt ";
+  for (const auto& [value, bytes] : std::initializer_list<std::pair<std::uint32_t, int>>{
+           {16, 4}, {1, 2}, {2, 2}, {44100, 4}, {44100 * 4, 4}, {4, 2}, {16, 2}})
+    put(value, bytes);
+  wave += "data";
+  put(data, 4);
+  return wave + std::string(data, '\0');
+}
+
+// The user picks found rows with the mouse, the second with Shift held.
+void PickFoundRows(frmDCXFinder& finder, int first, int last) {
+  QTreeWidget* list = finder.lvwFoundDCX;
+  const auto centre = [list](int row) {
+    return list->visualItemRect(list->topLevelItem(row)).center();
+  };
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre(first));
+  if (last != first)
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(last));
+}
+
+TEST_F(ProgramInUsersHands, TheFinderHandsAudioFilesToAnAudioJobAndAnImageToAnImageJob) {
+  const std::string tree = data_.Folder().File("found");
+  data_.Folder().Write("found/one.wav", SilentCdWave(150));
+  data_.Folder().Write("found/two.wav", SilentCdWave(300));
+  const std::string image = data_.Folder().Write("found/master.iso", std::string(600 * 2048, 'm'));
+  ScopedFinderPlacesForTesting places({tree});
+  frmMain& main = StartProgram();
+
+  QTest::keyClick(&main, Qt::Key_A, Qt::ControlModifier);  // "&Audiotaak"
+  LetEventsRun();
+  JobWindowBase& audio = ActiveJobWindow(main);
+  ASSERT_EQ(Jobs().Record(audio.Slot()).Kind, JobKindAudio);
+  int found = 0;
+  testing::OnNextModal<frmDCXFinder>([&found](frmDCXFinder& finder) {
+    QTest::mouseClick(finder.btnFind, Qt::LeftButton);
+    found = finder.lvwFoundDCX->topLevelItemCount();
+    if (found == 2) PickFoundRows(finder, 0, 1);
+    QTest::mouseClick(finder.btnSelect, Qt::LeftButton);
+  });
+  QTest::mouseClick(audio.tbEdit()->widgetForAction(audio.EditButtonByKey("btbAddFinder")),
+                    Qt::LeftButton);
+  LetEventsRun();
+  EXPECT_EQ(found, 2) << "the two Wave files, not the image";
+  const JobRecord& tracks = Jobs().Record(audio.Slot());
+  ASSERT_EQ(tracks.TrackCount, 2);
+  std::set<std::string> sources = {tracks.Tracks[0].SourcePath, tracks.Tracks[1].SourcePath};
+  EXPECT_EQ(sources, (std::set<std::string>{tree + "/one.wav", tree + "/two.wav"}));
+  EXPECT_EQ(tracks.Tracks[0].Description, "Wave 44,1 KHz 16-bits stereo");
+
+  // The finder gone, the main window is the user's again.
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QTest::keyClick(&main, Qt::Key_I, Qt::ControlModifier);  // "&Beeldtaak"
+  LetEventsRun();
+  JobWindowBase& imageJob = ActiveJobWindow(main);
+  ASSERT_EQ(Jobs().Record(imageJob.Slot()).Kind, JobKindImage);
+  testing::OnNextModal<frmDCXFinder>([](frmDCXFinder& finder) {
+    QTest::mouseClick(finder.btnFind, Qt::LeftButton);
+    if (finder.lvwFoundDCX->topLevelItemCount() == 1) PickFoundRows(finder, 0, 0);
+    QTest::mouseClick(finder.btnSelect, Qt::LeftButton);
+  });
+  QTest::mouseClick(imageJob.tbEdit()->widgetForAction(imageJob.EditButtonByKey("btbAddFinder")),
+                    Qt::LeftButton);
+  LetEventsRun();
+  auto* file = imageJob.findChild<QComboBox*>("txtFileName");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->currentText().toStdString(), image);
 }
 
 }  // namespace
