@@ -747,30 +747,16 @@ void frmJobData::LayoutKindControls() {
 // --- Drag and drop, mouse ---
 
 bool frmJobData::OnListDrag(QEvent* event) {
-  auto* drag = static_cast<QDragMoveEvent*>(event);
-  if (JobIsEditable() && !walking_ && OffersLocalFiles(drag->mimeData()) &&
-      (drag->possibleActions() & Qt::CopyAction)) {
-    drag->setDropAction(Qt::CopyAction);
-    drag->accept();
-  } else {
-    drag->setDropAction(Qt::IgnoreAction);
-    drag->ignore();
-  }
-  return true;
+  return AnswerFileDrag(*static_cast<QDragMoveEvent*>(event), JobIsEditable() && !walking_);
 }
 
 bool frmJobData::OnListDrop(QEvent* event) {
-  auto* drop = static_cast<QDropEvent*>(event);
-  if (!JobIsEditable() || walking_ || !OffersLocalFiles(drop->mimeData()) ||
-      !(drop->possibleActions() & Qt::CopyAction)) {
-    drop->ignore();
-    return true;
-  }
-  drop->setDropAction(Qt::CopyAction);
-  drop->accept();
+  const std::optional<std::vector<std::string>> files =
+      AcceptFileDrop(*static_cast<QDropEvent*>(event), JobIsEditable() && !walking_);
+  if (!files) return true;
   lvwDList_->setFocus();
   // The drop ends first; the adding may ask questions.
-  QTimer::singleShot(0, this, [this, files = LocalFilesOf(drop->mimeData())] { AddPaths(files); });
+  QTimer::singleShot(0, this, [this, files = *files] { AddPaths(files); });
   return true;
 }
 

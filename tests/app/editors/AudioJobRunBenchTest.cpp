@@ -78,15 +78,9 @@ protected:
   void SetUp() override {
     JobWindowTest::SetUp();
     benchFolder_ = dataFolder_.Folder().File("bench");
-    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
     ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
     SetTimeScaleForTesting(kTimeScale);
-    std::string error;
-    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
-    EngineStartHost host;
-    host.debugMode = true;
-    host.letEventsRun = [](int) {};
-    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
+    ASSERT_TRUE(testing::StartEngineOnTheBench(engine_, benchFolder_));
     JobWindowServices().engine = [this] { return &engine_; };
     JobExecutionHooks().engine = [this] { return &engine_; };
     JobWindowServices().jobEngineTick = JobEngineTick;
@@ -194,6 +188,19 @@ protected:
         if (disc.mediaType == bench::kCdR && !disc.tracks.empty()) discs.push_back(disc);
     });
     return discs;
+  }
+
+  // A track of an audio CD as the window's ".cda" route enters it.
+  static void PutCdTrack(TrackEntry& track, int number, std::uint32_t serial, int start,
+                         int length) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Track %02d van schijfnummer:", number);
+    track.TrackKind = kTrackFromCd;
+    track.SourcePath = name + FormatDiscSerial(static_cast<std::int32_t>(serial));
+    track.Description = "Track van audio-CD";
+    track.Length = length;
+    track.SourceStart = start;
+    track.SourceDiscId = std::to_string(serial);
   }
 
   bool ReaderOpen() {
@@ -356,17 +363,8 @@ TEST_F(AudioJobsRunOnTheBench, ADiscInADriveIsReadFirstAndACancelledPromptLeaves
     record.Recorders[0] = recorder1_;
     record.Action = kActionRecord;
     record.TrackCount = 2;
-    const std::uint32_t serials[] = {serialA, serialB};
-    for (int i = 0; i < 2; ++i) {
-      TrackEntry& track = record.Tracks[i];
-      track.TrackKind = kTrackFromCd;
-      track.SourcePath =
-          "Track 01 van schijfnummer:" + FormatDiscSerial(static_cast<std::int32_t>(serials[i]));
-      track.Description = "Track van audio-CD";
-      track.Length = i == 0 ? 200 : 300;
-      track.SourceStart = 0;
-      track.SourceDiscId = std::to_string(serials[i]);
-    }
+    PutCdTrack(record.Tracks[0], 1, serialA, 0, 200);
+    PutCdTrack(record.Tracks[1], 1, serialB, 0, 300);
   });
   const int slot = window.Slot();
   // A file left by a run that crashed is not taken for the track.
@@ -415,14 +413,7 @@ TEST_F(AudioJobsRunOnTheBench, AnUnreadableSectorOfACdTrackEndsTheStartOrBecomes
       record.Recorders[0] = recorder1_;
       record.Action = kActionRecord;
       record.TrackCount = 1;
-      TrackEntry& track = record.Tracks[0];
-      track.TrackKind = kTrackFromCd;
-      track.SourcePath =
-          "Track 02 van schijfnummer:" + FormatDiscSerial(static_cast<std::int32_t>(serial));
-      track.Description = "Track van audio-CD";
-      track.Length = 450;
-      track.SourceStart = start;
-      track.SourceDiscId = std::to_string(serial);
+      PutCdTrack(record.Tracks[0], 2, serial, start, 450);
     });
     const int slot = window.Slot();
     if (c.readErrorMode == 0) answers_.ExpectMessage("Fout -1008 in Qz-engine.", 0);

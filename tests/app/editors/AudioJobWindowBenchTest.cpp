@@ -42,13 +42,7 @@ class AudioWindowOnTheEngine : public testing::JobWindowTest {
 protected:
   void SetUp() override {
     JobWindowTest::SetUp();
-    ::setenv("VELTODVD_BENCH", dataFolder_.Folder().File("bench").c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
-    EngineStartHost host;
-    host.debugMode = true;
-    host.letEventsRun = [](int) {};
-    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
+    ASSERT_TRUE(testing::StartEngineOnTheBench(engine_, dataFolder_.Folder().File("bench")));
     JobWindowServices().engine = [this] { return &engine_; };
     ASSERT_TRUE(testing::WriteWave(Source("tone.wav"), 44100, 2, 1.0));
   }

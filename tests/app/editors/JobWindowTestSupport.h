@@ -24,7 +24,9 @@
 #include "app/engine/NewJob.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
+#include "app/shell/EngineStart.h"
 #include "common/Questions.h"
+#include "platform/qz/QzEngineClient.h"
 
 namespace velto::testing {
 
@@ -51,6 +53,21 @@ constexpr int kNewImage = 2;
 constexpr int kNewData = 3;
 constexpr int kNewAudio = 4;
 constexpr int kNewVideo = 5;
+
+// The engine stand-in started on the bench in the folder, and the drive
+// table filled from its scan.
+inline ::testing::AssertionResult StartEngineOnTheBench(qz::QzEngineClient& engine,
+                                                        const std::string& benchFolder) {
+  ::setenv("VELTODVD_BENCH", benchFolder.c_str(), 1);
+  std::string error;
+  if (!engine.Load(std::string(), &error)) return ::testing::AssertionFailure() << error;
+  EngineStartHost host;
+  host.debugMode = true;
+  host.letEventsRun = [](int) {};
+  if (!InitEngineAndScanBuses(engine, Drives(), false, host))
+    return ::testing::AssertionFailure() << "the bus scan failed";
+  return ::testing::AssertionSuccess();
+}
 
 class JobWindowTest : public ::testing::Test {
 protected:

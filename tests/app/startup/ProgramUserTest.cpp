@@ -35,6 +35,7 @@
 #include <string>
 
 #include "BenchDiscs.h"
+#include "CdWave.h"
 #include "ModalWait.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
@@ -942,23 +943,6 @@ TEST_F(ProgramInUsersHands, BuildsADiscImageInTheExplorerOpenedFromTheKeyboard) 
   EXPECT_EQ(Drives()[reader].UseState, kDriveFree);
 }
 
-// A Wave file of CD audio holding so many sectors of silence.
-std::string SilentCdWave(int sectors) {
-  const std::uint32_t data = static_cast<std::uint32_t>(sectors) * 2352;
-  std::string wave = "RIFF";
-  const auto put = [&wave](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  };
-  put(36 + data, 4);
-  wave += "WAVEfmt ";
-  for (const auto& [value, bytes] : std::initializer_list<std::pair<std::uint32_t, int>>{
-           {16, 4}, {1, 2}, {2, 2}, {44100, 4}, {44100 * 4, 4}, {4, 2}, {16, 2}})
-    put(value, bytes);
-  wave += "data";
-  put(data, 4);
-  return wave + std::string(data, '\0');
-}
-
 // The user picks found rows with the mouse, the second with Shift held.
 void PickFoundRows(frmDCXFinder& finder, int first, int last) {
   QTreeWidget* list = finder.lvwFoundDCX;
@@ -972,8 +956,8 @@ void PickFoundRows(frmDCXFinder& finder, int first, int last) {
 
 TEST_F(ProgramInUsersHands, TheFinderHandsAudioFilesToAnAudioJobAndAnImageToAnImageJob) {
   const std::string tree = data_.Folder().File("found");
-  data_.Folder().Write("found/one.wav", SilentCdWave(150));
-  data_.Folder().Write("found/two.wav", SilentCdWave(300));
+  data_.Folder().Write("found/one.wav", testing::SilentCdWave(150));
+  data_.Folder().Write("found/two.wav", testing::SilentCdWave(300));
   const std::string image = data_.Folder().Write("found/master.iso", std::string(600 * 2048, 'm'));
   ScopedFinderPlacesForTesting places({tree});
   frmMain& main = StartProgram();

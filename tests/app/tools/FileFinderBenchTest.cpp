@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "CdWave.h"
 #include "ScriptedAnswers.h"
 #include "ToolsBench.h"
 #include "app/tools/FileFinder.h"
@@ -22,28 +23,6 @@ namespace velto {
 namespace {
 
 [[maybe_unused]] const auto* const environment = testing::RegisterEngineTestApp();
-
-// A Wave file of CD audio holding so many sectors of silence.
-std::string CdWave(int sectors) {
-  const std::uint32_t data = static_cast<std::uint32_t>(sectors) * 2352;
-  std::string wave = "RIFF";
-  const auto put = [&wave](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  };
-  put(36 + data, 4);
-  wave += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(44100, 4);
-  put(44100 * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  wave += "data";
-  put(data, 4);
-  wave += std::string(data, '\0');
-  return wave;
-}
 
 class FinderOnTheBench : public testing::ToolsOnTheBench {
 protected:
@@ -55,7 +34,7 @@ protected:
     folder_.Write("tree/images/BACKUP.ISO", std::string(4096, 'i'));
     folder_.Write("tree/images/deeper/DISC.IMAGE", std::string(2048, 'd'));
     folder_.Write("tree/images/notes.txt", "not an image");
-    folder_.Write("tree/audio/song.wav", CdWave(75 * 62));
+    folder_.Write("tree/audio/song.wav", testing::SilentCdWave(75 * 62));
     folder_.Write("tree/audio/noise.wav", "RIFF but nothing else");
     folder_.Write("tree/audio/tune.mp3", std::string(3000, 'm'));
     folder_.Write("tree/audio/CLIP.MPEG", "video");

@@ -7,9 +7,6 @@
 // Targets: engine/ffmpeg <= 1.2; QzAudioFileInfo <= 5% of the decode; the
 // recording <= 1.3x the decode alone. The sources are made with `ffmpeg`.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +22,8 @@
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/Media.h"
 #include "platform/bench/SampleDiscs.h"
+#include "tests/perf/PeerProgram.h"
+#include "tests/perf/ProgramFolder.h"
 
 namespace {
 
@@ -50,31 +49,11 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs a program with its arguments; its seconds, or -1 when it failed.
-double Run(std::vector<std::string> arguments) {
-  const auto begin = Clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Since(begin) : -1;
-}
-
 // A stereo sine tone of the minutes at the rate, encoded by ffmpeg.
 bool MakeSource(const std::string& path, int minutes, int rate, const std::string& codec) {
   const std::string tone = "sine=frequency=440:sample_rate=" + std::to_string(rate) +
                            ":duration=" + std::to_string(minutes * 60);
-  return Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", codec,
+  return velto::perf::RunPeerSeconds({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", codec,
               "-b:a", "128k", path}) >= 0;
 }
 
@@ -91,14 +70,14 @@ double EngineDecodeSeconds(const std::string& path, int& sectors) {
     if (!stream->Read(block.data(), bytes)) return -1;
     left -= static_cast<std::int64_t>(bytes);
   }
-  return Since(begin);
+  return velto::perf::SecondsSince(begin);
 }
 
 double FileInfoSeconds(const std::string& path) {
   const auto begin = Clock::now();
   int format = 0, valid = 0, channels = 0, rate = 0, length = 0;
   QzAudioFileInfo(path.c_str(), &format, &valid, &channels, &rate, &length);
-  return Since(begin);
+  return velto::perf::SecondsSince(begin);
 }
 
 // A bench of four recorders, each holding a CD-R.
@@ -133,7 +112,7 @@ double RecordSeconds(const std::string& source) {
   int status = QZ_RUNNING;
   while ((status = QzRunningStatus(handle, 0, nullptr, nullptr)) == QZ_RUNNING)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const double seconds = Since(begin);
+  const double seconds = velto::perf::SecondsSince(begin);
   bool good = status == QZ_OK;
   for (int unit : units) good = good && QzUnitStatus(handle, unit, nullptr, nullptr) >= 0;
   QzCloseHandle(handle);
@@ -144,14 +123,8 @@ double RecordSeconds(const std::string& source) {
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
-  std::string folder = options.folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/audio-decode-XXXXXX";
-    folder = ::mkdtemp(pattern);
-  }
-  ::setenv("VELTODVD_BENCH", (folder + "/bench").c_str(), 1);
-  ::setenv("VELTODVD_TIME_SCALE", "0", 1);
-  velto::SetTimeScaleForTesting(0);
+  const std::string folder = velto::perf::PrepareProgramFolder(options.folder, "audio-decode");
+  if (folder.empty()) return 1;
 
   struct Source {
     const char* name;
@@ -171,7 +144,7 @@ int main(int argc, char** argv) {
     }
     int sectors = 0;
     const double engine = EngineDecodeSeconds(path, sectors);
-    const double peer = Run({"ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ar", "44100",
+    const double peer = velto::perf::RunPeerSeconds({"ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ar", "44100",
                              "-ac", "2", "-y", "/dev/null"});
     const double info = FileInfoSeconds(path);
     std::printf("%-14s %9.2f %9.2f %6.2f %11.1f%%\n", source.name, engine, peer, engine / peer,

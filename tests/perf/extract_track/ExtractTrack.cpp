@@ -8,7 +8,6 @@
 // `lame`.
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +24,8 @@
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/SampleDiscs.h"
 #include "platform/bench/Trays.h"
+#include "tests/perf/PeerProgram.h"
+#include "tests/perf/ProgramFolder.h"
 
 namespace {
 
@@ -46,10 +47,6 @@ Options Parse(int argc, char** argv) {
     if (name == "--folder") options.folder = argv[i + 1];
   }
   return options;
-}
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // A bench of one reader holding a sample audio CD of one track.
@@ -82,7 +79,7 @@ double ExtractSeconds(const std::string& path, int sectors, std::int32_t flags) 
   int status = QZ_RUNNING;
   while ((status = QzRunningStatus(handle, 0, nullptr, nullptr)) == QZ_RUNNING)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const double seconds = Since(begin);
+  const double seconds = velto::perf::SecondsSince(begin);
   const bool good = status == QZ_OK && QzUnitStatus(handle, kUnit, nullptr, nullptr) >= 0;
   QzCloseHandle(handle);
   return good ? seconds : -1;
@@ -98,37 +95,22 @@ double PlainCopySeconds(const std::string& from, const std::string& to) {
     if (::write(output, block.data(), static_cast<std::size_t>(got)) != got) std::perror("write");
   ::close(output);
   ::close(input);
-  return Since(begin);
+  return velto::perf::SecondsSince(begin);
 }
 
 // `lame` at the engine's settings: 128 kbit/s constant, joint stereo, its
 // default quality.
 double LameSeconds(const std::string& wave, const std::string& mp3) {
-  const auto begin = Clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execlp("lame", "lame", "--silent", "-b", "128", "--cbr", "-m", "j", wave.c_str(),
-             mp3.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  const double seconds = Since(begin);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  return velto::perf::RunPeerSeconds(
+      {"lame", "--silent", "-b", "128", "--cbr", "-m", "j", wave, mp3});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
-  std::string folder = options.folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/extract-track-XXXXXX";
-    folder = ::mkdtemp(pattern);
-  }
-  ::setenv("VELTODVD_BENCH", (folder + "/bench").c_str(), 1);
-  ::setenv("VELTODVD_TIME_SCALE", "0", 1);
-  velto::SetTimeScaleForTesting(0);
+  const std::string folder = velto::perf::PrepareProgramFolder(options.folder, "extract-track");
+  if (folder.empty()) return 1;
   const int sectors = options.minutes * kSectorsAMinute;
   if (!MakeBench(folder + "/bench", sectors)) {
     std::fprintf(stderr, "cannot make the bench in %s\n", folder.c_str());
