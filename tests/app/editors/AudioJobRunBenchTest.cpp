@@ -190,17 +190,34 @@ protected:
     return discs;
   }
 
-  // A track of an audio CD as the window's ".cda" route enters it.
-  static void PutCdTrack(TrackEntry& track, int number, std::uint32_t serial, int start,
-                         int length) {
-    char name[64];
-    std::snprintf(name, sizeof name, "Track %02d van schijfnummer:", number);
-    track.TrackKind = kTrackFromCd;
-    track.SourcePath = name + FormatDiscSerial(static_cast<std::int32_t>(serial));
-    track.Description = "Track van audio-CD";
-    track.Length = length;
-    track.SourceStart = start;
-    track.SourceDiscId = std::to_string(serial);
+  // A track of an audio CD: its number there, the disc, its start and length.
+  struct CdTrack {
+    int number;
+    std::uint32_t serial;
+    int start, length;
+  };
+
+  // A disc-at-once job recorded on the first recorder from tracks of audio
+  // CDs, entered as the window's ".cda" route enters them.
+  frmJobAudio& OpenCdTrackJob(const std::vector<CdTrack>& tracks) {
+    return OpenJob<frmJobAudio>(JobKindAudio, [&](JobRecord& record) {
+      record.CdRecordType = kDiscAtOnceClosed;
+      record.RecorderCount = 1;
+      record.Recorders[0] = recorder1_;
+      record.Action = kActionRecord;
+      record.TrackCount = static_cast<std::int32_t>(tracks.size());
+      for (std::size_t i = 0; i < tracks.size(); ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Track %02d van schijfnummer:", tracks[i].number);
+        TrackEntry& track = record.Tracks[i];
+        track.TrackKind = kTrackFromCd;
+        track.SourcePath = name + FormatDiscSerial(static_cast<std::int32_t>(tracks[i].serial));
+        track.Description = "Track van audio-CD";
+        track.Length = tracks[i].length;
+        track.SourceStart = tracks[i].start;
+        track.SourceDiscId = std::to_string(tracks[i].serial);
+      }
+    });
   }
 
   bool ReaderOpen() {
@@ -357,15 +374,7 @@ TEST_F(AudioJobsRunOnTheBench, ADiscInADriveIsReadFirstAndACancelledPromptLeaves
   });
   ASSERT_NE(serialA, 0u);
   ASSERT_NE(serialB, 0u);
-  auto& window = OpenJob<frmJobAudio>(JobKindAudio, [&](JobRecord& record) {
-    record.CdRecordType = kDiscAtOnceClosed;
-    record.RecorderCount = 1;
-    record.Recorders[0] = recorder1_;
-    record.Action = kActionRecord;
-    record.TrackCount = 2;
-    PutCdTrack(record.Tracks[0], 1, serialA, 0, 200);
-    PutCdTrack(record.Tracks[1], 1, serialB, 0, 300);
-  });
+  auto& window = OpenCdTrackJob({{1, serialA, 0, 200}, {1, serialB, 0, 300}});
   const int slot = window.Slot();
   // A file left by a run that crashed is not taken for the track.
   std::ofstream(CdTrackTempPath(slot, 2)) << "oud";
@@ -407,14 +416,7 @@ TEST_F(AudioJobsRunOnTheBench, AnUnreadableSectorOfACdTrackEndsTheStartOrBecomes
                                  out, err),
               0)
         << err.str();
-    auto& window = OpenJob<frmJobAudio>(JobKindAudio, [&](JobRecord& record) {
-      record.CdRecordType = kDiscAtOnceClosed;
-      record.RecorderCount = 1;
-      record.Recorders[0] = recorder1_;
-      record.Action = kActionRecord;
-      record.TrackCount = 1;
-      PutCdTrack(record.Tracks[0], 2, serial, start, 450);
-    });
+    auto& window = OpenCdTrackJob({{2, serial, start, 450}});
     const int slot = window.Slot();
     if (c.readErrorMode == 0) answers_.ExpectMessage("Fout -1008 in Qz-engine.", 0);
     StartJob(slot);
