@@ -6,6 +6,7 @@
 #include "DataScanner.h"
 #include "FileVerifyWindow.h"
 #include "ImageJobWindow.h"
+#include "ServerJobWindow.h"
 #include "StreamJobWindow.h"
 #include "VideoJobWindow.h"
 #include "app/engine/JobHooks.h"
@@ -21,6 +22,7 @@ void RegisterJobWindows() {
   RegisterJobWindowFactory(JobKindData, &OpenJobWindow<frmJobData>);
   RegisterJobWindowFactory(JobKindAudio, &OpenJobWindow<frmJobAudio>);
   RegisterJobWindowFactory(JobKindVideoCd, &OpenJobWindow<frmJobVideo>);
+  RegisterJobWindowFactory(JobKindServer, &OpenJobWindow<frmJobServer>);
   JobExecutionHooks().scanJobFiles = ScanJobFiles;
   DataJobServices().showFileVerify = [](int slot) { ShowFileVerify(slot, nullptr); };
 }

@@ -6,6 +6,7 @@
 #include "JobList.h"
 #include "JobSlots.h"
 #include "JobWindow.h"
+#include "ServerJob.h"
 
 namespace velto {
 namespace {
@@ -53,6 +54,10 @@ void StopJob(int slot) {
   const JobRunStateCode code = Jobs().RunState(slot).RunState;
   if (IsQueuedState(code)) {
     LeaveQueue(slot);
+    return;
+  }
+  if (ServerWaitsForTicket(slot)) {
+    LeaveServerStandby(slot);
     return;
   }
   if (!IsActiveState(code) && !Jobs().RunState(slot).Prefetching) return;

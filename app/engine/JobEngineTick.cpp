@@ -22,6 +22,7 @@
 #include "JobSlots.h"
 #include "JobWindow.h"
 #include "RecordingSetup.h"
+#include "RoundPhases.h"
 #include "Robotics.h"
 #include "WriteSpeed.h"
 #include "app/shell/AppSettings.h"
@@ -37,18 +38,6 @@ namespace velto {
 namespace {
 
 using Code = JobRunStateCode;
-
-constexpr int kPhaseTest = 31;
-constexpr int kPhaseRecord = 32;
-constexpr int kPhaseVerify = 33;
-
-constexpr std::uint32_t kColourTest = 0x00FF00;    // RGB(0,255,0)
-constexpr std::uint32_t kColourRecord = 0x80FFFF;  // RGB(255,255,128)
-constexpr std::uint32_t kColourVerify = 0xFFFF00;  // RGB(0,255,255)
-
-constexpr std::int32_t kFlagTest = 1;
-constexpr std::int32_t kFlagVerify = 128;
-constexpr std::int32_t kFlagUnderrunProtection = 0x2000;
 
 constexpr std::int32_t kSpeedMaxCode = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kSpeedMaxModeCode = 0x40000000;
@@ -102,17 +91,8 @@ void LockPhaseDrives(int slot, bool lock) {
 // True when the step ends here: the job blinks while paused, or ends when
 // it was asked to stop.
 bool PausedOrAborted(int slot) {
-  JobRunState& state = StateOf(slot);
-  if (state.PauseCounter != 0) {
-    if (state.PauseCounter == 1) SetJobListStatus(slot, "Onderbroken", "");
-    ++state.PauseCounter;
-    if (JobWindow* window = Jobs().Window(slot); window && window->lblGoStatus()) {
-      window->lblGoStatus()->setText(state.PauseCounter % 2 != 0 ? "" : "Onderbroken");
-    }
-    SetJobTimer(slot, 500);
-    return true;
-  }
-  if (IsFlagSet(state.AbortRequested)) {
+  if (BlinkWhilePaused(slot)) return true;
+  if (IsFlagSet(StateOf(slot).AbortRequested)) {
     EndJob(slot, kOutcomeAbortedByUser);
     return true;
   }
@@ -203,6 +183,7 @@ void StartStep(int slot) {
   state.PrintCounter = 0;
   state.HeldOutcome = kNoOutcome;
   state.RobotBeginWait = false;
+  state.PausedAfterRound = false;
   state.TestedBlanks.clear();
   LogStart(slot, StartDetail(slot));
   GoEventsHook(0);
@@ -283,6 +264,59 @@ int IncompatibleBlankEvent(std::int32_t kind, std::int32_t action, std::int32_t 
   return 0;
 }
 
+PhaseChoice NextPhase(std::int32_t action, JobRunStateCode current) {
+  const bool afterTest = current == Code::Testing;
+  const bool afterRecord = current == Code::Recording;
+  switch (action) {
+    case 0:
+      return {kPhaseTest, false};
+    case 1:
+      return afterTest ? PhaseChoice{kPhaseRecord, false} : PhaseChoice{kPhaseTest, true};
+    case 2:
+      return {kPhaseRecord, false};
+    case 3:
+      if (afterRecord) return {kPhaseVerify, false};
+      if (afterTest) return {kPhaseRecord, true};
+      return {kPhaseTest, true};
+    case 4:
+      return afterRecord ? PhaseChoice{kPhaseVerify, false} : PhaseChoice{kPhaseRecord, true};
+    case 5:
+      return {kPhaseVerify, false};
+    default:
+      return {kPhaseRecord, false};
+  }
+}
+
+int VerifyInterval(std::int32_t verifyEvery) {
+  if (verifyEvery >= 0 && verifyEvery <= 2) return verifyEvery + 1;
+  if (verifyEvery == 3) return 5;
+  if (verifyEvery == 4) return 10;
+  return 1;
+}
+
+PassLook PassLookOf(int phase) {
+  switch (phase) {
+    case kPhaseTest:
+      return {kFlagTest, "Bezig met testen", 0x00FF00};  // RGB(0,255,0)
+    case kPhaseRecord:
+      return {0, "Bezig met opnemen", 0x80FFFF};  // RGB(255,255,128)
+    default:
+      return {kFlagVerify, "Bezig met controleren", 0xFFFF00};  // RGB(0,255,255)
+  }
+}
+
+bool BlinkWhilePaused(int slot) {
+  JobRunState& state = StateOf(slot);
+  if (state.PauseCounter == 0) return false;
+  if (state.PauseCounter == 1) SetJobListStatus(slot, "Onderbroken", "");
+  ++state.PauseCounter;
+  if (JobWindow* window = Jobs().Window(slot); window && window->lblGoStatus()) {
+    window->lblGoStatus()->setText(state.PauseCounter % 2 != 0 ? "" : "Onderbroken");
+  }
+  SetJobTimer(slot, 500);
+  return true;
+}
+
 namespace {
 
 void SetUpPhase(int slot);
@@ -345,41 +379,6 @@ void WaitForDiscsStep(int slot) {
 }
 
 // --- Phases ---
-
-struct PhaseChoice {
-  int phase = 0;
-  bool more = false;
-};
-
-PhaseChoice NextPhase(std::int32_t action, Code current) {
-  const bool afterTest = current == Code::Testing;
-  const bool afterRecord = current == Code::Recording;
-  switch (action) {
-    case 0:
-      return {kPhaseTest, false};
-    case 1:
-      return afterTest ? PhaseChoice{kPhaseRecord, false} : PhaseChoice{kPhaseTest, true};
-    case 2:
-      return {kPhaseRecord, false};
-    case 3:
-      if (afterRecord) return {kPhaseVerify, false};
-      if (afterTest) return {kPhaseRecord, true};
-      return {kPhaseTest, true};
-    case 4:
-      return afterRecord ? PhaseChoice{kPhaseVerify, false} : PhaseChoice{kPhaseRecord, true};
-    case 5:
-      return {kPhaseVerify, false};
-    default:
-      return {kPhaseRecord, false};
-  }
-}
-
-int VerifyInterval(std::int32_t verifyEvery) {
-  if (verifyEvery >= 0 && verifyEvery <= 2) return verifyEvery + 1;
-  if (verifyEvery == 3) return 5;
-  if (verifyEvery == 4) return 10;
-  return 1;
-}
 
 std::int32_t SpeedCodeFor(int slot) {
   const JobRecord& record = RecordOf(slot);
@@ -456,32 +455,17 @@ void SetUpPhase(int slot) {
   const bool roundStarts = state.RunState != Code::Testing && state.RunState != Code::Recording;
   const PhaseChoice choice = NextPhase(record.Action, state.RunState);
   state.MorePhases = choice.more ? FlagOn : FlagOff;
-  std::uint32_t colour = 0;
-  switch (choice.phase) {
-    case kPhaseTest:
-      state.PhaseFlags = kFlagTest;
-      state.PhaseText = "Bezig met testen";
-      colour = kColourTest;
-      break;
-    case kPhaseRecord:
-      state.PhaseFlags = 0;
-      state.PhaseText = "Bezig met opnemen";
-      colour = kColourRecord;
-      break;
-    default:
-      if ((state.Round - 1) % VerifyInterval(record.VerifyEvery) != 0) {
-        // A round that is not verified counts its discs as the earlier
-        // phases left them.
-        state.RunState = Code::Verifying;
-        state.PhaseFlags = 0;
-        return EndPhase(slot, kOutcomeCompleted);
-      }
-      state.PhaseFlags = kFlagVerify;
-      state.PhaseText = "Bezig met controleren";
-      colour = kColourVerify;
-      break;
+  if (choice.phase == kPhaseVerify && !RoundVerifies(state.Round, record.VerifyEvery)) {
+    // A round that is not verified counts its discs as the earlier phases
+    // left them.
+    state.RunState = Code::Verifying;
+    state.PhaseFlags = 0;
+    return EndPhase(slot, kOutcomeCompleted);
   }
-  ShowJobProgressText(slot, colour, "Bezig met initialiseren...");
+  const PassLook look = PassLookOf(choice.phase);
+  state.PhaseFlags = look.flags;
+  state.PhaseText = look.text;
+  ShowJobProgressText(slot, look.colour, "Bezig met initialiseren...");
   const int first = FirstRecorder(record);
   const bool protect =
       Settings().BurnProofMode == 1 || (Settings().BurnProofMode == 2 && units.size() == 1);
@@ -573,6 +557,7 @@ void EndPhase(int slot, std::int32_t running) {
 
 void NextRoundOrEnd(int slot, std::int32_t outcome) {
   JobRunState& state = StateOf(slot);
+  state.PausedAfterRound = false;
   if (IsFlagSet(state.AbortRequested))
     return EndJob(slot, state.CopiesLeft > 0 ? kOutcomeAbortedByUser : outcome);
   if (state.CopiesLeft > 0) {
@@ -591,6 +576,7 @@ void AfterDisposal(int slot) {
   if (Settings().PauseAfterRound == 1) {
     state.PauseCounter = 1;
     state.RunState = Code::PausedOrStandby;
+    state.PausedAfterRound = true;
     return SetJobTimer(slot, 2000);
   }
   const std::int32_t held = state.HeldOutcome == kNoOutcome ? kOutcomeCompleted : state.HeldOutcome;

@@ -18,6 +18,7 @@
 #include "JobStart.h"
 #include "JobWindow.h"
 #include "Robotics.h"
+#include "ServerJob.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/MessageBox.h"
@@ -91,9 +92,9 @@ void WatchReader(int slot, qz::QzEngineClient& engine) {
   }
 }
 
-void ReportEngineFailure(int slot, int drive, std::int32_t running) {
+void ReportEngineFailure(int slot, int drive, std::int32_t running, PhaseLogStyle style) {
   FailRecorder(drive, "Fout");
-  const std::string prefix = JobPrefix(slot);
+  const std::string prefix = JobPrefix(slot) + (style == PhaseLogStyle::Stream ? " -" : "");
   if (running == kSourceUnreadable) {
     LogJobEvent(
         slot, 320,
@@ -147,7 +148,7 @@ void DrawPhaseProgress(int slot, std::int32_t done, std::int32_t total) {
 
 }  // namespace
 
-std::int32_t WatchPhase(int slot) {
+std::int32_t WatchPhase(int slot, PhaseLogStyle style) {
   qz::QzEngineClient* engine = RecordingEngine();
   if (!engine) return -1;
   JobRunState& state = StateOf(slot);
@@ -159,7 +160,7 @@ std::int32_t WatchPhase(int slot) {
   for (int drive : RoundDrives(slot)) {
     if (Drives()[drive].UseState != kDriveInUseGood) continue;
     if (running < 0) {
-      ReportEngineFailure(slot, drive, running);
+      ReportEngineFailure(slot, drive, running, style);
       continue;
     }
     std::int32_t unitDone = 0, unitTotal = 0;
@@ -168,7 +169,7 @@ std::int32_t WatchPhase(int slot) {
     if (status == kSourceUnreadable) {
       // An unreadable source stops the units with the operation; the engine
       // may tell it by the unit before it tells it by the operation.
-      ReportEngineFailure(slot, drive, status);
+      ReportEngineFailure(slot, drive, status, style);
     } else if (status < 0) {
       ReportUnitFailure(slot, drive, status, unitDone);
     } else if (status == kUnitAborted) {
@@ -219,7 +220,9 @@ void WaitForOwnPrinting(int slot) {
   if (PrintingJob() == slot) SetPrintingJob(0);
 }
 
-void SignalResult(const JobResult& result) {
+}  // namespace
+
+void SignalJobResult(const JobResult& result) {
   const JobHooks& hooks = JobExecutionHooks();
   if (result.runState == 4 || result.event == 312) {
     if (hooks.beep) hooks.beep(result.runState == 4 ? kBeepWarning : kBeepError);
@@ -227,6 +230,8 @@ void SignalResult(const JobResult& result) {
     hooks.playSound(result.runState == 1 ? kSoundSuccess : kSoundErrors);
   }
 }
+
+namespace {
 
 void FreeJobDrives(int slot) {
   const JobRecord& record = RecordOf(slot);
@@ -241,31 +246,6 @@ void FreeJobDrives(int slot) {
     Drives()[drive].UseState = kDriveFree;
   }
   if (ProgressBox* bar = StateOf(slot).ProgressBar) DrawProgress(*bar, -1, 0, "");
-}
-
-// A server job delivers its images one by one: the image and its
-// companions of the same name (disc face, ticket) go once it is recorded.
-void RemoveDeliveredImage(const std::string& imagePath) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path image(imagePath);
-  if (imagePath.empty()) return;
-  fs::remove(image, error);
-  const std::string stem = image.stem().string();
-  for (const fs::directory_entry& entry : fs::directory_iterator(image.parent_path(), error)) {
-    if (entry.path().stem().string() == stem && entry.path().has_extension())
-      fs::remove(entry.path(), error);
-  }
-}
-
-void EnterStandby(int slot) {
-  RemoveDeliveredImage(RecordOf(slot).ImagePath);
-  SetJobListStatus(slot, "Standby", " ");
-  RefreshJobCommands(slot, JobCommandsQueuedOrPaused);
-  if (JobWindow* window = Jobs().Window(slot); window && window->lblGoStatus())
-    window->lblGoStatus()->setText("Standby");
-  StateOf(slot).RunState = JobRunStateCode::PausedOrStandby;
-  SetJobTimer(slot, 5000);
 }
 
 void ShowResultBox(int slot, const JobResult& result) {
@@ -314,7 +294,7 @@ void EndJob(int slot, std::int32_t outcome) {
       Drives()[first].Model != kModelSpeedClassesOnly)
     result.text += DebugTimes(slot);
   state.RunState = static_cast<JobRunStateCode>(result.runState);
-  SignalResult(result);
+  SignalJobResult(result);
   LogJobEvent(slot, result.event,
               FormatText("Taak %1", slot) + " " + result.text +
                   RunSummary(state.GoodCount, state.DamagedCount, state.CopiesLeft));
@@ -323,7 +303,8 @@ void EndJob(int slot, std::int32_t outcome) {
 
   const bool server = record.Kind == JobKindServer;
   if (server) {
-    EnterStandby(slot);
+    // A server job delivers its images one by one.
+    ReturnToStandby(slot);
   } else {
     RefreshJobCommands(slot, JobCommandsIdle);
     if (JobWindow* window = Jobs().Window(slot)) window->JobEnableDisable(true);

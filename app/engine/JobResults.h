@@ -13,9 +13,14 @@ namespace velto {
 // QzRunningStatus while the phase runs.
 constexpr std::int32_t kEngineRunning = 80;
 
+// How a recorder stopped with the engine's whole operation is logged (event
+// 319): the job engine's "   Taak 1 Fout: ..." or the stream loop's
+// "   Taak 1 - Fout: ...".
+enum class PhaseLogStyle { Job, Stream };
+
 // One look at the running phase (run states 31 to 33); gives the engine's
 // running status, kEngineRunning while the phase goes on.
-std::int32_t WatchPhase(int slot);
+std::int32_t WatchPhase(int slot, PhaseLogStyle style = PhaseLogStyle::Job);
 
 // The result of a job's run by its outcome and counts.
 struct JobResult {
@@ -27,6 +32,9 @@ struct JobResult {
 // whatever its earlier rounds made: it was cut short.
 JobResult JudgeOutcome(std::int32_t outcome, std::int32_t good, std::int32_t damaged,
                        std::int32_t copiesLeft);
+// The finished job's sound (by the settings) or the beep of an aborted one.
+void SignalJobResult(const JobResult& result);
+
 // "  <<<<<<< 3 goede schijf/schijven, ... >>>>>>>"
 std::string RunSummary(std::int32_t good, std::int32_t damaged, std::int32_t copiesLeft);
 

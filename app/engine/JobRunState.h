@@ -104,6 +104,9 @@ struct JobRunState {
   // The robotics interface asked for its 12-second wait before the next
   // round starts. Kept per job, so one job's begin never delays another's.
   bool RobotBeginWait = false;
+  // The job waits in run state 27 because it pauses after a round, not as a
+  // server job's standby: its timer resumes its rounds.
+  bool PausedAfterRound = false;
   // The job holds the engine reservation of its drives (queued or running).
   // Only a job that took them gives them back.
   bool DrivesReserved = false;

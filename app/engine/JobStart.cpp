@@ -28,6 +28,7 @@
 #include "RecordingSetup.h"
 #include "Robotics.h"
 #include "SpeedCombo.h"
+#include "StreamJob.h"
 #include "VideoCdTracks.h"
 #include "WriteSpeed.h"
 #include "app/shell/AppSettings.h"
@@ -208,6 +209,10 @@ Check CheckCopyJob(int slot) {
 }
 
 Check CheckStreamJob(int slot) {
+  if (const std::string refusal = StreamJobRefusal(slot); !refusal.empty()) {
+    Tell(refusal);
+    return Check::Stop;
+  }
   const std::int32_t free = VolumeFreeKB(Settings().TempFolder);
   if (free < kStreamTempNeedKB &&
       Ask(FormatText3("De tijdelijke map '%1' kon niet over voldoende vrije ruimte beschikken "

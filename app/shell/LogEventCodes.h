@@ -26,6 +26,7 @@ enum LogEventCode : int {
   LogRoundDamagedDiscs = 207,
   LogStreamRoundDamagedDiscs = 208,
   LogStreamNoMasterFirst = 212,  // the first disc of the input bin is no master
+  LogServerTicketRefused = 214,  // a server folder's ticket, or the job it asked for
   LogStreamAbortedWithErrors = 301,
   LogRecorderError = 305,
   LogJobAbortedWithErrors = 311,

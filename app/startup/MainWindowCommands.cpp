@@ -36,6 +36,9 @@
 #include "app/engine/JobEngine.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobStart.h"
+#include "app/engine/ServerJob.h"
+#include "app/engine/StreamJob.h"
+#include "ServerSubmission.h"
 #include "app/engine/JobList.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/NewJob.h"
@@ -124,7 +127,10 @@ void ActivateJobWindow(int slot) {
 
 void StartActiveJob() {
   const int slot = ActiveOpenJob();
-  if (slot != 0 && JobExecutionHooks().startJob) JobExecutionHooks().startJob(slot);
+  if (slot == 0) return;
+  // A server job's Go waits for tickets; its jobs start themselves.
+  if (Jobs().Record(slot).Kind == JobKindServer) return GoServerJob(slot);
+  if (JobExecutionHooks().startJob) JobExecutionHooks().startJob(slot);
 }
 
 void MoveCommand(bool up) {
@@ -182,6 +188,9 @@ void ConnectEditMenu(frmMain& main) {
         BuildDataImage(slot, index);
     });
   }
+  Connect(main, "mnuEditBuildImage", 3, [] {
+    if (const int slot = CommandTargetSlot(CommandTarget::JobOrWizard)) SendDataJobToServer(slot);
+  });
 }
 
 void ConnectWindowMenu(frmMain& main) {
@@ -209,22 +218,6 @@ void ConnectJobList(frmMain& main) {
   list->header()->setSectionsClickable(true);
   QObject::connect(list->header(), &QHeaderView::sectionClicked, &main,
                    [](int section) { JobListColumnClick(section + 1); });
-}
-
-std::string DiscFaceFilter(int mode) {
-  return mode == 2 ? "Disc Face-bestand (*.qzf)|*.qzf|Alle bestanden (*.*)|*.*|"
-                   : "Alle bestanden (*.*)|*.*|";
-}
-
-bool ChooseDiscFace(int mode, std::string& path) {
-  const MainWindowCommandHooks& hooks = MainWindowCommandExecutionHooks();
-  if (hooks.chooseDiscFace) return hooks.chooseDiscFace(mode, path);
-  std::string file = path;
-  if (UtilityLibrary::Instance().GetFilenameForOpenOrSave(Main(), 1, "", DiscFaceFilter(mode),
-                                                          file) < 1)
-    return false;
-  path = file.substr(0, file.find('\0'));
-  return !path.empty();
 }
 
 // Whether the robot can print the file; the robotics module explains a refusal.
@@ -307,6 +300,26 @@ int CommandTargetSlot(CommandTarget target) {
 void ForwardEditCommand(JobCommand command) {
   const int slot = CommandTargetSlot(JobCommandOf(command).target);
   if (slot != 0) ForwardJobCommand(slot, command);
+}
+
+namespace {
+
+std::string DiscFaceFilter(int mode) {
+  return mode == 2 ? "Disc Face-bestand (*.qzf)|*.qzf|Alle bestanden (*.*)|*.*|"
+                   : "Alle bestanden (*.*)|*.*|";
+}
+
+}  // namespace
+
+bool ChooseDiscFace(int mode, std::string& path) {
+  const MainWindowCommandHooks& hooks = MainWindowCommandExecutionHooks();
+  if (hooks.chooseDiscFace) return hooks.chooseDiscFace(mode, path);
+  std::string file = path;
+  if (UtilityLibrary::Instance().GetFilenameForOpenOrSave(Main(), 1, "", DiscFaceFilter(mode),
+                                                          file) < 1)
+    return false;
+  path = file.substr(0, file.find('\0'));
+  return !path.empty();
 }
 
 void SelectDiscFace() {
@@ -423,6 +436,7 @@ void JobListColumnClick(int column) {
 void ConnectJobExecution(frmMain& main) {
   InstallJobEngineHooks();
   JobWindowServices().jobEngineTick = JobEngineTick;
+  JobWindowServices().streamJobTick = TimerStream;
   JobHooks& hooks = JobExecutionHooks();
   QPointer<frmMain> window(&main);
   hooks.showRunningJobs = [window](const std::string& text, const std::string& led) {

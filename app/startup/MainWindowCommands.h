@@ -42,6 +42,10 @@ struct MainWindowCommandHooks {
 };
 MainWindowCommandHooks& MainWindowCommandExecutionHooks();
 
+// The disc-face chooser through the hook (mode as there), starting from path;
+// true with the chosen file in path.
+bool ChooseDiscFace(int mode, std::string& path);
+
 // Connects the File, Edit and Window commands and the job list of the main
 // window and installs the refresh routines; called before the window loads.
 void ConnectMainWindowCommands(frmMain& main);

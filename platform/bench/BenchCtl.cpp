@@ -81,6 +81,10 @@ Commands:
                                 battery.source, battery.charging, tape.density
   robot R show                  the robot's state (R: its name, as its printer is named, or #N)
   robot R bin left|right add N  put N blanks on a bin (like the discs there, else DVD-R)
+  robot R bin left|right stack DISC|N... [--media M]
+                                put a mixed stack on a bin, in order: discs of the bench
+                                (masters, made with sample or iso) and counts of blanks
+                                (of the kind that records the disc before them, or M)
   robot R bin left|right|reject clear
                                 take every disc off a bin onto the shelf
   robot R button left           the operator clears the error; a stopped move runs again
@@ -707,8 +711,25 @@ void RobotFaultCommand(Robot& robot, const CommandLine& line, std::ostream& out)
   out << robot.name << ": fault " << fault.kind << " injected\n";
 }
 
+// "stack D3 5 D4 3": masters (disc ids) and counts of blanks, in bin order.
+std::vector<BinStackItem> StackItems(const CommandLine& line, std::size_t first) {
+  std::vector<BinStackItem> items;
+  for (std::size_t i = first; i < line.words.size(); ++i) {
+    const std::string& word = line.words[i];
+    BinStackItem item;
+    if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos)
+      item.blanks = ToInt(word, "count");
+    else
+      item.disc = word;
+    items.push_back(item);
+  }
+  return items;
+}
+
 void RobotBin(BenchState& state, Robot& robot, const CommandLine& line, std::ostream& out) {
-  const char* usage = "robot R bin left|right add N | robot R bin left|right|reject clear";
+  const char* usage =
+      "robot R bin left|right add N | robot R bin left|right stack DISC|N... [--media M] | "
+      "robot R bin left|right|reject clear";
   Need(line, 5, usage);
   const std::string& bin = line.words[3];
   if (bin != kLeftBin && bin != kRightBin && bin != kRejectSlide) throw UsageError(usage);
@@ -718,6 +739,10 @@ void RobotBin(BenchState& state, Robot& robot, const CommandLine& line, std::ost
     const int count = ToInt(line.words[5], "count");
     if (count < 0 || !AddBlanksToBin(state, robot, bin, count))
       throw UsageError("a bin holds at most " + std::to_string(kBinCapacity) + " discs");
+  } else if (line.words[4] == "stack" && line.words.size() >= 6 && bin != kRejectSlide) {
+    const int media = line.Has("media") ? MediaOf(line.Option("media")) : 0;
+    std::string error;
+    if (!StackBin(state, robot, bin, StackItems(line, 5), media, &error)) throw Refusal(error);
   } else {
     throw UsageError(usage);
   }

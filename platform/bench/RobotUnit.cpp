@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "Media.h"
 #include "SampleDiscs.h"
 #include "common/Clock.h"
 #include "common/RobotProtocol.h"
@@ -527,6 +528,61 @@ bool AddBlanksToBin(BenchState& state, Robot& robot, const std::string& bin, int
     const std::string disc = AddBlank(state, media);
     DetachDisc(state, disc);
     discs.push_back(disc);
+  }
+  return true;
+}
+
+namespace {
+
+// The blanks that follow a master: its own family's recordable kind.
+int BlankMediaAfter(const BenchState& state, const std::string& disc) {
+  const Disc* master = disc.empty() ? nullptr : FindDisc(state, disc);
+  const MediaInfo* media = master ? FindMedia(master->mediaType) : nullptr;
+  return media && media->family == MediaFamily::kCd ? kCdR : kDvdR;
+}
+
+bool InRobot(const BenchState& state, const std::string& disc) {
+  for (const Robot& robot : state.robots) {
+    if (robot.picker == disc || robot.printerDisc == disc) return true;
+    for (const auto& entry : robot.bins)
+      if (std::find(entry.second.begin(), entry.second.end(), disc) != entry.second.end())
+        return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StackBin(BenchState& state, Robot& robot, const std::string& bin,
+              const std::vector<BinStackItem>& items, int blankMedia, std::string* error) {
+  const auto refuse = [error](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::size_t count = robot.bins[bin].size();
+  for (const BinStackItem& item : items) {
+    if (item.blanks < 0) return refuse("a count of blanks cannot be negative");
+    count += item.disc.empty() ? static_cast<std::size_t>(item.blanks) : 1;
+    if (item.disc.empty()) continue;
+    if (!FindDisc(state, item.disc)) return refuse("no disc " + item.disc);
+    if (InRobot(state, item.disc)) return refuse(item.disc + " is in a robot already");
+  }
+  if (bin != kRejectSlide && count > static_cast<std::size_t>(kBinCapacity))
+    return refuse("a bin holds at most " + std::to_string(kBinCapacity) + " discs");
+  std::string master;
+  for (const BinStackItem& item : items) {
+    if (!item.disc.empty()) {
+      DetachDisc(state, item.disc);
+      robot.bins[bin].push_back(item.disc);
+      master = item.disc;
+      continue;
+    }
+    const int media = blankMedia != 0 ? blankMedia : BlankMediaAfter(state, master);
+    for (int i = 0; i < item.blanks; ++i) {
+      const std::string disc = AddBlank(state, media);
+      DetachDisc(state, disc);
+      robot.bins[bin].push_back(disc);
+    }
   }
   return true;
 }

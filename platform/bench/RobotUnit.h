@@ -97,6 +97,20 @@ void PowerCycleRobot(BenchState& state, Robot& robot, std::int64_t nowMs);
 // they would not fit.
 bool AddBlanksToBin(BenchState& state, Robot& robot, const std::string& bin, int count);
 void ClearBin(BenchState& state, Robot& robot, const std::string& bin);
+// One entry of a mixed stack: a disc of the bench (a master), or a count
+// of blanks.
+struct BinStackItem {
+  std::string disc;  // empty for blanks
+  int blanks = 0;
+};
+// Puts the items on the bin in order, after the discs there: each disc
+// leaves wherever it lay, each count adds blanks of blankMedia, or (0) of
+// the recordable kind of the disc before them (CD-R after a CD, DVD-R
+// otherwise). Nothing changes when a disc is unknown, is a disc already
+// on a bin or in the picker, or the bin would pass its capacity; the
+// reason is then in *error.
+bool StackBin(BenchState& state, Robot& robot, const std::string& bin,
+              const std::vector<BinStackItem>& items, int blankMedia, std::string* error);
 
 // A text of the robot's state for benchctl.
 std::string DescribeRobot(const BenchState& state, const Robot& robot, std::int64_t nowMs);

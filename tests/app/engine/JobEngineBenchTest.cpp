@@ -724,6 +724,7 @@ TEST_F(JobEngineRun, AServerJobGoesBackToStandbyAndDeletesTheSubmission) {
   const std::vector<std::string> others = {"JJRJ0010.dcp", "JJRJ002.gr", "JJRJ002.dcp"};
   for (const std::string& name : submission) folder_.Write("server/" + name, "x");
   for (const std::string& name : others) folder_.Write("server/" + name, "x");
+  Jobs().Record(slot).ServerFolder = folder_.File("server");
   Jobs().Record(slot).ImagePath = folder_.File("server/JJRJ001.dcp");
   Settings().ShowResultBox = FlagOn;
   Arm(slot);

@@ -32,6 +32,7 @@
 #include "app/engine/JobResults.h"
 #include "app/engine/JobStart.h"
 #include "app/engine/Robotics.h"
+#include "app/engine/ServerJob.h"
 #include "app/shell/MessageButtons.h"
 #include "app/shell/PacketWritingLock.h"
 #include "app/shell/Progress.h"
@@ -316,9 +317,7 @@ public:
     speed_.setCurrentIndex(1);
     QObject::connect(&timer_, &QTimer::timeout, [this, tick = std::move(tick)] {
       // A server window in standby watches its folder instead of stepping its job.
-      if (Kind() == JobKindServer && Jobs().IsSlot(Slot()) &&
-          Jobs().RunState(Slot()).RunState == JobRunStateCode::PausedOrStandby)
-        return;
+      if (ServerWaitsForTicket(Slot())) return PollServerFolder(Slot());
       tick(Slot());
     });
   }
