@@ -23,7 +23,6 @@
 namespace velto {
 namespace {
 
-constexpr int kCopiesMaxLength = 4;
 
 QPushButton* BrowseButton(QWidget* owner, const char* name) {
   auto* button = new QPushButton("...", owner);

@@ -9,6 +9,7 @@
 #include "app/editors/RemoteWindow.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/ServerTicket.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/MessageButtons.h"
 #include "app/shell/PlainCaption.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "JobEngineRun.h"
+#include "app/engine/DiscInfo.h"
 #include "app/engine/JobControl.h"
 #include "app/engine/JobList.h"
 #include "app/engine/JobStart.h"
