@@ -679,6 +679,11 @@ void EndStream(int slot, std::int32_t outcome) {
   if (JobExecutionHooks().logSave) JobExecutionHooks().logSave();
 }
 
+// The drive's readiness tells of a disc in it, ready or settling.
+bool HoldsDisc(std::int32_t ready) {
+  return ready == QZ_READY || ready == QZ_BECOMING_READY || ready == QZ_ASK_AGAIN;
+}
+
 }  // namespace
 
 int CheckDiscStream(int slot, int drive, bool wait) {
@@ -690,13 +695,17 @@ int CheckDiscStream(int slot, int drive, bool wait) {
   const std::int32_t handle = Drives().ProgramHandle;
   int code = kStreamRefused;
   for (int poll = 0; poll < kReadyPolls; ++poll) {
-    if (Robotics() && Robotics()->Robo_CheckMoveDisc(unit) == kRobotMoveFailed) {
+    const bool gaveUp =
+        Robotics() && Robotics()->Robo_CheckMoveDisc(unit) == kRobotMoveFailed;
+    std::int32_t ready = engine->QzUnitReady(handle, unit);
+    if (ready != QZ_READY) ready = engine->QzUnitReady(handle, unit);
+    // The robot answers every unit with "gave up" for a while once one load
+    // found the bin empty: a disc loaded before that is still recorded.
+    if (gaveUp && !HoldsDisc(ready)) {
       SetDriveStatus(drive, "");
       code = kStreamNoDisc;
       break;
     }
-    std::int32_t ready = engine->QzUnitReady(handle, unit);
-    if (ready != QZ_READY) ready = engine->QzUnitReady(handle, unit);
     if (ready == QZ_READY) {
       SetDriveStatus(drive, "Gereed");
       std::int32_t format = 0, discType = 0, tracks = 0, used = 0, free = 0, serial = 0,

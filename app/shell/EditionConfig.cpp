@@ -27,7 +27,7 @@ EditionConfig::Table EditionConfig::ThisEditionTable() {
       {"CONF_MAXDRIVES", "64"},
       {"CONF_RIPPER", "1"},
       {"CONF_STARTER", "2"},
-      {"CONF_JOBS", "CSIDAV"},
+      {"CONF_JOBS", "CSIDAVE"},
       {"CONF_DVDR", "1"},
       {"CONF_VERIFY", "1"},
       {"CONF_DISCFACE", "0"},

@@ -29,7 +29,7 @@ namespace {
 
 using namespace testing;  // the engine's test bench
 
-constexpr std::int32_t kNotReady = 71;
+constexpr std::int32_t kNotReady = QZ_BECOMING_READY;
 constexpr std::int32_t kWrittenData = 209;
 constexpr std::int32_t kBlankCode = 0x00611A00;  // 97:26:00, a known maker
 
@@ -51,7 +51,7 @@ public:
   }
   int Robo_PostMoveDisc(int unit, int action, int robotSet, int mode) override {
     ScriptedRobotics::Robo_PostMoveDisc(unit, action, robotSet, mode);
-    failed_.erase(unit);
+    failed_.clear();
     if (action == kRobotLoadStreamDisc) {
       if (bin.empty()) {
         failed_.insert(unit);
@@ -65,11 +65,14 @@ public:
     }
     return 1;
   }
+  // Once a load finds the bin empty, the robot gives up every unit's moves
+  // for a while (here: until the next move), as the robotics module does in
+  // a stream job.
   int Robo_CheckMoveDisc(int unit) override {
     calls.push_back({"check", unit, 0, 0, 0, {}});
-    return failed_.count(unit) ? kRobotMoveFailed : 1;
+    return failed_.empty() ? 1 : kRobotMoveFailed;
   }
-  static void Empty(std::int32_t unit) { ScriptedEngine::units[unit].ready = kNotReady; }
+  static void Empty(std::int32_t unit) { ScriptedEngine::units[unit].ready = QZ_UNIT_NO_DISC; }
 
   std::deque<Disc> bin;
   std::vector<std::string> output;
@@ -80,7 +83,9 @@ private:
   void Put(int unit, const Disc& disc) {
     held_[unit] = disc;
     ScriptedUnit& scripted = ScriptedEngine::units[unit];
-    scripted.ready = disc.name.empty() || neverReady.count(unit) ? kNotReady : QZ_READY;
+    scripted.ready = disc.name.empty()       ? QZ_UNIT_NO_DISC
+                     : neverReady.count(unit) ? kNotReady
+                                              : QZ_READY;
     scripted.format = disc.format;
     scripted.mediaCode = disc.format == kFormatBlank ? kBlankCode : 0;
     scripted.used = disc.format == kFormatBlank ? 0 : 30000;

@@ -22,8 +22,8 @@ TEST(EditionConfig, HoldsThisEditionsValues) {
   EXPECT_EQ(edition.MaxDrives(), 64);
   EXPECT_TRUE(edition.HasMp3Encoder());
   EXPECT_TRUE(edition.StarterOn());
-  for (char kind : std::string("CSIDAV")) EXPECT_TRUE(edition.OffersJobKind(kind)) << kind;
-  EXPECT_FALSE(edition.OffersJobKind('E'));
+  // Server jobs too: the recording server and the data job's sending to it.
+  for (char kind : std::string("CSIDAVE")) EXPECT_TRUE(edition.OffersJobKind(kind)) << kind;
   EXPECT_FALSE(edition.OffersJobKind('J'));
   EXPECT_TRUE(edition.ManagesDvd());
   EXPECT_TRUE(edition.OffersVerify());

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -33,6 +34,8 @@
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
 #include "app/shell/JobFile.h"
+#include "app/shell/LogFile.h"
+#include "common/AtomicFile.h"
 #include "app/shell/MainWindow.h"
 #include "app/startup/MainWindowCommands.h"
 #include "common/Clock.h"
@@ -40,6 +43,7 @@
 #include "common/RobotProtocol.h"
 #include "platform/bench/AutoLoader.h"
 #include "platform/bench/Bench.h"
+#include "platform/bench/BenchCtl.h"
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/RobotUnit.h"
 #include "platform/win/Profile.h"
@@ -161,6 +165,33 @@ protected:
     return labels;
   }
 
+  // What a benchctl command line prints; a refusal fails the test.
+  static std::string Benchctl(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    EXPECT_EQ(bench::RunBenchCtl(args, out, err), 0) << err.str();
+    return out.str();
+  }
+  // A written sample disc of the kind on the shelf: its id.
+  static std::string SampleDisc(const std::string& kind, const std::string& sectors) {
+    const std::string said = Benchctl({"sample", kind, "--sectors", sectors});
+    return said.substr(0, said.find(' '));
+  }
+  // The data of a disc: its tracks one after the other.
+  static std::string DataOf(const std::string& id) {
+    std::string content;
+    bench::Bench bench;
+    bench.Update([&](bench::BenchState& state) {
+      if (const bench::Disc* disc = bench::FindDisc(state, id)) {
+        for (const bench::Track& track : disc->tracks) {
+          std::string data;
+          ReadWholeFile(bench.TrackPath(id, track), data);
+          content += data;
+        }
+      }
+    });
+    return content;
+  }
+
   int argc = 1;
   char name[9] = "VeltoDVD";
   char* argv[2] = {name, nullptr};
@@ -265,6 +296,45 @@ TEST_F(ProgramWithAccessory, ALabelledJobTakesItsBlanksFromTheAccessoryAndPutsTh
     std::ifstream log(DataPath(std::string(bench::kDefaultRobotPrinter) + "_DEBUG.dbg"));
     std::cerr << log.rdbuf();
   }
+}
+
+// The operator stacks the robot's input bin with a master, its blanks, a
+// second master and its blanks, opens a stream job and presses Start.
+TEST_F(ProgramWithRobot, AStreamJobCopiesEachMasterOfTheBinOntoTheBlanksThatFollowIt) {
+  const std::string first = SampleDisc("data-cd", "3000");
+  const std::string second = SampleDisc("data-cd", "2000");
+  Benchctl({"robot", "#1", "bin", "right", "clear"});
+  Benchctl({"robot", "#1", "bin", "right", "stack", first, "5", second, "3"});
+  Main().Action("mnuNewJob", NewJobIndexOfKind(JobKindStream))->trigger();
+  slot = JobListOrder().Row(JobListOrder().Count()).slot;
+  auto& window = *dynamic_cast<JobWindowBase*>(Jobs().Window(slot));
+  ASSERT_EQ(Jobs().Record(slot).RecorderCount, 2) << "a new job takes the robot's recorders";
+  window.show();
+  PressStart(window);
+  ASSERT_TRUE(RunUntil([&] { return JobEnded(); }));
+  EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Succeeded)
+      << window.lblStatus()->text().toStdString();
+  std::string log;
+  ReadWholeFile(LogFilePath(), log);
+  EXPECT_NE(log.find("Met succes voltooid  <<<<<<< 2 master(s) (5+3 lege schijf/schijven "
+                     "volgden) - 8 goede schijf/schijven >>>>>>>"),
+            std::string::npos)
+      << log;
+  // The output holds each master followed by the copies made from it.
+  const bench::Robot robot = TheRobot();
+  EXPECT_TRUE(robot.bins.at(bench::kRightBin).empty());
+  EXPECT_TRUE(robot.bins.at(bench::kRejectSlide).empty());
+  // A bin lists its discs top first: the first disc out lies at the bottom.
+  const std::vector<std::string> output(robot.bins.at(bench::kLeftBin).rbegin(),
+                                        robot.bins.at(bench::kLeftBin).rend());
+  ASSERT_EQ(output.size(), 10u);
+  EXPECT_EQ(output[0], first);
+  EXPECT_EQ(output[6], second);
+  const std::string firstData = DataOf(first);
+  const std::string secondData = DataOf(second);
+  ASSERT_FALSE(firstData.empty());
+  for (std::size_t i = 1; i < 6; ++i) EXPECT_TRUE(DataOf(output[i]) == firstData) << i;
+  for (std::size_t i = 7; i < 10; ++i) EXPECT_TRUE(DataOf(output[i]) == secondData) << i;
 }
 
 }  // namespace

@@ -713,6 +713,7 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
       {"mnuNewJob(3)", jobOpened(JobKindData)},
       {"mnuNewJob(4)", jobOpened(JobKindAudio)},
       {"mnuNewJob(5)", jobOpened(JobKindVideoCd)},
+      {"mnuNewJob(6)", jobOpened(JobKindServer)},  // offered while a robot is connected
       {"mnuFileOpen",
        [this](frmMain& window) -> std::string {
          answers_.ExpectCancel(QuestionKind::OpenFile);
