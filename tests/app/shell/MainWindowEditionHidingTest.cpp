@@ -91,9 +91,8 @@ TEST(MainWindowEditionHiding, WithoutAnyJobKindCopyIsShownButDisabled) {
 
 TEST(MainWindowEditionHiding, ThisEditionHidesWorkspacesNeverButTheDiscFaceCommands) {
   const Names hidden = Hidden(EditionWith({}));
-  EXPECT_EQ(hidden,
-            (Names{"mnuBarPrint", "mnuFilePrinterSetup", "mnuFilePrint", "mnuToolsDiscFaceEditor",
-                   "btbDiscFaceEditor", "mnuNewJob(6)", "btbServerJob"}));
+  EXPECT_EQ(hidden, (Names{"mnuBarPrint", "mnuFilePrinterSetup", "mnuFilePrint",
+                           "mnuToolsDiscFaceEditor", "btbDiscFaceEditor"}));
 }
 
 TEST(FixedCommandHiding, HidesTheToolsThisBuildDoesWithoutAndTheRobotsOwnCommands) {
