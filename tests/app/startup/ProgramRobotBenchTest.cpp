@@ -73,6 +73,10 @@ protected:
     program.Commands().showStarter = nullptr;  // the starter has tests of its own
     ASSERT_EQ(program.Start(""), Program::StartResult::Running);
     Settings().CheckReadSpeed = 0;
+    // A temporary folder of its own: another test's program, starting in
+    // the shared one, would take this one's images for leftovers.
+    Settings().TempFolder = data.Folder().File("temp") + "/";
+    std::filesystem::create_directories(Settings().TempFolder);
   }
   void TearDown() override {
     if (HasFailure()) ShowWhatTheRobotDid();
