@@ -1,5 +1,7 @@
 #include "RobotProtocol.h"
 
+#include "RobotPrintImage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,13 +16,6 @@ std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int width) {
   std::uint32_t value = 0;
   for (int i = 0; i < width; ++i) value = (value << 8) | Byte(bytes, at + i);
   return value;
-}
-
-void PutBigEndian(std::string& bytes, std::size_t at, int width, std::uint32_t value) {
-  for (int i = width - 1; i >= 0; --i) {
-    bytes[at + i] = static_cast<char>(value & 0xFF);
-    value >>= 8;
-  }
 }
 
 // Sum of bytes first..last (inclusive), mod 256.
@@ -304,38 +299,7 @@ std::optional<PrintInk> ReadPrintInk(std::string_view image) {
 }
 
 std::string MakePrintImage(PrnFormat format, const PrintInk& ink, std::size_t bodyBytes) {
-  std::string header(kPrnHeaderSize, '\0');
-  header[0] = 0x1B;
-  std::string body(bodyBytes, '\x55');
-  if (format == PrnFormat::kDuoShort) {
-    header[1] = 0x05;
-    header[2] = 0x1E;
-    header[3] = static_cast<char>(ink.cartridge);
-    for (int i = 0; i < 3; ++i) PutBigEndian(header, 5 + 3 * i, 3, ink.use[i]);
-    PutBigEndian(header, 18, 3, ink.use[3]);
-    PutBigEndian(header, 14, 4, ink.colourCapacity);
-    PutBigEndian(header, 27, 4, ink.blackCapacity);
-    return header + body;
-  }
-  const char kind = format == PrnFormat::kDuo ? 0x07 : 0x08;
-  header[1] = kind;
-  header[2] = 0x0E;
-  header[4] = static_cast<char>(ink.cartridge);
-  // The two-recorder units' images repeat their mark at bytes 8-9: that is
-  // how a module tells an image made for them.
-  if (format == PrnFormat::kTwoRecorder) {
-    header[8] = 0x1B;
-    header[9] = 0x08;
-  }
-  if (format == PrnFormat::kDuo) {
-    PutBigEndian(header, 6, 4, ink.colourCapacity);
-    PutBigEndian(header, 10, 4, ink.blackCapacity);
-  }
-  std::string trailer(kPrnTrailerSize, '\0');
-  trailer[0] = 0x1B;
-  trailer[1] = kind;
-  for (int i = 0; i < 4; ++i) PutBigEndian(trailer, 4 + 3 * i, 3, ink.use[i]);
-  return header + body + trailer;
+  return WritePrintImage(format, ink, std::string(bodyBytes, '\x55'));
 }
 
 }  // namespace velto::robot

@@ -248,14 +248,15 @@ enum class PrnFormat {
   kTwoRecorder,  // header 1B 08 0E (and 1B 08 at bytes 8-9), trailer 1B 08
   kDuo,          // header 1B 07 0E, trailer 1B 07
   kDuoShort,     // header 1B 05 1E, no trailer
+  kPlain,        // header 1B 06 0E, no ink data, no trailer
 };
 constexpr std::size_t kPrnHeaderSize = 32;
 constexpr std::size_t kPrnTrailerSize = 24;
 // The ink data of a whole print image; nothing when its header or trailer is
 // of no known format.
 std::optional<PrintInk> ReadPrintInk(std::string_view image);
-// A print image of the format with `bodyBytes` of picture data between
-// header and trailer (for the bench and tests).
+// A print image of the format with `bodyBytes` of filler between header and
+// trailer (for the bench and tests; RobotPrintImage.h writes real pictures).
 std::string MakePrintImage(PrnFormat format, const PrintInk& ink, std::size_t bodyBytes = 64);
 
 }  // namespace velto::robot

@@ -24,7 +24,9 @@
 #include "SampleDiscs.h"
 #include "TapeFile.h"
 #include "Trays.h"
+#include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/RobotPrintImage.h"
 
 namespace velto::bench {
 namespace {
@@ -79,6 +81,8 @@ Commands:
                                 operator (swap|none), autoCloseMs, battery.present,
                                 battery.charge, battery.remaining, battery.lowest,
                                 battery.source, battery.charging, tape.density
+  label DISC [export PATH]      what a robot's printer put on a disc: its text and picture,
+                                or the picture written out as a PNG file
   robot R show                  the robot's state (R: its name, as its printer is named, or #N)
   robot R bin left|right add N  put N blanks on a bin (like the discs there, else DVD-R)
   robot R bin left|right stack DISC|N... [--media M]
@@ -295,6 +299,14 @@ void ShowUnit(const BenchState& state, const Unit& unit, std::ostream& out) {
   (void)state;
 }
 
+// A printed label's lines, joined for a listing.
+std::string OneLine(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " / ");
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = '/';
+  return text;
+}
+
 void ShowDisc(const BenchState& state, const Disc& disc, std::ostream& out) {
   out << "disc " << disc.id << " " << MediaName(disc.mediaType) << " " << DiscStateName(disc)
       << "  format " << FormatCode(disc) << "  capacity " << disc.capacity << "  used "
@@ -302,6 +314,8 @@ void ShowDisc(const BenchState& state, const Disc& disc, std::ostream& out) {
       << "  where: " << DiscLocation(state, disc.id) << "  serial " << disc.serial
       << "  media code " << disc.mediaCode << "  title: " << disc.title << "\n";
   if (!disc.upc.empty()) out << "  UPC " << disc.upc << "\n";
+  if (!disc.label.empty()) out << "  label: " << OneLine(disc.label) << "\n";
+  if (!disc.labelPicture.empty()) out << "  label picture: " << disc.labelPicture << "\n";
   int index = 0;
   for (const Track& track : ReportedTracks(disc)) {
     out << "  track " << index++ << ": session " << track.session << " kind " << track.kind
@@ -531,6 +545,39 @@ AfterSave ExportCue(const Bench& bench, BenchState& state, const CommandLine& li
     std::string error;
     if (!ExportBinCue(bench, disc, path, &error)) throw Refusal(error);
     out << disc.id << " written to " << path << " and " << BinPathOf(path) << "\n";
+  };
+}
+
+// What a disc printer put on a disc: its text and picture, or the picture
+// written out as a PNG file.
+AfterSave Label(const Bench& bench, BenchState& state, const CommandLine& line) {
+  Need(line, 2, "label DISC [export PATH]");
+  const Disc* found = FindDisc(state, line.words[1]);
+  if (!found) throw Refusal("no disc " + line.words[1]);
+  const Disc disc = *found;
+  const std::string picture =
+      disc.labelPicture.empty() ? std::string() : bench.DiscFolder(disc.id) + "/" + disc.labelPicture;
+  if (line.words.size() >= 3) {
+    Need(line, 4, "label DISC export PATH");
+    if (line.words[2] != "export") throw UsageError("usage: benchctl label DISC [export PATH]");
+    if (picture.empty()) throw Refusal("disc " + disc.id + " has no printed picture");
+    const std::string path = line.words[3];
+    return [picture, path, id = disc.id](std::ostream& out) {
+      std::error_code error;
+      std::filesystem::copy_file(picture, path, std::filesystem::copy_options::overwrite_existing, error);
+      if (error) throw Refusal("cannot write " + path + ": " + error.message());
+      out << "the label of " << id << " written to " << path << "\n";
+    };
+  }
+  return [disc, picture](std::ostream& out) {
+    out << disc.id << " label: " << (disc.label.empty() ? std::string("none") : OneLine(disc.label)) << "\n";
+    if (picture.empty()) return;
+    std::string bytes;
+    ReadWholeFile(picture, bytes);
+    if (const auto facts = robot::ReadPictureFacts(bytes))
+      out << "  picture " << facts->width << " x " << facts->height << " " << picture << "\n";
+    else
+      out << "  picture " << picture << " (unreadable)\n";
   };
 }
 
@@ -789,6 +836,7 @@ AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& lin
   if (command == "export-iso") return ExportIso(bench, state, line);
   if (command == "export") return ExportCue(bench, state, line);
   if (command == "tape") return TapeCommand(bench, state, line, out);
+  if (command == "label") return Label(bench, state, line);
   if (command == "list") {
     ListUnits(state, out);
     ListDiscs(state, line.Has("all"), out);

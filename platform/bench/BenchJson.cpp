@@ -205,7 +205,8 @@ QJsonObject DiscObject(const Disc& disc) {
           {"upc", Q(disc.upc)},
           {"cdText", Hex(disc.cdText)},
           {"title", Q(disc.title)},
-          {"label", Q(disc.label)}};
+          {"label", Q(disc.label)},
+          {"labelPicture", Q(disc.labelPicture)}};
 }
 
 Disc DiscOf(const QJsonValue& value) {
@@ -227,6 +228,7 @@ Disc DiscOf(const QJsonValue& value) {
   disc.cdText = Bytes(o["cdText"]);
   disc.title = S(o["title"]);
   disc.label = S(o["label"]);
+  disc.labelPicture = S(o["labelPicture"]);
   return disc;
 }
 
@@ -518,6 +520,7 @@ QJsonObject RobotObject(const Robot& robot) {
           {"pendingOpcode", robot.pendingOpcode},
           {"printEndsMs", static_cast<double>(robot.printEndsMs)},
           {"printLabel", Q(robot.printLabel)},
+          {"printPicture", Q(robot.printPicture)},
           {"printInk", InkList(robot.printInk)},
           {"extendedRead", robot.extendedRead},
           {"framesLost", robot.framesLost},
@@ -559,6 +562,7 @@ Robot RobotOf(const QJsonValue& value) {
   robot.pendingOpcode = I(o["pendingOpcode"]);
   robot.printEndsMs = L(o["printEndsMs"], "robot print time");
   robot.printLabel = S(o["printLabel"]);
+  robot.printPicture = S(o["printPicture"]);
   robot.printInk = CountersOf<4>(o["printInk"]);
   robot.extendedRead = o["extendedRead"].toBool();
   robot.framesLost = I(o["framesLost"]);

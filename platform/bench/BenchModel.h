@@ -56,6 +56,7 @@ struct Disc {
   std::string cdText;  // CD-Text as lead-in packs of 18 bytes (CdText.h); empty = none
   std::string title;   // what benchctl shows
   std::string label;   // what a disc printer put on it
+  std::string labelPicture;  // the printed face, a PNG file inside the disc's folder; empty = none
 
   bool operator==(const Disc&) const = default;
 };
@@ -240,6 +241,7 @@ struct Robot {
   int pendingOpcode = 0;          // the move that completes then
   std::int64_t printEndsMs = 0;   // a print runs until then
   std::string printLabel;         // what the running print puts on the disc
+  std::string printPicture;       // its picture's file name in that disc's folder; empty = none
   std::array<std::uint32_t, 4> printInk{};  // the ink it uses, added when it ends
   bool extendedRead = false;      // between the extended read's two frames
   int framesLost = 0;

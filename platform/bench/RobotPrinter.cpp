@@ -7,22 +7,36 @@
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/DataFolder.h"
+#include "common/RobotPrintImage.h"
 
 namespace velto::bench {
 namespace {
 
+using RobotAct = std::function<RobotReply(const Bench&, BenchState&, Robot&, std::int64_t)>;
+
 // Runs `act` on the robot of that name in the bench brought to now.
-RobotReply OnRobot(const std::string& printer,
-                   const std::function<RobotReply(BenchState&, Robot&, std::int64_t)>& act) {
+RobotReply OnRobot(const std::string& printer, const RobotAct& act) {
   Bench bench;
   if (!std::filesystem::exists(bench.StatePath())) return RobotReply::kNoSuchRobot;
   RobotReply reply = RobotReply::kNoSuchRobot;
   const bool updated = bench.Update([&](BenchState& state) {
     Robot* robot = FindRobot(state, printer);
     if (!robot) return;
-    reply = robot->powered ? act(state, *robot, Clock::Instance().NowMs()) : RobotReply::kSwitchedOff;
+    reply = robot->powered ? act(bench, state, *robot, Clock::Instance().NowMs())
+                           : RobotReply::kSwitchedOff;
   });
   return updated ? reply : RobotReply::kNoSuchRobot;
+}
+
+// The picture of a print that has begun goes beside the disc's data, under
+// the name the disc takes when the print ends.
+void KeepPrintedPicture(const Bench& bench, const Robot& robot, std::string_view document) {
+  const auto picture = robot::PrintImagePicture(document);
+  if (!picture || robot.printPicture.empty()) return;
+  const std::string folder = bench.DiscFolder(robot.printerDisc);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  WriteFileAtomically(folder + "/" + robot.printPicture, std::string(*picture), nullptr);
 }
 
 // Writes an INI file of "key=value" lines under one section, CR LF, unless it exists.
@@ -86,18 +100,20 @@ bool IsRobotPrinter(const std::string& name) {
 }
 
 RobotReply SendToRobot(const std::string& printer, std::string_view document) {
-  return OnRobot(printer, [&](BenchState& state, Robot& robot, std::int64_t nowMs) {
+  return OnRobot(printer, [&](const Bench& bench, BenchState& state, Robot& robot, std::int64_t nowMs) {
+    const std::int64_t printBefore = robot.printEndsMs;
     TakeRobotDocument(state, robot, document, nowMs);
+    if (robot.printEndsMs != printBefore) KeepPrintedPicture(bench, robot, document);
     return RobotReply::kDone;
   });
 }
 
 RobotReply PrimeRobot(const std::string& printer) {
-  return OnRobot(printer, [](BenchState&, Robot&, std::int64_t) { return RobotReply::kDone; });
+  return OnRobot(printer, [](const Bench&, BenchState&, Robot&, std::int64_t) { return RobotReply::kDone; });
 }
 
 RobotReply ReadRobotValue(const std::string& printer, std::string& value) {
-  return OnRobot(printer, [&](BenchState&, Robot& robot, std::int64_t nowMs) {
+  return OnRobot(printer, [&](const Bench&, BenchState&, Robot& robot, std::int64_t nowMs) {
     const auto answer = RobotStatusValue(robot, nowMs);
     if (!answer) return RobotReply::kSwitchedOff;
     value = *answer;

@@ -6,6 +6,7 @@
 #include "Media.h"
 #include "SampleDiscs.h"
 #include "common/Clock.h"
+#include "common/RobotPrintImage.h"
 #include "common/RobotProtocol.h"
 
 namespace velto::bench {
@@ -323,6 +324,13 @@ void StartPrint(Robot& robot, std::string_view image, std::int64_t nowMs) {
   const double nominal = std::min(kRobotPrintLongestMs, kRobotPrintBaseMs + image.size() / 2000.0);
   robot.printEndsMs = nowMs + std::max<std::int64_t>(1, ScaledMs(nominal));
   robot.printLabel = "PRN " + std::to_string(image.size()) + " bytes";
+  robot.printPicture.clear();
+  // A picture printed on a disc is kept with it (RobotPrinter.h writes the file).
+  if (const auto picture = PrintImagePicture(image); picture && !robot.printerDisc.empty()) {
+    if (const auto facts = ReadPictureFacts(*picture); facts && !facts->text.empty())
+      robot.printLabel = facts->text;
+    robot.printPicture = "label-" + std::to_string(robot.counters[4] + 1) + ".png";
+  }
   const auto ink = ReadPrintInk(image);
   robot.printInk = ink ? ink->use : std::array<std::uint32_t, 4>{};
 }
@@ -334,9 +342,12 @@ void FinishPrint(BenchState& state, Robot& robot) {
   robot.printInk = {};
   ++robot.counters[4];
   if (InkLowFlags(robot) & ~lowBefore) robot.error |= kRobotErrorInkLow;
-  if (!robot.printerDisc.empty())
-    if (Disc* disc = FindDisc(state, robot.printerDisc)) disc->label = robot.printLabel;
+  if (Disc* disc = robot.printerDisc.empty() ? nullptr : FindDisc(state, robot.printerDisc)) {
+    disc->label = robot.printLabel;
+    disc->labelPicture = robot.printPicture;
+  }
   robot.printLabel.clear();
+  robot.printPicture.clear();
   robot.printerTrayOut = true;
 }
 
@@ -509,6 +520,7 @@ void PowerCycleRobot(BenchState& state, Robot& robot, std::int64_t nowMs) {
   robot.busyUntilMs = 0;
   robot.printEndsMs = 0;
   robot.printLabel.clear();
+  robot.printPicture.clear();
   robot.printInk = {};
   robot.lastOpcode = 0;
   robot.error = 0;

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
 #include "PrinterBlocks.h"
+#include "Profile.h"
 #include "RawSpooler.h"
+#include "common/RobotProtocol.h"
 #include "platform/bench/RobotPrinter.h"
 
 struct velto::win::SpoolerPrinter {
@@ -46,6 +49,18 @@ bool Valid(PrinterHandle handle) {
   Handles& handles = OpenHandles();
   std::lock_guard lock(handles.mutex);
   return handles.open.count(handle) != 0;
+}
+
+// The robot's driver notes in its printer's INI what ink the last print
+// used (when that INI is installed): print data carrying ink data is a print.
+void NoteLastPrint(const std::string& printer, const std::string& document) {
+  const auto ink = robot::ReadPrintInk(document);
+  const std::string ini = bench::PrinterDriverDirectory() + "/3/" + printer + ".ini";
+  std::error_code error;
+  if (!ink || !std::filesystem::is_regular_file(ini, error)) return;
+  const char* keys[4] = {"LastPrintYellow", "LastPrintMagenta", "LastPrintCyan", "LastPrintBlack"};
+  for (int i = 0; i < 4; ++i)
+    WritePrivateProfileString("settings", keys[i], std::to_string(ink->use[i]).c_str(), ini);
 }
 
 PrinterInfo2 RobotInfo(const bench::RobotPrinter& robot) {
@@ -218,6 +233,7 @@ bool EndDocPrinter(PrinterHandle handle) {
     return printed;
   }
   const std::uint32_t error = ErrorOf(bench::SendToRobot(handle->name, document));
+  if (error == kSpoolOk) NoteLastPrint(handle->name, document);
   return error == kSpoolOk || Fail(error);
 }
 

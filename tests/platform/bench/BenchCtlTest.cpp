@@ -13,6 +13,8 @@
 #include "platform/bench/BenchCtl.h"
 #include "platform/bench/DiscLayout.h"
 #include "platform/bench/ImageFile.h"
+#include "platform/bench/RobotPrinter.h"
+#include "common/RobotPrintImage.h"
 
 namespace velto::bench {
 namespace {
@@ -259,6 +261,48 @@ TEST_F(BenchCtlRobotTest, TheOperatorsHandsOnTheRobot) {
   ASSERT_EQ(Run({"power-cycle"}), 0);
   EXPECT_EQ(RunBenchCtl({"robot", "#1", "show"}, out_, err_), 0);
   EXPECT_EQ(RunBenchCtl({"robot", "Nobody", "show"}, out_, err_), 2);
+}
+
+// A print image with a picture on a disc in the robot's printer: when the
+// print ends the disc keeps the picture, benchctl tells its text and size and
+// writes it out byte for byte.
+TEST_F(BenchCtlTest, APrintedPictureStaysWithTheDiscAndIsExported) {
+  std::string disc;
+  Bench bench(folder_.File("bench"));
+  ASSERT_TRUE(bench.Update([&](BenchState& state) {
+    Robot& robot = state.robots.at(0);
+    disc = robot.bins["right"].front();
+    robot.bins["right"].erase(robot.bins["right"].begin());
+    robot.printerDisc = disc;
+    robot.printerTrayOut = false;
+  }));
+  // A 2 x 1 picture as a PNG file lays it out; the bench reads only its header chunk.
+  const std::string png = robot::WithPictureText(
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x01\x08\x06\0\0\0\0\0\0\0"
+                  "\0\0\0\0IEND\0\0\0\0", 45),
+      "Serie 002\r\nKopie 2");
+  const std::string image = robot::WritePrintImage(robot::PrnFormat::kTwoRecorder, {3, {10, 10, 10, 10}}, png);
+  ASSERT_EQ(SendToRobot("Media Courier PLUS", image), RobotReply::kDone);
+  EXPECT_TRUE(FindDisc(State(), disc)->label.empty()) << "labelled before the print ended";
+  ASSERT_TRUE(bench.Update([](BenchState& state) { state.robots.at(0).printEndsMs = 1; }));
+
+  const BenchState after = State();
+  EXPECT_EQ(FindDisc(after, disc)->label, "Serie 002\r\nKopie 2");
+  ASSERT_EQ(Run({"label", disc}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("label: Serie 002 / Kopie 2"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("picture 2 x 1"), std::string::npos) << out_.str();
+  ASSERT_EQ(Run({"show", disc}), 0);
+  EXPECT_NE(out_.str().find("label picture: label-1.png"), std::string::npos) << out_.str();
+  ASSERT_EQ(Run({"label", disc, "export", folder_.File("face.png")}), 0) << err_.str();
+  std::string exported;
+  ASSERT_TRUE(ReadWholeFile(folder_.File("face.png"), exported));
+  EXPECT_EQ(exported, png);
+
+  // A disc never printed has nothing to export.
+  const std::string blank = after.robots.at(0).bins.at("right").front();
+  EXPECT_EQ(Run({"label", blank, "export", folder_.File("none.png")}), 1);
+  ASSERT_EQ(Run({"label", blank}), 0);
+  EXPECT_NE(out_.str().find("label: none"), std::string::npos);
 }
 
 }  // namespace
