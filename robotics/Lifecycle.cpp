@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "DebugLog.h"
 #include "ErrorDialog.h"
+#include "LabelPrograms.h"
 #include "Messages.h"
 #include "Module.h"
 #include "Printing.h"
@@ -204,7 +205,8 @@ int Init(const InitArguments& a) {
   }
   CopyText(a.modelName, kModelNameSize, kModelName);
   Log("See if Print App installed");
-  if (m.mode != HostMode::Sdk && IniInt("Show SureThing Question", 1) != 0) ShowRoboMessage(170);
+  if (!DetectLabelPrograms() && m.mode != HostMode::Sdk && IniInt("Show SureThing Question", 1) != 0)
+    ShowRoboMessage(170);
   AccessoryInitChecks();
   Log("QzRobo_Init returning");
   return reported;
@@ -272,9 +274,15 @@ int Services(int mode, int code) {
   switch (code) {
     case 0:
       return Options();
-    case 100: case 101:
-      return 0;
+    case 100:
+      return m.discus ? 1 : 0;
+    case 101:
+      return m.sureThing5 || m.sureThing3 ? 1 : 0;
     case 200:
+      if (m.discus)
+        StartDiscus();
+      else if (m.sureThing5 || m.sureThing3)
+        ShowRoboMessage(153);
       return 1;
     case 300:
       return TrayCheck();
@@ -322,8 +330,18 @@ int CheckValidPrint(int mode, const std::string& file) {
     }
     message = 183;
   } else if (HasExtension(file, "STD")) {
+    const bool installed = M().sureThing5 || M().sureThing3;
+    const bool needsFive = !M().sureThing5 && LabelFileNeedsVersion5(file);
+    if (installed && !needsFive) {
+      Log("CheckValidPrint returning 1");
+      return 1;
+    }
     message = 169;
   } else if (HasExtension(file, "DISCUS")) {
+    if (M().discus) {
+      Log("CheckValidPrint returning 1");
+      return 1;
+    }
     message = 109;
   }
   ShowRoboMessage(message);

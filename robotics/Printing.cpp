@@ -2,11 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QPointer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -14,8 +9,11 @@
 
 #include "Commands.h"
 #include "DebugLog.h"
+#include "InkEstimates.h"
+#include "LabelPrograms.h"
 #include "Messages.h"
 #include "Module.h"
+#include "PrintingDialog.h"
 #include "Recovery.h"
 #include "RejectLabels.h"
 #include "Settings.h"
@@ -32,46 +30,12 @@ constexpr std::size_t kCopyBlock = 4096;
 // worker's checks, one each cycle of 500 ms.
 constexpr double kPrintTimeoutMs = 300000;
 constexpr double kWorkerCycleMs = 500;
+constexpr int kLastPrintTries = 61;
+constexpr double kLastPrintPollMs = 500;
 
 std::string LastComponent(const std::string& path) {
   const auto slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The printing dialog (resource 124): shown while a label prints.
-class PrintingDialog : public QDialog {
-public:
-  PrintingDialog() {
-    setObjectName("124");
-    setWindowTitle("Printing");
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel("PRINTING....", this);
-    text->setObjectName("1188");
-    layout->addWidget(text);
-  }
-};
-
-QPointer<PrintingDialog>& Printing() {
-  static QPointer<PrintingDialog> dialog;
-  return dialog;
-}
-
-void OpenPrintingDialog() {
-  int minimise;
-  {
-    std::lock_guard guard(M().lock);
-    minimise = M().settings.minimizePrint;
-  }
-  PostToUiThread([minimise] {
-    if (M().stop || Printing() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    Printing() = new PrintingDialog;
-    if (minimise) {
-      Printing()->setAttribute(Qt::WA_ShowWithoutActivating);
-      Printing()->showMinimized();
-    } else {
-      Printing()->show();
-    }
-  });
 }
 
 bool PrepareForPrinting(const UnitStatus& given) {
@@ -96,7 +60,31 @@ bool PrepareForPrinting(const UnitStatus& given) {
   }
 }
 
-bool CopyFileToDocument(const std::string& printer, const std::string& path, const std::string& name) {
+// Before a PRN file is spooled: the estimate of the discs its ink allows.
+// False when the file is not printed (no ink data of a known format).
+bool CheckPrnInk(const std::string& printer, const UnitStatus& status, const std::string& path,
+                 RawDocument& document) {
+  const PrnEstimate estimate = EstimateDiscsFromPrn(printer, status, path);
+  if (estimate.code == kBadPrintFile) {
+    ShowRoboMessage(161);
+    document.End();
+    Log("ERROR: BAD PRN FILE!");
+    UnitStatus now = status;
+    MovePrinterTray('O', now);
+    return false;
+  }
+  if (estimate.code == kWrongCartridges) {
+    Log("ERROR: WRONG CARTRIDGE!");
+    ShowRoboMessage(160);
+  } else if (estimate.discs && *estimate.discs >= 0) {
+    PostPrintingValue(kDiscsBeforeLow, *estimate.discs);
+  }
+  return true;
+}
+
+// Copies a file into a RAW document; with a status, its ink estimate first.
+bool CopyFileToDocument(const std::string& printer, const std::string& path, const std::string& name,
+                        const UnitStatus* estimateFor = nullptr) {
   std::ifstream file(path, std::ios::binary);
   struct stat info{};
   if (!file || ::stat(path.c_str(), &info) != 0 || info.st_size < 50) {
@@ -106,6 +94,7 @@ bool CopyFileToDocument(const std::string& printer, const std::string& path, con
   Log("File=%s   Size=%lu", path.c_str(), static_cast<unsigned long>(info.st_size));
   auto document = Channel().StartDocument(printer, name);
   if (!document) return false;
+  if (estimateFor && !CheckPrnInk(printer, *estimateFor, path, *document)) return false;
   std::vector<char> block(kCopyBlock);
   while (file) {
     file.read(block.data(), static_cast<std::streamsize>(block.size()));
@@ -129,52 +118,45 @@ bool CopyFileToDocument(const std::string& printer, const std::string& path, con
   return true;
 }
 
-bool SendRejectPrint(bool colour) {
-  Log("SendRejectPrint() called");
-  const std::string printer = RobotPrinter();
-  int kind;
-  HostMode mode;
-  {
-    std::lock_guard guard(M().lock);
-    kind = M().statusKind;
-    mode = M().mode;
-  }
-  if (kPlus && (kind == 5 || kind == 7)) {
-    const std::string file = LocateDataPath(mode) + (colour ? "RejectPLUSClr.prn" : "RejectPLUSBlk.prn");
-    if (FileExists(file)) return SendPrnFile(printer, file);
-  }
-  const std::string job = RejectLabel(kind, colour);
-  auto document = Channel().StartDocument(printer, kPlus ? "MedCour Print" : "RejectDisc");
-  if (!document) return false;
-  const bool written = document->Write(job.data(), job.size());
-  if (!written) Log("ERROR: Failed WritePrinter!");
-  document->End();
-  return written;
+bool HundredByteUnit(const UnitStatus& status) {
+  return status.kind == robot::kStatusKindPlus || status.kind == robot::kStatusKindPlusR;
 }
 
-void SendPrintThread(std::string path) {
-  Log("(__PRINTING STARTED__)");
-  bool done = false;
-  const std::string printer = RobotPrinter();
-  if (path == kRejectColor) {
-    Log("(__PRINTING COLOR REJECT__)");
-    done = SendRejectPrint(true);
-  } else if (path == kRejectBlack) {
-    Log("(__PRINTING BLACK REJECT__)");
-    done = SendRejectPrint(false);
-  } else if (HasExtension(path, "STD") || HasExtension(path, "DISCUS")) {
-    // The label programs for these files are not installed here.
-    Log("ERROR: no program to print %s", path.c_str());
-  } else {
-    Log("Sending .PRN file directly...");
-    done = CopyFileToDocument(printer, path, kPlus ? "MedCour Print" : path);
+// After an STD print the driver tells, within 30 s, what the print used.
+void AwaitLastPrintEstimate(const std::string& printer, const UnitStatus& status) {
+  for (int attempt = 0; attempt < kLastPrintTries; ++attempt) {
+    const auto estimate = EstimateDiscsFromLastPrint(printer, status);
+    if (estimate && *estimate != kUnusedInkDiscs) {
+      PostPrintingValue(kDiscsBeforeLow, *estimate);
+      Log("Setting Discs Before Low to %lu", static_cast<unsigned long>(*estimate));
+      return;
+    }
+    if (!Pause(kLastPrintPollMs)) return;
   }
-  if (done) Log("<--SendPrintThread returning SUCCESSFULLY");
+  Log("Giving up trying to get last print values after 30 seconds.");
+}
+
+bool SendStdFile(const std::string& printer, const std::string& path, const UnitStatus& status,
+                 int discNumber) {
+  Log("Sending .STD file through SureThing...");
+  std::string port, driver;
+  if (!GetPrinterPortAndDriver(printer, port, driver)) return false;
+  Log("Printing .STD file through SureThing...");
+  // The print reports what SureThing answered.
+  const bool printed = PrintStdFile(path, printer, discNumber);
+  Log("Finished printing .STD file through SureThing...");
+  if (kPlus) AwaitLastPrintEstimate(printer, status);
+  return printed;
+}
+
+void SendPrintThread(std::string path, UnitStatus status, int discNumber) {
+  Log("(__PRINTING STARTED__)");
+  if (PrintLabelFile(path, status, discNumber)) Log("<--SendPrintThread returning SUCCESSFULLY");
   M().printThreadRunning = false;
   M().printThreadFinished = true;
 }
 
-void StartPrintThread(const std::string& path) {
+void StartPrintThread(const std::string& path, const UnitStatus& status, int discNumber) {
   Module& m = M();
   JoinPrintThread(-1);
   std::lock_guard guard(m.lock);
@@ -182,7 +164,7 @@ void StartPrintThread(const std::string& path) {
   m.printThreadFinished = false;
   m.printStartMs = NowMs();
   m.printEndChecks = 0;
-  m.printThread = std::thread(SendPrintThread, path);
+  m.printThread = std::thread(SendPrintThread, path, status, discNumber);
 }
 
 std::string TakeLabel(bool reject, const UnitStatus& status, int& discNumber) {
@@ -245,6 +227,55 @@ bool IsPrintFileForUnit(const std::string& path) {
   return kPlus && hundred && header[8] == 0x1B && header[9] == 0x08;
 }
 
+bool PrintLabelFile(const std::string& path, const UnitStatus& status, int discNumber) {
+  bool done = false;
+  const std::string printer = RobotPrinter();
+  if (kPlus && HundredByteUnit(status)) {
+    Log("Setting GetAlignInLangmon to false");
+    ClearLastPrintValues(printer);
+  }
+  if (path == kRejectColor) {
+    Log("(__PRINTING COLOR REJECT__)");
+    done = SendRejectPrint(true);
+  } else if (path == kRejectBlack) {
+    Log("(__PRINTING BLACK REJECT__)");
+    done = SendRejectPrint(false);
+  } else if (HasExtension(path, "STD")) {
+    done = SendStdFile(printer, path, status, discNumber);
+  } else if (HasExtension(path, "DISCUS")) {
+    Log("Sending .DISCUS file through Discus...");
+    done = PrintDiscusFile(path, printer);
+  } else {
+    Log("Sending .PRN file directly...");
+    done = CopyFileToDocument(printer, path, kPlus ? "MedCour Print" : path, &status);
+  }
+  return done;
+}
+
+
+bool SendRejectPrint(bool colour) {
+  Log("SendRejectPrint() called");
+  const std::string printer = RobotPrinter();
+  int kind;
+  HostMode mode;
+  {
+    std::lock_guard guard(M().lock);
+    kind = M().statusKind;
+    mode = M().mode;
+  }
+  if (kPlus && (kind == 5 || kind == 7)) {
+    const std::string file = LocateDataPath(mode) + (colour ? "RejectPLUSClr.prn" : "RejectPLUSBlk.prn");
+    if (FileExists(file)) return SendPrnFile(printer, file);
+  }
+  const std::string job = RejectLabel(kind, colour);
+  auto document = Channel().StartDocument(printer, kPlus ? "MedCour Print" : "RejectDisc");
+  if (!document) return false;
+  const bool written = document->Write(job.data(), job.size());
+  if (!written) Log("ERROR: Failed WritePrinter!");
+  document->End();
+  return written;
+}
+
 bool SendPrnFile(const std::string& printer, const std::string& path) {
   Log("Sending .PRN file directly...");
   return CopyFileToDocument(printer, path, "MedCour Print");
@@ -256,8 +287,11 @@ void RunPrintStep(bool reject, const UnitStatus& status) {
   int discNumber = 0;
   const std::string label = TakeLabel(reject, status, discNumber);
   if (PrepareForPrinting(status)) {
-    if (!m.quiet) OpenPrintingDialog();
-    StartPrintThread(label);
+    if (!m.quiet) {
+      OpenPrintingDialog();
+      ShowInkRemaining(status);
+    }
+    StartPrintThread(label, status, discNumber);
   } else {
     Log("FAILED to PrepareForPrinting() - not sending the print");
   }
@@ -307,16 +341,6 @@ bool CheckEndOfPrinting(const UnitStatus& status) {
   ClosePrintingDialog();
   Log(status.tray == 'X' ? "===COMPLETED PRINTING (tray status unknown)===" : "===COMPLETED PRINTING===");
   return true;
-}
-
-void ClosePrintingDialog() {
-  PostToUiThread([] {
-    if (Printing()) {
-      Printing()->close();
-      Printing()->deleteLater();
-      Printing() = nullptr;
-    }
-  });
 }
 
 void JoinPrintThread(std::int64_t deadlineMs) {

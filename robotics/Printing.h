@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "PrintingDialog.h"
 #include "UnitStatus.h"
 
 namespace velto::robo {
@@ -21,7 +22,11 @@ void RunPrintStep(bool reject, const UnitStatus& status);
 // True once the printed disc has left the printer.
 bool CheckEndOfPrinting(const UnitStatus& status);
 bool SendPrnFile(const std::string& printer, const std::string& path);
-void ClosePrintingDialog();
+// The print thread's work: a reject label ("RejectColor", "RejectBlack"),
+// an STD file through SureThing, a DISCUS file through Discus, or a PRN
+// file spooled with its ink estimate. True when printed.
+bool PrintLabelFile(const std::string& path, const UnitStatus& status, int discNumber);
+bool SendRejectPrint(bool colour);
 // Joins the print thread, waiting for it until the deadline (a NowMs
 // value; negative: no wait); one still running then is left to end alone.
 void JoinPrintThread(std::int64_t deadlineMs);

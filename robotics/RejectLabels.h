@@ -1,7 +1,7 @@
 #pragma once
 // The printer-ready reject labels the module carries, one per unit kind and
-// cartridge: a header naming the format and the cartridge, a plain body,
-// and the ink trailer the print engine counts.
+// cartridge: print images (common/RobotPrintImage.h) of a struck-through
+// ring, made when the modules are built (generator/MakeRejectLabels.cpp).
 
 #include <string>
 

@@ -211,12 +211,17 @@ private:
       RoboticsInterface* robotics = Robotics();
       if (JobStopped(slot_) || !robotics) return false;
       JobRecord& job = Jobs().Record(slot_);
-      // The library may give the disc-face file a new path; the job keeps it.
-      std::string discFace = job.DiscFacePath;
-      result =
-          robotics->Robo_PostMoveAndPrint(Drive(drive).UnitId, kRobotPrintRecorded, job.RobotSet,
-                                          discFace, std::string(), discNumber);
-      job.DiscFacePath = discFace;
+      const auto& printFile = JobExecutionHooks().robotPrintFile;
+      std::string file = printFile ? printFile(job.DiscFacePath, State().PrintCounter, State().Round)
+                                   : job.DiscFacePath;
+      if (file.empty()) return false;
+      const bool ownFile = file == job.DiscFacePath;
+      result = robotics->Robo_PostMoveAndPrint(Drive(drive).UnitId, kRobotPrintRecorded,
+                                               job.RobotSet, file, std::string(),
+                                               discNumber);
+      // The library may give the job's label file a new path; the job keeps
+      // it (a print image made for this disc is no file of the job's).
+      if (ownFile) job.DiscFacePath = file;
     } while (result == kRobotMoving);
     return result == 1;
   }

@@ -65,6 +65,10 @@ struct JobHooks {
   std::function<bool(const std::string& page)> showOptionsPage;
   // The print window of a separate disc printer, for the job's discs.
   std::function<void(int slot)> showPrintJob;
+  // The file a robot's own printer prints for a disc: a disc face drawn
+  // into a print image with its merge values for the copy and round. Empty:
+  // the label file itself.
+  std::function<std::string(const std::string& path, int copy, int round)> robotPrintFile;
   // Whether the outside label program is running (it holds disc-face files
   // of the .std kind open).
   std::function<bool()> labelProgramRunning;

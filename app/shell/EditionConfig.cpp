@@ -30,7 +30,8 @@ EditionConfig::Table EditionConfig::ThisEditionTable() {
       {"CONF_JOBS", "CSIDAVE"},
       {"CONF_DVDR", "1"},
       {"CONF_VERIFY", "1"},
-      {"CONF_DISCFACE", "0"},
+      // Editor and printing: the disc-face windows are this edition's.
+      {"CONF_DISCFACE", "2"},
       {"CONF_PROPACKAGE", "1"},
       {"CONF_PASSWORD", ""},
       {"CONF_RESTRICTIONS", ""},

@@ -13,6 +13,8 @@
 #include "app/tools/LabelPrograms.h"
 #include "app/tools/PrintPositionDialog.h"
 #include "app/tools/PrintRuns.h"
+#include "app/engine/Robotics.h"
+#include "app/tools/RobotLabels.h"
 
 namespace velto {
 namespace {
@@ -44,6 +46,9 @@ void ConnectDiscFaceCommands(frmMain& main) {
   };
   frmDiscFaceEditor::PrintPositionDialog() = ShowPrintPosition;
   JobExecutionHooks().showPrintJob = [&main](int slot) { ShowPrintJob(&main, slot); };
+  JobExecutionHooks().robotPrintFile = [](const std::string& path, int copy, int round) {
+    return RobotPrintFile(path, copy, round, Robotics());
+  };
   JobWindowServices().discusAppPath = GetDiscusAppPath;
   JobWindowServices().launchLabeler = [](int slot) {
     if (LaunchLabeler(slot)) MarkJobModified(slot);

@@ -52,6 +52,8 @@
 #include "app/shell/VisitWindow.h"
 #include "app/shell/WildcardMatch.h"
 #include "app/shell/WindowHooks.h"
+#include "app/tools/DiscFaceEditor.h"
+#include "app/tools/RobotLabels.h"
 #include "platform/bench/MediaArrivals.h"
 #include "utility/QzSub.h"
 
@@ -295,12 +297,12 @@ void Program::ShareRoboticsState() {
     // An empty disc-face text names nothing to print, whatever the robot's
     // module answers for a file it cannot find.
     if (path.empty()) return 0;
-    return link->Robo_CheckValidPrint(unitId, mode, robotSet, path, extra, printCounter);
+    return CheckRobotLabelFile(link, unitId, mode, robotSet, path, extra, printCounter);
   };
   MainWindowCommandExecutionHooks().checkValidPrint = [link](int unitId, int robotSet,
                                                             std::string& path, int printCounter) {
-    return link->Robo_CheckValidPrint(unitId, kRobotPrintRecorded, robotSet, path, "",
-                                      printCounter);
+    return CheckRobotLabelFile(link, unitId, kRobotPrintRecorded, robotSet, path, "",
+                               printCounter);
   };
   MainCommandExecutionHooks().robotPrinterPresent = [link] {
     return link->Connected() && link->PrinterPresent();
@@ -500,6 +502,8 @@ bool Program::QueryUnload() {
     if (QAction* closeAll = main_->Action("mnuWindowCloseAll")) closeAll->trigger();
     if (CountOpenJobs() > 0) return false;
   }
+  // An open disc-face editor asks to save its disc face; Cancel keeps the program.
+  if (frmDiscFaceEditor* editor = OpenDiscFaceEditor(); editor && !editor->close()) return false;
   LogAdd(0, LogProgramEnded, Edition().Title() + " Beëindigd");
   if (!debugMode_) LetEventsRun(500);
   return true;

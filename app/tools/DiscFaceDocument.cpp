@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "DiscFacePrint.h"
+#include "RobotLabels.h"
+#include "app/engine/Robotics.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/MessageBox.h"
 #include "app/shell/MessageButtons.h"
@@ -112,8 +114,16 @@ bool DiscFaceDocument::Save() {
 }
 
 bool DiscFaceDocument::SaveAs() {
-  const std::string path = AskPath(owner_, 5, {}, kDiscFaceFilter, path_);
-  if (path.empty() || !WriteTo(path)) return false;
+  const std::string path = AskPath(owner_, 5, {}, kDiscFaceSaveFilter, path_);
+  if (path.empty()) return false;
+  // A print image is a copy for the printer: the disc face stays what and
+  // where it was.
+  if (IsPrintImagePath(path)) {
+    if (SavePrintImage(path_, face_, path, Robotics())) return true;
+    Tell(FormatText("Fout tijdens schrijven naar bestand '%1'.", path));
+    return false;
+  }
+  if (!WriteTo(path)) return false;
   modified_ = false;
   path_ = path;
   PushRecentName(Settings().RecentDiscFaces, path);

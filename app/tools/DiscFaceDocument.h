@@ -15,6 +15,9 @@ namespace velto {
 
 constexpr const char* kUntitledDiscFace = "Naamloos";
 constexpr const char* kDiscFaceFilter = "Disc Face-bestand (*.qzf)|*.qzf|Alle bestanden (*.*)|*.*|";
+// Save as: a disc face, or the print image a robot's printer takes.
+constexpr const char* kDiscFaceSaveFilter =
+    "Disc Face-bestand (*.qzf)|*.qzf|Afdrukbeeld (*.prn)|*.prn|Alle bestanden (*.*)|*.*|";
 constexpr const char* kPictureFilter =
     "Bitmapbestanden (*.bmp;*.gif;*.jpg;*.jpeg)|*.bmp;*.gif;*.jpg;*.jpeg|"
     "Alle bestanden (*.*)|*.*|";

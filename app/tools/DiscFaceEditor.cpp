@@ -23,6 +23,11 @@
 #include "DiscFacePreview.h"
 #include "DiscFaceRender.h"
 #include "MergeFields.h"
+#include "app/engine/CommandRefresh.h"
+#include "app/engine/JobSlots.h"
+#include "app/engine/JobWindow.h"
+#include "app/engine/Robotics.h"
+#include "app/shell/ComboLists.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/InterfaceFont.h"
 #include "app/shell/PlainCaption.h"
@@ -61,6 +66,15 @@ std::function<void(QWidget*)>& frmDiscFaceEditor::PrintPositionDialog() {
   return dialog;
 }
 
+void RefreshJobDiscFaceLists() {
+  const auto& printerPresent = MainCommandExecutionHooks().robotPrinterPresent;
+  if (!RoboticsConnected() || !printerPresent || !printerPresent()) return;
+  for (int slot = 1; slot <= Jobs().Count(); ++slot) {
+    JobWindow* window = Jobs().IsOpen(slot) ? Jobs().Window(slot) : nullptr;
+    if (window && window->cmbDiscFace()) FillComboFromList(Settings().RecentDiscFaces, window->cmbDiscFace());
+  }
+}
+
 frmDiscFaceEditor* OpenDiscFaceEditor() { return gEditor.data(); }
 
 frmDiscFaceEditor* ShowDiscFaceEditor(QWidget* owner, const std::string& path) {
@@ -87,7 +101,10 @@ frmDiscFaceEditor::frmDiscFaceEditor(QWidget* owner, const std::string& path)
   ApplyUiFont(this);
   ReadDiameters();
   document_.changed = [this] { ShowDocument(); };
-  document_.recentChanged = [this] { RebuildRecentMenu(); };
+  document_.recentChanged = [this] {
+    RebuildRecentMenu();
+    RefreshJobDiscFaceLists();
+  };
   preview_->doubleClicked = [this] { document_.ResetImage(); };
   preview_->imageMoved = [this] { ShowPosition(); };
   preview_->elementMenu = [this](int slot, const QPoint& at) {

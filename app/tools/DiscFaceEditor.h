@@ -95,6 +95,10 @@ private:
 
 // Whether an editor is open (the shell's EditorOpen), and that editor.
 frmDiscFaceEditor* OpenDiscFaceEditor();
+// After a disc face is opened or saved under a new name, while a robot
+// printer is connected: every open job window's disc-face list is filled
+// again from the recent list, keeping its text.
+void RefreshJobDiscFaceLists();
 // The main window's "&Disc Face-editor": brings an open editor to the front,
 // else opens a new one (on the file, when given).
 frmDiscFaceEditor* ShowDiscFaceEditor(QWidget* owner, const std::string& path = {});

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "DiscFacePrint.h"
+#include "RobotLabels.h"
 #include "app/engine/DiscDisposal.h"
 #include "app/engine/JobSlots.h"
 #include "app/engine/Robotics.h"
@@ -270,9 +271,11 @@ PrintRunEnd frmPrintOnly::Run() {
       if (Robotics()) Robotics()->Robo_PostMoveDisc(unit, kMoveOutOfPrinter, -1, kRobotJobMoveMode);
     } else {
       int answer = kRobotMoving;
+      // The robot prints print images: a disc face is drawn for this copy.
+      std::string file = RobotPrintFile(path, n, 1, robotics);
       // A busy robot is asked again; any other answer but 1 is a refusal.
-      while (answer == kRobotMoving && !stopRequested_ && Robotics()) {
-        answer = Robotics()->Robo_PostMoveAndPrint(unit, kRobotPrintOnly, -1, path, std::string(), n);
+      while (!file.empty() && answer == kRobotMoving && !stopRequested_ && Robotics()) {
+        answer = Robotics()->Robo_PostMoveAndPrint(unit, kRobotPrintOnly, -1, file, std::string(), n);
         if (answer == kRobotMoving) Pause(kMovePollMs);
       }
       if (answer != 1) break;

@@ -27,8 +27,10 @@ TEST(EditionConfig, HoldsThisEditionsValues) {
   EXPECT_FALSE(edition.OffersJobKind('J'));
   EXPECT_TRUE(edition.ManagesDvd());
   EXPECT_TRUE(edition.OffersVerify());
-  EXPECT_FALSE(edition.OffersDiscFaces());
-  EXPECT_FALSE(edition.OffersDiscFaceEditor());
+  // This edition designs and prints disc faces: its editor, printing and
+  // robot labels are what the disc-face commands reach.
+  EXPECT_TRUE(edition.OffersDiscFaces());
+  EXPECT_TRUE(edition.OffersDiscFaceEditor());
   EXPECT_TRUE(edition.ProfessionalPackage());
   EXPECT_TRUE(edition.ProfessionalDefaults());
   EXPECT_TRUE(edition.InitialPassword().empty());

@@ -10,8 +10,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -38,8 +45,12 @@
 #include "common/AtomicFile.h"
 #include "app/shell/MainWindow.h"
 #include "app/startup/MainWindowCommands.h"
+#include "app/tools/DiscFaceData.h"
+#include "app/tools/RobotLabels.h"
+#include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/DataFolder.h"
+#include "common/RobotPrintImage.h"
 #include "common/RobotProtocol.h"
 #include "platform/bench/AutoLoader.h"
 #include "platform/bench/Bench.h"
@@ -113,11 +124,11 @@ protected:
   // An image job of the copies on the robot's two recorders, each disc
   // printed with a PRN label, saved as a job file and opened through the
   // File menu as the user opens one.
-  JobWindowBase& OpenRobotImageJob(int copies) {
+  JobWindowBase& OpenRobotImageJob(int copies, std::string label = {}) {
     const std::string image = data.Folder().Write("master.iso", testing::RandomImageBytes(600));
     const robot::PrintInk ink{3, {1200, 3400, 5600, 780}};
-    const std::string label =
-        data.Folder().Write("label.prn", robot::MakePrintImage(robot::PrnFormat::kTwoRecorder, ink));
+    if (label.empty())
+      label = data.Folder().Write("label.prn", robot::MakePrintImage(robot::PrnFormat::kTwoRecorder, ink));
     JobRecord record;
     ApplyJobDefaults(record);
     record.Kind = JobKindImage;
@@ -339,6 +350,114 @@ TEST_F(ProgramWithRobot, AStreamJobCopiesEachMasterOfTheBinOntoTheBlanksThatFoll
   ASSERT_FALSE(firstData.empty());
   for (std::size_t i = 1; i < 6; ++i) EXPECT_TRUE(DataOf(output[i]) == firstData) << i;
   for (std::size_t i = 7; i < 10; ++i) EXPECT_TRUE(DataOf(output[i]) == secondData) << i;
+}
+
+// The print-only window, driven with mouse and keyboard against the bench
+// robot: each copy is a fresh disc that leaves the robot printed with the
+// face merged for its copy number, and the exported label is that picture.
+class PrintOnlyWithRobot : public ProgramWithRobot {
+protected:
+  void SetUp() override {
+    ProgramWithRobot::SetUp();
+    if (IsSkipped()) return;
+    Settings().TempFolder = data.Folder().Path();
+    face_.TextBlock().State = kElementText;
+    face_.TextBlock().Text = "Kopie {c1,1,1}";
+    face_.TextBlock().Font = kDefaultDiscFaceFont;
+    path_ = data.Folder().File("face.qzf");
+    ASSERT_TRUE(WriteDiscFaceFile(path_, face_));
+  }
+
+  // Opens "&Disc Face-bestand afdrukken...", types the face and the copies,
+  // clicks "&Afdrukken" and, once the run has ended, "Annuleren"; the
+  // status the run ended with.
+  std::string PrintOnly(const std::string& copies) {
+    std::string status;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* name = dialog->findChild<QComboBox*>("cmbDiscFaceName");
+      name->lineEdit()->clear();
+      QTest::keyClicks(name->lineEdit(), QString::fromStdString(path_));
+      auto* count = dialog->findChild<QLineEdit*>("txtCopies");
+      count->selectAll();
+      QTest::keyClicks(count, QString::fromStdString(copies));
+      QTest::mouseClick(dialog->findChild<QPushButton*>("btnPrint"), Qt::LeftButton);
+      status = dialog->findChild<QStatusBar*>("sbrStatusBar")->currentMessage().toStdString();
+      QTest::mouseClick(dialog->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    });
+    Main().Action("mnuFilePrint")->trigger();
+    return status;
+  }
+
+  // The discs that came out of the robot's printer this run, oldest first.
+  std::vector<std::string> PrintedDiscs() {
+    std::vector<std::string> discs;
+    const bench::Robot robot = TheRobot();
+    for (const std::string& id : robot.bins.at(bench::kLeftBin))
+      if (!Labels({id}).empty() && !Labels({id}).front().empty()) discs.insert(discs.begin(), id);
+    return discs;
+  }
+
+  DiscFaceData face_;
+  std::string path_;
+};
+
+TEST_F(PrintOnlyWithRobot, ThreeCopiesPrintThreeDiscsWhoseFacesShowTheirCopyNumbers) {
+  EXPECT_EQ(PrintOnly("3"), "Bewerking met succes voltooid.");
+  const std::vector<std::string> discs = PrintedDiscs();
+  ASSERT_EQ(discs.size(), 3u);
+  EXPECT_EQ(Labels(discs), (std::vector<std::string>{"Kopie 1", "Kopie 2", "Kopie 3"}));
+  for (int copy = 1; copy <= 3; ++copy) {
+    const std::string exported = data.Folder().File("face" + std::to_string(copy) + ".png");
+    std::ostringstream out, err;
+    ASSERT_EQ(bench::RunBenchCtl({"label", discs[copy - 1], "export", exported}, out, err), 0) << err.str();
+    std::string picture;
+    ASSERT_TRUE(ReadWholeFile(exported, picture));
+    const std::string expected = DrawRobotPrintImage(face_, data.Folder().Path(), copy, 1, {});
+    EXPECT_EQ(picture, std::string(*robot::PrintImagePicture(expected))) << "copy " << copy;
+  }
+}
+
+TEST_F(PrintOnlyWithRobot, APrinterFaultEndsTheRunWithoutTheSuccessText) {
+  ASSERT_TRUE(bench::Bench().Update([](bench::BenchState& state) {
+    state.robots.at(0).faults.push_back({"printer-error", 0, -1});
+  }));
+  // The operator answers the robot's error window with "ABORT Job".
+  std::string shown;
+  QTimer operatorHand;
+  QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* abort = window->findChild<QPushButton*>("1178");
+      if (window->objectName() != "ErrorDialog" || !window->isVisible() || !abort) continue;
+      if (auto* text = window->findChild<QPlainTextEdit*>("1081")) shown = text->toPlainText().toStdString();
+      operatorHand.stop();
+      QTest::mouseClick(abort, Qt::LeftButton);
+      return;
+    }
+  });
+  operatorHand.start(20);
+  const std::string status = PrintOnly("2");
+  EXPECT_EQ(status, "Bewerking afgebroken door gebruiker.");
+  EXPECT_NE(shown.find("print"), std::string::npos) << "shown: [" << shown << "]";
+  EXPECT_TRUE(PrintedDiscs().empty());
+}
+
+// A job of two rounds on the robot's two recorders with its disc face: the
+// robot prints each good disc after its round, numbered by the job's count.
+TEST_F(PrintOnlyWithRobot, AJobOfTwoRoundsPrintsEveryGoodDiscAfterItsRound) {
+  JobWindowBase& window = OpenRobotImageJob(4, path_);
+  window.show();
+  PressStart(window);
+  ASSERT_TRUE(RunUntil([&] { return JobEnded(); }));
+  EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Succeeded)
+      << window.lblStatus()->text().toStdString();
+  EXPECT_EQ(Jobs().RunState(slot).GoodCount, 4);
+  std::vector<std::string> labels = Labels(PrintedDiscs());
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Kopie 1", "Kopie 2", "Kopie 3", "Kopie 4"}));
+  EXPECT_EQ(TheRobot().counters[4], 4u) << "prints";
+  EXPECT_EQ(Jobs().Record(slot).DiscFacePath, path_) << "the job keeps its disc face";
 }
 
 }  // namespace

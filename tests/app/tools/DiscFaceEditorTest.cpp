@@ -12,6 +12,8 @@
 #include "app/shell/AppSettings.h"
 #include "app/tools/DiscFaceEditor.h"
 #include "app/tools/DiscFacePreview.h"
+#include "common/AtomicFile.h"
+#include "common/RobotPrintImage.h"
 #include "tests/support/ScriptedAnswers.h"
 #include "tests/support/TempFolder.h"
 
@@ -109,6 +111,27 @@ TEST_F(DiscFaceEditing, OpenRefusesADamagedFileAndKeepsWhatItHeld) {
   EXPECT_FALSE(document.Open(cut));
   EXPECT_EQ(document.Face().TextBlock().Text, "held");
   EXPECT_TRUE(Settings().RecentDiscFaces[0].empty());
+}
+
+TEST_F(DiscFaceEditing, SaveAsAPrintImageWritesTheRobotsPictureAndKeepsTheDiscFace) {
+  const std::string path = folder.File("face.qzf");
+  DiscFaceDocument document;
+  document.SetText("Kopie {c1,1,1}");
+  ScriptedAnswers answers;
+  answers.ExpectPath(QuestionKind::SaveFile, path);
+  ASSERT_TRUE(document.SaveAs());
+  document.SetText("Nu gewijzigd");
+  const std::string image = folder.File("face.prn");
+  answers.ExpectPath(QuestionKind::SaveFile, image);
+  ASSERT_TRUE(document.SaveAs());
+  EXPECT_EQ(document.Path(), path) << "a print image is a copy, not the disc face's file";
+  EXPECT_TRUE(document.Modified());
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(image, bytes));
+  const auto picture = robot::PrintImagePicture(bytes);
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(robot::ReadPictureFacts(*picture)->text, "Nu gewijzigd");
+  EXPECT_NE(answers.LastQuestion().filter.find("Afdrukbeeld (*.prn)|*.prn|"), std::string::npos);
 }
 
 // A user designs a face in the editor with the mouse and keyboard: types a

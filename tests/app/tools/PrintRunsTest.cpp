@@ -13,7 +13,9 @@
 #include "app/shell/DriveTable.h"
 #include "app/tools/DiscFaceData.h"
 #include "app/tools/PrintRuns.h"
+#include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/RobotPrintImage.h"
 #include "platform/win/RawSpooler.h"
 #include "tests/app/engine/ScriptedRobotics.h"
 #include "tests/support/ScriptedAnswers.h"
@@ -38,6 +40,7 @@ protected:
     SetTimeScaleForTesting(0);
     ::setenv(win::kPrinterSinkFolderVariable, folder.File("sink").c_str(), 1);
     Settings().RecentDiscFaces = {};
+    Settings().TempFolder = folder.Path();
     Settings().PrintPosCrop = "2400,6710,3260,3320";
     DiscFaceData face;
     face.TextBlock().State = kElementText;
@@ -135,9 +138,19 @@ TEST_F(PrintOnlyRun, RobotPrintersGetOneMoveAndPrintPerCopyAndBusyIsAskedAgain) 
   EXPECT_EQ(window.StatusText(), "Bewerking met succes voltooid.");
   ASSERT_EQ(robot.Count("print"), 3);
   std::vector<int> copies;
+  std::vector<std::string> printed;
   for (const auto& call : robot.calls)
-    if (call.name == "print") copies.push_back(call.mode);
+    if (call.name == "print") {
+      copies.push_back(call.mode);
+      // The robot is handed a print image of the face merged for the copy.
+      std::string image;
+      ASSERT_TRUE(ReadWholeFile(call.path, image)) << call.path;
+      const auto picture = robot::PrintImagePicture(image);
+      ASSERT_TRUE(picture.has_value());
+      printed.push_back(robot::ReadPictureFacts(*picture)->text);
+    }
   EXPECT_EQ(copies, (std::vector<int>{1, 1, 2}));  // the busy copy is asked again
+  EXPECT_EQ(printed, (std::vector<std::string>{"Kopie 01", "Kopie 01", "Kopie 02"}));
   EXPECT_EQ(PagesPrinted(), 0);
 }
 
