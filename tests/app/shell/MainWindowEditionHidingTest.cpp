@@ -89,10 +89,8 @@ TEST(MainWindowEditionHiding, WithoutAnyJobKindCopyIsShownButDisabled) {
   EXPECT_EQ(std::count(hiding.hidden.begin(), hiding.hidden.end(), "mnuNewJob(0)"), 0);
 }
 
-TEST(MainWindowEditionHiding, ThisEditionHidesWorkspacesNeverButTheDiscFaceCommands) {
-  const Names hidden = Hidden(EditionWith({}));
-  EXPECT_EQ(hidden, (Names{"mnuBarPrint", "mnuFilePrinterSetup", "mnuFilePrint",
-                           "mnuToolsDiscFaceEditor", "btbDiscFaceEditor"}));
+TEST(MainWindowEditionHiding, ThisEditionHidesNothing) {
+  EXPECT_TRUE(Hidden(EditionWith({})).empty());
 }
 
 TEST(FixedCommandHiding, HidesTheToolsThisBuildDoesWithoutAndTheRobotsOwnCommands) {

@@ -70,6 +70,7 @@
 #include "app/shell/EngineStart.h"
 #include "app/startup/StarterWiring.h"
 #include "app/startup/ToolsAndHelpCommands.h"
+#include "app/tools/DiscFaceEditor.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "platform/bench/Bench.h"
@@ -816,6 +817,46 @@ TEST_F(ProgramInUsersHands, EveryCommandOfAFreshProgramWorksOrIsDisabled) {
       {"mnuFileNew",
        [](frmMain& window) -> std::string {
          return ModalWindowOf(*window.Action("mnuFileNew")) == "frmStarter" ? "" : "no starter";
+       }},
+      {"mnuFilePrinterSetupDlg",
+       [this](frmMain& window) -> std::string {
+         // The printer dialog, or where no printer is installed the message that says so.
+         class Cancelling : public Answerer {
+         public:
+           Answer Respond(const Question& question) override {
+             asked = question;
+             return Answer::Cancel();
+           }
+           Question asked;
+         } cancelling;
+         InstallAnswerer(&cancelling);
+         window.Action("mnuFilePrinterSetupDlg")->trigger();
+         InstallAnswerer(&answers_);
+         return cancelling.asked.kind == QuestionKind::Printer ||
+                        cancelling.asked.text.find("minimaal één printer") != std::string::npos
+                    ? ""
+                    : "no printer dialog";
+       }},
+      {"mnuFilePrinterDiscSetup",
+       [](frmMain& window) -> std::string {
+         return ModalWindowOf(*window.Action("mnuFilePrinterDiscSetup")) == "frmPrintPosCrop"
+                    ? ""
+                    : "no print position window";
+       }},
+      {"mnuFilePrint",
+       [](frmMain& window) -> std::string {
+         return ModalWindowOf(*window.Action("mnuFilePrint")) == "frmPrintOnly" ? ""
+                                                                                : "no print-only window";
+       }},
+      {"mnuToolsDiscFaceEditor",
+       [](frmMain& window) -> std::string {
+         window.Action("mnuToolsDiscFaceEditor")->trigger();
+         LetEventsRun();
+         frmDiscFaceEditor* editor = OpenDiscFaceEditor();
+         if (!editor) return "no disc-face editor";
+         editor->close();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         return OpenDiscFaceEditor() ? "editor not closed" : "";
        }},
       {"mnuToolsOptions",
        [](frmMain& window) -> std::string {
