@@ -2,28 +2,13 @@
 
 #include <array>
 
+#include "ByteFields.h"
+
 namespace velto::robot {
 namespace {
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
-
-std::uint8_t Byte(std::string_view bytes, std::size_t at) {
-  return at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : 0;
-}
-
-std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int width) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < width; ++i) value = (value << 8) | Byte(bytes, at + i);
-  return value;
-}
-
-void PutBigEndian(std::string& bytes, std::size_t at, int width, std::uint32_t value) {
-  for (int i = width - 1; i >= 0; --i) {
-    bytes[at + i] = static_cast<char>(value & 0xFF);
-    value >>= 8;
-  }
-}
 
 std::string BigEndianBytes(std::uint32_t value) {
   std::string bytes(4, '\0');

@@ -1,22 +1,13 @@
 #include "RobotProtocol.h"
 
-#include "RobotPrintImage.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "ByteFields.h"
+#include "RobotPrintImage.h"
+
 namespace velto::robot {
 namespace {
-
-std::uint8_t Byte(std::string_view bytes, std::size_t at) {
-  return at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : 0;
-}
-
-std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int width) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < width; ++i) value = (value << 8) | Byte(bytes, at + i);
-  return value;
-}
 
 // Sum of bytes first..last (inclusive), mod 256.
 std::uint8_t SumOf(std::string_view bytes, std::size_t first, std::size_t last) {
