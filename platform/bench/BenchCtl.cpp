@@ -77,6 +77,9 @@ Commands:
                                 FOLDER/fileNN.dat
   tape UNIT new [--density N]   put in a new blank cartridge (density code, default 25)
   clear-faults [UNIT]           remove the faults of one unit or of all units
+  soundin [FILE]                the Wave file (44.1 kHz, 16 bits, stereo) that the live sound
+                                input plays from the start of each live track; without FILE
+                                the machine's own input again
   set UNIT KEY=VALUE...         change a unit: model, capabilities, maxSpeedMode, properties, linkTech,
                                 operator (swap|none), autoCloseMs, battery.present,
                                 battery.charge, battery.remaining, battery.lowest,
@@ -829,6 +832,21 @@ void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out)
   }
 }
 
+void SoundIn(BenchState& state, const CommandLine& line, std::ostream& out) {
+  if (line.words.size() > 2) throw UsageError("soundin takes one Wave file");
+  if (line.words.size() == 1) {
+    state.soundInput.clear();
+    out << "the live sound input is the machine's own input\n";
+    return;
+  }
+  std::error_code ignored;
+  const std::filesystem::path file = std::filesystem::absolute(line.words[1], ignored);
+  if (!std::filesystem::is_regular_file(file, ignored))
+    throw Refusal("no such file: " + line.words[1]);
+  state.soundInput = file.string();
+  out << "the live sound input plays " << state.soundInput << "\n";
+}
+
 AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& line,
                    PreparedDisc& prepared, std::ostream& out) {
   const std::string& command = line.words[0];
@@ -862,6 +880,8 @@ AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& lin
     Set(state, line, out);
   } else if (command == "robot") {
     RobotCommand(state, line, out);
+  } else if (command == "soundin") {
+    SoundIn(state, line, out);
   } else {
     throw UsageError("unknown command " + command + " (benchctl --help lists them)");
   }

@@ -633,6 +633,7 @@ std::string StateToJson(const BenchState& state) {
                    {"robots", robots}};
   // A state with a catalogue keeps its shelf there.
   if (!state.shelf.empty()) root["shelf"] = TextList(state.shelf);
+  if (!state.soundInput.empty()) root["soundInput"] = QString::fromStdString(state.soundInput);
   return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }
 
@@ -650,6 +651,7 @@ bool StateFromJson(const std::string& text, BenchState& state, std::string* erro
     ReadDiscs(root["discs"], read.discs);
     read.shelf = TextsOf(root["shelf"]);
     for (const QJsonValue& robot : root["robots"].toArray()) read.robots.push_back(RobotOf(robot));
+    read.soundInput = root["soundInput"].toString().toStdString();
   }
   if (Refused(problem, error)) return false;
   state = std::move(read);

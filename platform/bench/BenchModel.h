@@ -285,6 +285,9 @@ struct BenchState {
   std::vector<std::string> shelf;
   bool shelfFetched = false;
   std::vector<Robot> robots;
+  // The Wave file the live sound input plays (benchctl soundin); empty: the
+  // machine's own input.
+  std::string soundInput;
   DiscCatalogue* catalogue = nullptr;
 
   bool operator==(const BenchState&) const = default;

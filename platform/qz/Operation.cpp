@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "Mp3Encoder.h"
+#include "SoundInput.h"
 #include "common/Clock.h"
 #include "platform/bench/Advance.h"
 #include "platform/bench/Bench.h"
@@ -20,6 +23,9 @@ namespace {
 constexpr std::size_t kBlockBytes = 4 << 20;
 // How often the worker writes its progress into the bench for other processes.
 constexpr auto kPersistEvery = std::chrono::milliseconds(200);
+// How often a live recording takes what its input received.
+constexpr auto kLivePollEvery = std::chrono::milliseconds(20);
+constexpr int kAudioSector = 2352;
 
 class File {
 public:
@@ -119,13 +125,29 @@ void Operation::Join() {
   if (worker_.joinable()) worker_.join();
 }
 
+void Operation::StopLive(std::int64_t nowMs) {
+  std::int64_t none = -1;
+  liveStopMs_.compare_exchange_strong(none, nowMs);
+}
+
+int Operation::Total() const {
+  const int live = liveLength_.load();
+  return live >= 0 ? live : total;
+}
+
 void Operation::SyncInto(bench::BenchState& state, bool progress) {
   std::lock_guard lock(failures_);
+  const int liveLength = liveLength_.load();
   for (const auto& work : units) {
     bench::Unit* unit = bench::FindUnit(state, work->unit);
     if (!unit || unit->activity.operation != id_ || unit->activity.status != bench::kRunning)
       continue;
     bench::Activity& activity = unit->activity;
+    if (liveLength >= 0) {
+      // The live track ended: the pass and the track are as long as it.
+      activity.total = liveLength;
+      if (!activity.newTracks.empty()) activity.newTracks.back().length = liveLength;
+    }
     const int stop = work->stopAt.load();
     const int copied = work->copied.load();
     if (progress || copied >= activity.total || (stop >= 0 && copied >= stop))
@@ -188,7 +210,69 @@ bool Operation::ReadSource(const SourceTrack& track, int input, std::uint8_t* da
          ReadFully(input, data, static_cast<std::size_t>(readable), track.offset + from);
 }
 
+// The live track: what the input received is written as it comes, until
+// Stop, the end of the disc or a failure; the last sector is padded with
+// silence.
+void Operation::WorkLive() {
+  const SourceTrack& track = source.front();
+  const std::int64_t limit = static_cast<std::int64_t>(track.track.length) * kAudioSector;
+  std::vector<File> outputs(units.size());
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    const UnitWork& work = *units[u];
+    if (work.pass == Pass::kRecord && !work.targets.empty() && !work.targets[0].empty())
+      outputs[u] = File(work.targets[0], O_WRONLY | O_CREAT | O_TRUNC);
+  }
+  std::vector<std::uint8_t> pcm;
+  std::int64_t written = 0;
+  auto lastPersist = std::chrono::steady_clock::now();
+  while (!abort_) {
+    const std::int64_t stopMs = liveStopMs_.load();
+    const std::int64_t until = stopMs >= 0 ? stopMs : Clock::Instance().NowMs();
+    const double scale = TimeScale();
+    const std::int64_t elapsed =
+        scale > 0 ? static_cast<std::int64_t>(static_cast<double>(until - liveStartMs) / scale)
+                  : INT64_MAX / 1000;
+    pcm.clear();
+    if (!liveInput->Receive(elapsed, pcm)) {
+      FailSource(static_cast<int>(written / kAudioSector), -1008);
+      break;
+    }
+    if (static_cast<std::int64_t>(pcm.size()) > limit - written)
+      pcm.resize(static_cast<std::size_t>(limit - written));
+    const bool last = stopMs >= 0 || written + static_cast<std::int64_t>(pcm.size()) >= limit;
+    if (last) pcm.resize(pcm.size() + (kAudioSector - (written + pcm.size()) % kAudioSector) %
+                                          kAudioSector);
+    const int sector = static_cast<int>(written / kAudioSector);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      UnitWork& work = *units[u];
+      if (Stopped(work, sector)) continue;
+      if (outputs[u].Open() && !WriteFully(outputs[u].Fd(), pcm.data(), pcm.size(), written))
+        Fail(work, sector, -10, bench::MakeSense(0x2A, sector, 0x03, 0x0C, 0x00));
+      else
+        work.copied = static_cast<int>((written + static_cast<std::int64_t>(pcm.size())) /
+                                       kAudioSector);
+    }
+    written += static_cast<std::int64_t>(pcm.size());
+    if (last) {
+      liveLength_ = static_cast<int>(written / kAudioSector);
+      break;
+    }
+    if (std::chrono::steady_clock::now() - lastPersist >= kPersistEvery) {
+      Persist();
+      lastPersist = std::chrono::steady_clock::now();
+    }
+    std::this_thread::sleep_for(kLivePollEvery);
+  }
+  liveInput.reset();
+  Persist();
+  finished_ = true;
+}
+
 void Operation::Work() {
+  if (Live()) {
+    WorkLive();
+    return;
+  }
   bool verifies = false;
   for (const auto& work : units) verifies = verifies || work->pass == Pass::kVerify;
   std::vector<std::uint8_t> data(kBlockBytes), compare(verifies ? kBlockBytes : 0);

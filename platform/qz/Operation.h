@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "SoundInput.h"
 #include "platform/bench/BenchModel.h"
 
 namespace velto::qz {
@@ -41,7 +42,15 @@ struct SourceTrack {
   std::int64_t available = -1;  // bytes the file holds from offset; sectors past them read as zeros
   bench::Track track;
   std::shared_ptr<SourceStream> stream;  // when set, the data comes from it and not the file
+  // A live track (kind 256): the sound input, received until Stop.
+  bool live = false;
+  // A track of another disc (kind 512): the unit that reads it and its first
+  // sector; the planner turns it into a stream of the disc's sectors.
+  bool fromDisc = false;
+  int readerUnit = 0;
+  int readerStart = 0;
 };
+
 
 struct UnitWork {
   int unit = 0;
@@ -71,6 +80,11 @@ public:
   std::int64_t imageDataStart = 0;
   int mp3Kbps = 0;  // an audio extraction encodes the image file as MP3 at this rate
   std::string benchFolder;
+  // A live recording: its input (the worker's alone once it started), and
+  // the clock's time of the track's first sector.
+  bool live = false;
+  std::unique_ptr<SoundInput> liveInput;
+  std::int64_t liveStartMs = 0;
   // When the whole operation fails, its units other than a reader end with
   // status 0 (stopped with it), or with the operation's error when this is
   // set (a data image whose source failed fails every unit).
@@ -81,6 +95,12 @@ public:
 
   void Start();
   void RequestAbort() { abort_ = true; }
+  bool Live() const { return live; }
+  // Stop on a live recording: the track ends with what was received until
+  // now, and the pass then ends as a recording does.
+  void StopLive(std::int64_t nowMs);
+  // The sectors of the operation: a live track's once it has ended.
+  int Total() const;
   bool AbortRequested() const { return abort_; }
   int Error() const { return error_; }
   bool Moving() const { return !finished_; }
@@ -103,6 +123,7 @@ public:
 
 private:
   void Work();
+  void WorkLive();
   void Persist();
   bool ReadSource(const SourceTrack& track, int input, std::uint8_t* data, std::size_t bytes,
                   std::int64_t from);
@@ -116,7 +137,9 @@ private:
   std::atomic<bool> finished_{true};
   std::atomic<bool> runningInBench_{false};
   std::atomic<int> error_{0};
-  std::atomic<int> imageDone_{0};  // sectors of an image file written by an operation without units
+  std::atomic<int> imageDone_{0};
+  std::atomic<std::int64_t> liveStopMs_{-1};
+  std::atomic<int> liveLength_{-1};  // sectors of an image file written by an operation without units
   std::mutex failures_;
 };
 

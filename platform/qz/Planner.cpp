@@ -14,6 +14,7 @@
 #include "DiscRangeStream.h"
 #include "Operation.h"
 #include "QzEngine.h"
+#include "SoundInput.h"
 #include "Speeds.h"
 #include "common/Clock.h"
 #include "platform/bench/Advance.h"
@@ -37,6 +38,8 @@ constexpr double kReadLeadMs = 1000;
 constexpr double kCloseSessionMs = 30000;
 
 constexpr int kMaxUnits = 64;
+// Between two tracks recorded at once: the run-out and run-in, and the pregap.
+constexpr int kTrackGap = 2 + 150;
 
 using bench::BenchState;
 using bench::Disc;
@@ -66,6 +69,18 @@ const char* PassName(Pass pass) {
 // Recordings that add a track after the disc's last one, rather than write a whole disc.
 bool AppendsTrack(OperationRequest::Kind kind) {
   return kind == OperationRequest::kWriteTrackImage || kind == OperationRequest::kWriteDataImage;
+}
+
+// Tracks recorded one by one with their session left open go after the
+// disc's last track, each a gap after the one before.
+bool AppendsTracks(const OperationRequest& request) {
+  return AppendsTrack(request.kind) || (request.kind == OperationRequest::kWriteTracks &&
+                                        (request.flags & QZ_FLAG_SESSION_OPEN) != 0);
+}
+
+// Where an appended track of audio begins on the disc.
+int AppendedAudioStart(const Disc& disc) {
+  return bench::UsedSectors(disc) + (disc.tracks.empty() ? 0 : kTrackGap);
 }
 
 bool SavesImage(OperationRequest::Kind kind) {
@@ -136,6 +151,8 @@ private:
   void PlanReader(UnitPlan& plan, int rate);
   void PlanDiscWork(UnitPlan& plan);
   bool CheckWritable(UnitPlan& plan);
+  int DescribeDiscTrack(SourceTrack& track);
+  int PrepareLiveTrack(Operation& operation);
   void PlanRecordTargets(UnitPlan& plan);
   void PlanVerifyTargets(UnitPlan& plan);
   void FailAt(UnitPlan& plan, int sector, int code, const SenseData& sense);
@@ -298,7 +315,44 @@ int Planner::DescribeTracksSource() {
   sourceDisc_.state = bench::DiscState::kClosed;
   sourceDisc_.upc = request_.upc;
   sourceDisc_.cdText = request_.cdText;
-  return source_.empty() ? QZ_ERR_ARGUMENT : 1;
+  if (source_.empty()) return QZ_ERR_ARGUMENT;
+  for (SourceTrack& track : source_) {
+    if (!track.fromDisc) continue;
+    const int result = DescribeDiscTrack(track);
+    if (result < 0) return result;
+  }
+  return 1;
+}
+
+// A track of the disc in another unit: its sectors as audio, read while the
+// pass runs.
+int Planner::DescribeDiscTrack(SourceTrack& track) {
+  Unit* reader = bench::FindUnit(state_, track.readerUnit);
+  if (!reader) return QZ_ERR_NO_UNIT;
+  const Disc* disc = bench::FindDisc(state_, reader->tray.disc);
+  const std::int64_t now = Clock::Instance().NowMs();
+  if (reader->tray.open || !disc || bench::ReadinessAt(*reader, now) != bench::kReady)
+    return QZ_ERR_NOT_READY;
+  if (disc->damaged) return QZ_ERR_UNREADABLE_DISC;
+  if (static_cast<std::int64_t>(track.readerStart) + track.track.length > bench::UsedSectors(*disc))
+    return QZ_ERR_ARGUMENT;
+  std::vector<DiscTrackFile> files;
+  for (const bench::Track& held : disc->tracks)
+    files.push_back({held, bench_.TrackPath(disc->id, held)});
+  track.stream = OpenDiscRange(std::move(files), track.readerStart, {});
+  return track.stream ? 1 : QZ_ERR_SOURCE_UNREADABLE;
+}
+
+// A live track lasts until Stop, at most until the disc is full.
+int Planner::PrepareLiveTrack(Operation& operation) {
+  if (source_.size() != 1 || plans_.size() != 1) return QZ_ERR_ARGUMENT;
+  operation.liveInput = OpenSoundInput(state_.soundInput);
+  if (!operation.liveInput) return QZ_ERR_SOURCE_UNREADABLE;
+  operation.live = true;
+  const Disc* disc = bench::FindDisc(state_, plans_.front().unit->tray.disc);
+  const int room = disc ? bench::FreeSectors(*disc) - (disc->tracks.empty() ? 0 : kTrackGap) : 0;
+  source_.front().track.length = std::max(1, room);
+  return 1;
 }
 
 int Planner::DescribeExtractAudioSource() {
@@ -403,7 +457,7 @@ bool Planner::CheckWritable(UnitPlan& plan) {
   const bench::MediaInfo* media = bench::FindMedia(plan.disc->mediaType);
   const bool unitWrites =
       media && media->recordable && (plan.unit->capabilities & media->writeCapability) != 0;
-  const bool wholeDisc = !AppendsTrack(request_.kind);
+  const bool wholeDisc = !AppendsTracks(request_);
   const bool stateFits = plan.disc->state == bench::DiscState::kBlank ||
                          (!wholeDisc && plan.disc->state == bench::DiscState::kAppendable);
   // Tracks of audio and Video CDs go on CDs only.
@@ -431,18 +485,22 @@ std::string Planner::NewTrackFile(int number) const {
 
 void Planner::PlanRecordTargets(UnitPlan& plan) {
   bench::Activity& a = plan.activity;
-  const bool wholeDisc = !AppendsTrack(request_.kind);
+  const bool wholeDisc = !AppendsTracks(request_);
   a.replaceTracks = wholeDisc;
   const int firstNumber = wholeDisc ? 1 : static_cast<int>(plan.disc->tracks.size()) + 1;
   // A track joins an open session; otherwise it begins a session of its own.
   const int session =
       wholeDisc ? 0 : bench::SessionCount(*plan.disc) + (plan.disc->sessionOpen ? 0 : 1);
-  const int start = wholeDisc ? 0 : bench::UsedSectors(*plan.disc);
+  const bool audioTracks = request_.kind == OperationRequest::kWriteTracks;
+  const int start = wholeDisc     ? 0
+                    : audioTracks ? AppendedAudioStart(*plan.disc)
+                                  : bench::UsedSectors(*plan.disc);
   for (std::size_t i = 0; i < source_.size(); ++i) {
     bench::Track track = source_[i].track;
     if (!wholeDisc) {
       track.session = session;
-      track.start = start;
+      // Laid out from 0 as on a blank disc; moved to where the disc goes on.
+      track.start = start + (audioTracks ? track.start : 0);
       track.pregap = 150;
     }
     track.file = NewTrackFile(firstNumber + static_cast<int>(i));
@@ -477,9 +535,12 @@ void Planner::PlanVerifyTargets(UnitPlan& plan) {
     FailAt(plan, 0, QZ_ERR_DRIVE, bench::MakeSense(0x28, 0, 0x03, 0x11, 0x00));
     return;
   }
-  const bool lastTrack = AppendsTrack(request_.kind);
+  // Appended tracks are the disc's last ones.
+  const std::size_t first = AppendsTracks(request_) && disc.tracks.size() >= source_.size()
+                                ? disc.tracks.size() - source_.size()
+                                : 0;
   for (std::size_t i = 0; i < source_.size(); ++i) {
-    const std::size_t index = lastTrack ? disc.tracks.size() - 1 : i;
+    const std::size_t index = first + i;
     if (index >= disc.tracks.size() ||
         disc.tracks[index].sectorSize != source_[i].track.sectorSize) {
       plan.work->targets.push_back(std::string());
@@ -689,11 +750,16 @@ int Planner::Plan(std::shared_ptr<Operation>& operation) {
   if (result < 0) return result;
   result = CheckUnits();
   if (result < 0) return result;
-  for (const SourceTrack& track : source_) total_ += track.track.length;
-
   const int number = state_.nextOperation;
   operationId_ = std::to_string(ProcessId()) + "-" + std::to_string(number);
   operation = std::make_shared<Operation>(operationId_, number);
+  const auto isLive = [](const SourceTrack& track) { return track.live; };
+  if (std::any_of(source_.begin(), source_.end(), isLive)) {
+    result = PrepareLiveTrack(*operation);
+    if (result < 0) return result;
+  }
+  for (const SourceTrack& track : source_) total_ += track.track.length;
+
   operation->unitsShareFailure = request_.dataImage != nullptr;
   if (SavesImage(request_.kind)) {
     result = StartImageFile(*operation);
@@ -703,6 +769,8 @@ int Planner::Plan(std::shared_ptr<Operation>& operation) {
 
   for (UnitPlan& plan : plans_) PlanRecorder(plan);
   if (reader_) PlanReader(readerPlan_, 0);
+  if (operation->live)
+    operation->liveStartMs = plans_.front().activity.startMs + plans_.front().activity.leadMs;
 
   operation->source = source_;
   operation->total = total_;

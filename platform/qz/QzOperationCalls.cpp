@@ -126,7 +126,11 @@ QZ_API int32_t QzRunningStatus(int32_t handle, int32_t abort, int32_t* done, int
   velto::qz::Operation::Status status;
   const bool reached = engine.WithBench([&](bench::BenchState& bench) {
     status = operation->StatusIn(bench);
-    if (status.running && abort != 0) {
+    if (status.running && abort != 0 && operation->Live()) {
+      // Stop ends a live track with what was received; it is then finished
+      // as any recording is.
+      operation->StopLive(velto::Clock::Instance().NowMs());
+    } else if (status.running && abort != 0) {
       operation->RequestAbort();
       operation->AbortUnits(bench);
       status = operation->StatusIn(bench);
@@ -134,7 +138,7 @@ QZ_API int32_t QzRunningStatus(int32_t handle, int32_t abort, int32_t* done, int
   });
   if (!reached) return QZ_ERR_BENCH;
   Put(done, int32_t(status.done));
-  Put(total, int32_t(operation->total));
+  Put(total, int32_t(operation->Total()));
   if (status.running) return QZ_RUNNING;
   if (operation->AbortRequested()) return QZ_ABORTED;
   if (operation->Error() != 0) return operation->Error();

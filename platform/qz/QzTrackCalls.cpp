@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ constexpr int kKindWma = 4;
 constexpr int kKindData = 8;
 constexpr int kKindMode2 = 64;
 constexpr int kKindPreEmphasis = 32;
+constexpr int kKindLive = 256;     // the sound input, recorded until Stop
+constexpr int kKindDiscTrack = 512;  // sectors of a disc in another unit
 constexpr int kPregapTao = 150;
 constexpr int kVideoCdPostGap = 150;
 constexpr int kTaoRunOut = 2;  // run-out and run-in between track-at-once tracks
@@ -88,10 +92,42 @@ void PutText(char* out, const std::string& text, std::size_t size) {
   out[length] = '\0';
 }
 
+// A disc track's locator: the reader's unit, the first sector and the
+// sector after the last, each followed by a comma.
+bool ReadLocator(const std::string& text, int& unit, int& first, int& end) {
+  long values[3] = {};
+  std::size_t at = 0;
+  for (long& value : values) {
+    const std::size_t comma = text.find(',', at);
+    if (comma == std::string::npos || comma == at) return false;
+    char* stop = nullptr;
+    const std::string field = text.substr(at, comma - at);
+    value = std::strtol(field.c_str(), &stop, 10);
+    if (*stop != '\0' || value < 0 || value > 0x7FFFFFFF) return false;
+    at = comma + 1;
+  }
+  unit = static_cast<int>(values[0]);
+  first = static_cast<int>(values[1]);
+  end = static_cast<int>(values[2]);
+  return end > first;
+}
+
 // The source of one planned track with its length, or the engine's error.
 int DescribeTrack(const PlannedTrack& planned, SourceTrack& source) {
   const int base = planned.kind & ~kKindPreEmphasis;
   source.track.isrc = planned.isrc;
+  if (base == kKindLive || base == kKindDiscTrack) {
+    // Their data comes from the bench: the planner finds it.
+    source.track.kind = bench::kTrackAudio;
+    source.track.sectorSize = velto::qz::kAudioSectorBytes;
+    source.live = base == kKindLive;
+    source.fromDisc = base == kKindDiscTrack;
+    int end = 0;
+    if (source.fromDisc && !ReadLocator(planned.path, source.readerUnit, source.readerStart, end))
+      return QZ_ERR_ARGUMENT;
+    source.track.length = source.fromDisc ? end - source.readerStart : 1;
+    return QZ_OK;
+  }
   if (base == kKindData || base == kKindMode2) {
     struct stat info {};
     if (::stat(planned.path.c_str(), &info) != 0) return QZ_ERR_NO_FILE;
@@ -193,12 +229,22 @@ QZ_API int32_t QzAddTrack(int32_t handle, const char* path, int32_t kind, int32_
   if (!state->recording.begun) return QZ_ERR_ARGUMENT;
   const int base = kind & ~kKindPreEmphasis;
   const bool known = base == kKindWave || base == kKindMp3 || base == kKindWma ||
-                     base == kKindData || base == kKindMode2;
+                     base == kKindData || base == kKindMode2 || kind == kKindLive ||
+                     kind == kKindDiscTrack;
   if (!known || pregap < 0 || pregap > kMaxPregap || !ValidIsrc(Text(isrc))) return QZ_ERR_ARGUMENT;
   if (state->recording.tracks.size() >= kMaxTracks) return QZ_ERR_ARGUMENT;
+  // A live track is the recording's only track: it runs until Stop.
+  const auto isLive = [](const PlannedTrack& track) { return track.kind == kKindLive; };
+  if (std::any_of(state->recording.tracks.begin(), state->recording.tracks.end(), isLive) ||
+      (kind == kKindLive && !state->recording.tracks.empty()))
+    return QZ_ERR_ARGUMENT;
+  int unit = 0, first = 0, end = 0;
+  if (kind == kKindDiscTrack && !ReadLocator(Text(path), unit, first, end)) return QZ_ERR_ARGUMENT;
   struct stat info {};
-  if (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return QZ_ERR_NO_FILE;
-  state->recording.tracks.push_back({path, kind, pregap, Text(isrc)});
+  const bool fileless = kind == kKindLive || kind == kKindDiscTrack;
+  if (!fileless && (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode)))
+    return QZ_ERR_NO_FILE;
+  state->recording.tracks.push_back({Text(path), kind, pregap, Text(isrc)});
   return static_cast<int32_t>(state->recording.tracks.size());
 }
 

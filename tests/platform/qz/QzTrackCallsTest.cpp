@@ -402,6 +402,113 @@ TEST_F(TrackCallsTest, BadArgumentsAreRefused) {
   EXPECT_EQ(QzWriteTracks(handle_, 0), QZ_ERR_SOURCE_UNREADABLE);
 }
 
+// Tracks recorded one recording at a time on a disc whose session stays
+// open (track at once, 64 + 16), as a cassette deck would: files, a track of
+// another CD, then the live input until Stop; closing the session at last.
+class OpenSessionTracksTest : public TrackCallsTest {
+protected:
+  static constexpr int kRecorder = 1002;
+  static constexpr int kOpenSession = QZ_FLAG_SESSION_OPEN | QZ_FLAG_TRACK_AT_ONCE;
+
+  int BeginOnRecorder(int speed = QZ_SPEED_MAX) {
+    return QzNewVideoCD(handle_, 1, &kRecorder, speed, kOpenSession);
+  }
+};
+
+TEST_F(OpenSessionTracksTest, EachRecordingAddsItsTracksAfterTheLastAndTheDiscStaysOpen) {
+  ASSERT_TRUE(WriteWave(File("a.wav"), 44100, 2, 1.0));
+  ASSERT_TRUE(WriteWave(File("b.wav"), 44100, 2, 2.0));
+  ASSERT_EQ(BeginOnRecorder(), QZ_OK);
+  ASSERT_EQ(QzAddTrack(handle_, File("a.wav").c_str(), QZ_TRACK_WAVE, 150, ""), 1);
+  ASSERT_EQ(RunTracks(), QZ_OK);
+  int format = 0, tracks = 0;
+  ASSERT_EQ(Info(kRecorder, &format, &tracks), QZ_OK);
+  EXPECT_EQ(format, 165);  // an open audio CD
+  EXPECT_EQ(tracks, 2);    // with the empty track that ends it
+
+  // The second recording: a file and track 2 of the reader's CD ("unit,first,end,").
+  const TrackFacts cdTrack = Track(kReader, 1);
+  const std::string locator = std::to_string(kReader) + "," + std::to_string(cdTrack.start) +
+                              "," + std::to_string(cdTrack.start + cdTrack.length) + ",";
+  ASSERT_EQ(BeginOnRecorder(), QZ_OK);
+  ASSERT_EQ(QzAddTrack(handle_, File("b.wav").c_str(), QZ_TRACK_WAVE, 150, ""), 1);
+  ASSERT_EQ(QzAddTrack(handle_, locator.c_str(), 512, 150, ""), 2);
+  ASSERT_EQ(RunTracks(), QZ_OK);
+  ASSERT_EQ(Info(kRecorder, &format, &tracks), QZ_OK);
+  EXPECT_EQ(format, 165);
+  EXPECT_EQ(tracks, 4);
+  const int lengths[] = {75, 150, 450};
+  int end = 0;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TrackFacts t = Track(kRecorder, i);
+    EXPECT_EQ(t.mode, 0);
+    EXPECT_EQ(t.length, lengths[i]);
+    EXPECT_EQ(t.start, i == 0 ? 0 : end + 152);
+    end = t.start + t.length;
+  }
+  EXPECT_TRUE(ReadTrack(kRecorder, 0, kSectorBytes) == SinePcm(44100, 2, 1.0));
+  EXPECT_TRUE(ReadTrack(kRecorder, 1, kSectorBytes) == SinePcm(44100, 2, 2.0));
+  EXPECT_TRUE(ReadTrack(kRecorder, 2, kSectorBytes) == SampleTrack(2, 450));
+
+  // Closing the session makes it a closed audio CD with the same tracks.
+  ASSERT_GE(QzCloseSession(handle_, kRecorder, 8, 8), 0);
+  ASSERT_EQ(WaitForEnd(handle_), QZ_OK);
+  ASSERT_EQ(Info(kRecorder, &format, &tracks), QZ_OK);
+  EXPECT_EQ(format, 161);
+  EXPECT_EQ(tracks, 3);
+}
+
+TEST_F(OpenSessionTracksTest, ALiveTrackHoldsWhatTheInputGaveUntilStop) {
+  ASSERT_TRUE(WriteWave(File("a.wav"), 44100, 2, 1.0));
+  ASSERT_TRUE(WriteWave(File("input.wav"), 44100, 2, 6.0));
+  ASSERT_EQ(Benchctl({"soundin", File("input.wav")}), 0);
+  ASSERT_EQ(BeginOnRecorder(), QZ_OK);
+  ASSERT_EQ(QzAddTrack(handle_, File("a.wav").c_str(), QZ_TRACK_WAVE, 150, ""), 1);
+  ASSERT_EQ(RunTracks(), QZ_OK);
+
+  // A live track is the only track of its recording.
+  ASSERT_EQ(BeginOnRecorder(1), QZ_OK);
+  ASSERT_EQ(QzAddTrack(handle_, File("a.wav").c_str(), QZ_TRACK_WAVE, 150, ""), 1);
+  EXPECT_EQ(QzAddTrack(handle_, "", 256, 150, ""), QZ_ERR_ARGUMENT);
+  ASSERT_EQ(BeginOnRecorder(1), QZ_OK);
+  ASSERT_EQ(QzAddTrack(handle_, "", 256, 150, ""), 1);
+
+  StopClock();
+  ASSERT_GE(QzWriteTracks(handle_, 32), 0);
+  // The lead-in (2 s), then 3 s of sound: 3 x 75 sectors at 1x.
+  StepClockMs(ScaledMs(2000));
+  StepClockMs(ScaledMs(3000));
+  int done = 0, total = 0;
+  EXPECT_EQ(QzRunningStatus(handle_, 0, &done, &total), QZ_RUNNING);
+  EXPECT_EQ(QzRunningStatus(handle_, 1, &done, &total), QZ_RUNNING);  // Stop: the track ends
+  // What was received goes on the disc while its time passes; more time
+  // adds nothing to it.
+  StepClockMs(ScaledMs(10000));
+  EXPECT_EQ(WaitForEnd(handle_), QZ_OK);
+  EXPECT_EQ(UnitStatus(kRecorder), QZ_OK);
+
+  int format = 0, tracks = 0;
+  ASSERT_EQ(Info(kRecorder, &format, &tracks), QZ_OK);
+  EXPECT_EQ(format, 165);
+  EXPECT_EQ(tracks, 3);
+  const TrackFacts live = Track(kRecorder, 1);
+  EXPECT_EQ(live.length, 225);
+  EXPECT_EQ(live.start, 75 + 152);
+  const std::string input = SinePcm(44100, 2, 6.0);
+  EXPECT_TRUE(ReadTrack(kRecorder, 1, kSectorBytes) == input.substr(0, 225 * kSectorBytes));
+}
+
+TEST_F(OpenSessionTracksTest, ALiveTrackWithoutAnInputDoesNotStart) {
+  Change([&](bench::BenchState& state) { state.soundInput = File("missing.wav"); });
+  ASSERT_EQ(BeginOnRecorder(1), QZ_OK);
+  ASSERT_EQ(QzAddTrack(handle_, "", 256, 150, ""), 1);
+  EXPECT_EQ(QzWriteTracks(handle_, 32), QZ_ERR_SOURCE_UNREADABLE);
+  int format = 0;
+  ASSERT_EQ(Info(kRecorder, &format), QZ_OK);
+  EXPECT_EQ(format, 187);  // still blank
+}
+
 TEST(CdTextPacks, RoundTripsRowsAndMarksWhatLatin1Lacks) {
   const std::vector<bench::CdTextRow> rows = {
       {"Schijf met een lange titel die meer packs vraagt", "Zangeres ë", ""},
