@@ -7,7 +7,13 @@
 #include "app/startup/MainWindowCommands.h"
 #include "app/startup/Program.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+  if (velto::AsksForUsage(argc, argv)) {
+    std::fputs(velto::UsageText(), stdout);
+    return 0;
+  }
   QApplication application(argc, argv);
   velto::Program program;
   program.Commands().newJob = [](int index) { velto::NewJob(index); };

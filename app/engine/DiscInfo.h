@@ -18,6 +18,16 @@ class QzEngineClient;
 }
 
 constexpr std::int32_t kFormatBlank = 187;
+
+// What a watch over a drive's disc (the disc explorer's, the wizard's
+// recorder and source watch) knows of it.
+constexpr int kDiscNotReady = 0;
+constexpr int kDiscBecomingReady = 1;
+constexpr int kDiscAnalysed = 2;
+constexpr int kDiscNotLookedAt = 3;  // to be analysed at the next look
+constexpr int kDiscBusy = 4;         // a job records on the drive
+constexpr int kDiscErasing = 5;
+constexpr int kDiscInvalid = 9;
 // The drive argument that names an image file instead of a drive.
 constexpr int kImageFileDrive = -1;
 

@@ -43,6 +43,13 @@ void RefreshJobCommandsHook(int slot, int mode) {
   if (JobExecutionHooks().refreshJobCommands) JobExecutionHooks().refreshJobCommands(slot, mode);
 }
 
+ProgressBox* JobProgressBox(int slot, ProgressBox* windowBox) {
+  const auto& wizardBox = JobExecutionHooks().wizardProgressBox;
+  if (WizardIsActive() && wizardBox)
+    if (ProgressBox* box = wizardBox(slot)) return box;
+  return windowBox;
+}
+
 bool WizardIsActive() {
   return JobExecutionHooks().wizardActive && JobExecutionHooks().wizardActive();
 }

@@ -13,6 +13,7 @@ namespace velto {
 namespace qz {
 class QzEngineClient;
 }
+class ProgressBox;
 
 // RefreshJobCommands modes: 0 the window was activated, 1 idle, 2 running,
 // 3 queued or paused, 4 stopping.
@@ -40,6 +41,9 @@ struct JobHooks {
   std::function<bool()> wizardActive;
   // The wizard's own JobEnableDisable.
   std::function<void(bool enable)> wizardEnableDisable;
+  // The wizard's progress picture, for the run of its job (the slot given);
+  // nullptr for any other job.
+  std::function<ProgressBox*(int slot)> wizardProgressBox;
   // The job that left the queue or ended: releases its drives and packet
   // writing and starts the next queued job.
   std::function<void(int slot)> startNextQueuedJob;
@@ -105,6 +109,9 @@ void GoEventsHook(int milliseconds);
 // Calls of the hooks that skip an empty one.
 void RefreshJobCommandsHook(int slot, int mode);
 bool WizardIsActive();
+// The progress picture of the slot's run: the wizard's while it runs the
+// job, else the job window's.
+ProgressBox* JobProgressBox(int slot, ProgressBox* windowBox);
 // The options dialog on a page; false when the user cancelled it or there
 // is none to show (the caller then gives up rather than ask again).
 bool ShowOptionsPageHook(const std::string& page);

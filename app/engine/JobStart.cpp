@@ -694,7 +694,7 @@ void StartJob(int slot) {
   SetJobListStatus(slot, "", " ");
   JobRunState& state = StateOf(slot);
   state.AbortRequested = FlagOff;
-  if (JobWindow* window = WindowOf(slot)) state.ProgressBar = window->pgrPlus();
+  if (JobWindow* window = WindowOf(slot)) state.ProgressBar = JobProgressBox(slot, window->pgrPlus());
   if (!PassesFirstChecks(slot)) return;
   if (!SuspendPacketWriting()) return;
 
@@ -762,7 +762,7 @@ void StartNextQueuedJob(int slot) {
   JobWindow* window = WindowOf(next);
   if (window) {
     window->JobEnableDisable(false);
-    StateOf(next).ProgressBar = window->pgrPlus();
+    StateOf(next).ProgressBar = JobProgressBox(next, window->pgrPlus());
   }
   EnterRunningState(next);
   SetJobTimer(next, 1);

@@ -66,6 +66,8 @@ StartCommand ParseCommandLine(std::string_view commandLine, bool discFaceEditor)
     command.workspace = *n;
   } else if (EqualsIgnoringCase(text, "/V")) {
     command.kind = Kind::NewVideoCdJob;
+  } else if (EqualsIgnoringCase(text, "/WIZARD")) {
+    command.kind = Kind::OpenWizard;
   } else if (IsOption(text)) {
     command.kind = Kind::Ignored;
   } else if (discFaceEditor && EndsWithIgnoringCase(text, ".qzf")) {
@@ -76,6 +78,27 @@ StartCommand ParseCommandLine(std::string_view commandLine, bool discFaceEditor)
     command.path = text;
   }
   return command;
+}
+
+const char* UsageText() {
+  return "Usage: VeltoDVD [COMMAND]\n"
+         "\n"
+         "  (nothing)      start the program\n"
+         "  JOBFILE        open a job file (.qzj)\n"
+         "  DISCFACE.qzf   open a disc face in the disc-face editor\n"
+         "  /W N           load workspace N (1 to 8)\n"
+         "  /V             a new Video CD job\n"
+         "  /WIZARD        open the wizard: a copy, a data disc or an audio disc on one\n"
+         "                 recorder in a few clicks, or Mixdeck (audio recorded track by\n"
+         "                 track, live input included); the main window stays hidden\n"
+         "  .              bring the running program to the front\n"
+         "  --help         this text\n";
+}
+
+bool AsksForUsage(int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string_view argument = argv[1];
+  return argument == "--help" || argument == "-h" || argument == "/?";
 }
 
 std::string JoinArguments(int argc, char** argv) {

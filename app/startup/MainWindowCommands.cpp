@@ -1,3 +1,5 @@
+#include "WizardWiring.h"
+#include "app/editors/WizardWindow.h"
 #include "MainWindowCommands.h"
 
 #include "DiscFaceCommands.h"
@@ -126,7 +128,7 @@ void ActivateJobWindow(int slot) {
 // ---- the commands -----------------------------------------------------------
 
 void StartActiveJob() {
-  const int slot = ActiveOpenJob();
+  const int slot = CommandTargetSlot(CommandTarget::JobOrWizard);
   if (slot == 0) return;
   // A server job's Go waits for tickets; its jobs start themselves.
   if (Jobs().Record(slot).Kind == JobKindServer) return GoServerJob(slot);
@@ -166,7 +168,7 @@ void ConnectFileMenu(frmMain& main) {
   Connect(main, "mnuJobMoveDown", [] { MoveCommand(false); });
   Connect(main, "mnuFileGo", StartActiveJob);
   Connect(main, "mnuFilePause", [] { PauseJob(ActiveOpenJob()); });
-  Connect(main, "mnuFileStop", [] { StopJob(ActiveOpenJob()); });
+  Connect(main, "mnuFileStop", [] { StopJob(CommandTargetSlot(CommandTarget::JobOrWizard)); });
   Connect(main, "mnuFilePrinterSetupDlg", [&hooks] { RunIfSet(hooks.printerSetup); });
   Connect(main, "mnuFilePrinterDiscSetup", [&hooks] { RunIfSet(hooks.printerDiscSetup); });
   Connect(main, "mnuFilePrint", [&hooks] { RunIfSet(hooks.printOnly); });
@@ -465,6 +467,7 @@ void ConnectMainWindowCommands(frmMain& main) {
   ConnectWindowMenu(main);
   ConnectJobList(main);
   ConnectDriveCommands(main);
+  ConnectWizard(main);
   ConnectToolsAndHelpCommands(main);
   ConnectToolCommands(main);
   ConnectDiscFaceCommands(main);
@@ -488,6 +491,7 @@ void WireMainCommands(Program& program) {
   commands.showStarter = [] {
     if (MainWindowCommandExecutionHooks().showStarter) MainWindowCommandExecutionHooks().showStarter();
   };
+  commands.showWizard = [] { ShowWizard(); };
   commands.openJobFile = [](const std::string& path) { OpenJobFile(path); };
   commands.loadWorkspace = [](int workspace) {
     if (workspace >= 1 && workspace <= WorkspaceCount) LoadWorkspaceCommand(workspace - 1);

@@ -469,6 +469,9 @@ void Program::ActOnCommandLine(const StartCommand& command, bool firstStart) {
     case Kind::NewVideoCdJob:
       if (commands_.newJob) commands_.newJob(5);
       break;
+    case Kind::OpenWizard:
+      if (commands_.showWizard) commands_.showWizard();
+      break;
     case Kind::OpenDiscFace:
       if (commands_.openDiscFace) commands_.openDiscFace(command.path);
       break;

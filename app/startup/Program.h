@@ -33,6 +33,7 @@ struct ProgramCommands {
   std::function<void(int kind)> newJob;
   std::function<void(const std::string& path)> openDiscFace;
   std::function<void()> showStarter;
+  std::function<void()> showWizard;
   // The main window has been made and is about to load: its commands are
   // connected here.
   std::function<void(frmMain& main)> mainWindowCreated;

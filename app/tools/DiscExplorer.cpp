@@ -172,7 +172,7 @@ void frmDiscDriveExplorer::Load(int paneMode) {
   }
   lblDiscStatus->clear();
   chkAutoRefresh->setChecked(Settings().ExplorerAutoRefresh != 0);
-  discState_ = kDiscAnalysisRequested;
+  discState_ = kDiscNotLookedAt;
   operationState_ = kOpIdle;
   RefreshFreeSpace();
   ClearDisc();
@@ -507,7 +507,7 @@ void frmDiscDriveExplorer::RefreshNow() {
 }
 
 void frmDiscDriveExplorer::RequestAnalysis() {
-  discState_ = kDiscAnalysisRequested;
+  discState_ = kDiscNotLookedAt;
   lblDiscStatus->setText("Niet gereed");
   ClearDisc();
 }
@@ -515,8 +515,8 @@ void frmDiscDriveExplorer::RequestAnalysis() {
 void frmDiscDriveExplorer::PollDisc() {
   // The analysis lets messages run: a tick or a refresh meanwhile waits for it.
   if (analysing_) return;
-  if (!chkAutoRefresh->isChecked() && discState_ != kDiscGettingReady &&
-      discState_ != kDiscAnalysisRequested)
+  if (!chkAutoRefresh->isChecked() && discState_ != kDiscBecomingReady &&
+      discState_ != kDiscNotLookedAt)
     return;
   std::int32_t ready = Engine().QzUnitReady(handle_, Unit());
   if (ready == kAskAgain) {
@@ -528,8 +528,8 @@ void frmDiscDriveExplorer::PollDisc() {
     if (discState_ == kDiscAnalysed || discState_ == kDiscInvalid) return;
     AnalyseDisc();
   } else if (ready == kBecomingReady && chkAutoRefresh->isEnabled()) {
-    if (discState_ == kDiscGettingReady) return;
-    discState_ = kDiscGettingReady;
+    if (discState_ == kDiscBecomingReady) return;
+    discState_ = kDiscBecomingReady;
     lblDiscStatus->setText("Bezig met gereedmaken...");
     ClearDisc();
   } else {

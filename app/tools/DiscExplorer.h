@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/engine/DiscInfo.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -32,13 +34,6 @@ class ProgressBox;
 namespace qz {
 class QzEngineClient;
 }
-
-// Disc states.
-constexpr int kDiscNotReady = 0;
-constexpr int kDiscGettingReady = 1;
-constexpr int kDiscAnalysed = 2;
-constexpr int kDiscAnalysisRequested = 3;
-constexpr int kDiscInvalid = 9;
 
 // Operation states.
 constexpr int kOpIdle = 0;
@@ -196,7 +191,7 @@ private:
 
   int drive_;
   std::int32_t handle_ = -1;
-  int discState_ = kDiscAnalysisRequested;
+  int discState_ = kDiscNotLookedAt;
   int operationState_ = kOpIdle;
   int paneMode_ = kNoPane;
   bool paneGuard_ = false;

@@ -40,4 +40,24 @@ inline int GoodDiscsHolding(const std::string& benchFolder, const std::string& b
   return count;
 }
 
+// The good discs whose tracks hold the bytes somewhere (a file of a data disc).
+inline int GoodDiscsWith(const std::string& benchFolder, const std::string& bytes) {
+  int count = 0;
+  bench::Bench bench(benchFolder);
+  bench.Update([&](bench::BenchState& state) {
+    for (const auto& [id, disc] : bench::AllDiscs(state)) {
+      if (disc.damaged) continue;
+      for (const bench::Track& track : disc.tracks) {
+        std::string data;
+        ReadWholeFile(bench.TrackPath(id, track), data);
+        if (data.find(bytes) != std::string::npos) {
+          ++count;
+          break;
+        }
+      }
+    }
+  });
+  return count;
+}
+
 }  // namespace velto::testing

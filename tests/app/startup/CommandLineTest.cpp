@@ -33,6 +33,9 @@ TEST(CommandLine, RecognisesEveryForm) {
       {"/V", true, Kind::NewVideoCdJob, 0, ""},
       {"/v", true, Kind::NewVideoCdJob, 0, ""},
       {"/X", true, Kind::Ignored, 0, ""},
+      {"/WIZARD", true, Kind::OpenWizard, 0, ""},
+      {"/wizard", true, Kind::OpenWizard, 0, ""},
+      {"/Wizards", true, Kind::Ignored, 0, ""},
       {"/home/u/Face.QZF", true, Kind::OpenDiscFace, 0, "/home/u/Face.QZF"},
       {"/home/u/Face.qzf", false, Kind::OpenJobFile, 0, "/home/u/Face.qzf"},
       {"/home/u/job.qzj", true, Kind::OpenJobFile, 0, "/home/u/job.qzj"},
@@ -55,6 +58,24 @@ TEST(CommandLine, JoinsTheArgumentsIntoOneLine) {
   char* argv[] = {program, first, second};
   EXPECT_EQ(JoinArguments(3, argv), "/home/u/my job.qzj");
   EXPECT_EQ(JoinArguments(1, argv), "");
+}
+
+TEST(CommandLine, TheUsageTextNamesEveryFormAndIsAskedForAlone) {
+  for (const char* form : {"JOBFILE", "/W N", "/V", "/WIZARD", "--help"})
+    EXPECT_NE(std::string(UsageText()).find(form), std::string::npos) << form;
+  char program[] = "VeltoDVD";
+  char help[] = "--help";
+  char question[] = "/?";
+  char job[] = "job.qzj";
+  char* asking[] = {program, help};
+  char* asked[] = {program, question};
+  char* notAsking[] = {program, job};
+  char* twice[] = {program, help, job};
+  EXPECT_TRUE(AsksForUsage(2, asking));
+  EXPECT_TRUE(AsksForUsage(2, asked));
+  EXPECT_FALSE(AsksForUsage(2, notAsking));
+  EXPECT_FALSE(AsksForUsage(3, twice));
+  EXPECT_FALSE(AsksForUsage(1, asking));
 }
 
 }  // namespace

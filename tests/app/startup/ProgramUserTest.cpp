@@ -228,23 +228,7 @@ protected:
     return testing::GoodDiscsHolding(benchFolder_, bytes);
   }
 
-  // The good discs whose data hold the bytes somewhere.
-  int GoodDiscsWith(const std::string& bytes) {
-    int count = 0;
-    bench::Bench bench(benchFolder_);
-    bench.Update([&](bench::BenchState& state) {
-      for (const auto& [id, disc] : bench::AllDiscs(state)) {
-        if (disc.damaged) continue;
-        for (const bench::Track& track : disc.tracks) {
-          if (FileBytes(bench.TrackPath(id, track)).find(bytes) != std::string::npos) {
-            ++count;
-            break;
-          }
-        }
-      }
-    });
-    return count;
-  }
+  int GoodDiscsWith(const std::string& bytes) { return testing::GoodDiscsWith(benchFolder_, bytes); }
 
   // The data of the disc in a unit's tray.
   std::string DataOfDiscIn(int unitId) {
