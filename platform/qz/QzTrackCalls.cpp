@@ -157,20 +157,24 @@ int DescribeTrack(const PlannedTrack& planned, SourceTrack& source) {
 // that end the disc, so that the disc's used sectors are the volume size its
 // first track's file system gives.
 int LayOutTracks(const velto::qz::TrackRecording& recording, std::vector<SourceTrack>& tracks) {
-  const bool trackAtOnce = (recording.flags & QZ_FLAG_TRACK_AT_ONCE) != 0 && !recording.videoCd;
+  // QzNewVideoCD also begins audio recordings (Mixdeck's): a Video CD's
+  // tracks are mode 2.
+  const bool videoCd = recording.videoCd && !recording.tracks.empty() &&
+                       (recording.tracks.front().kind & ~kKindPreEmphasis) == kKindMode2;
+  const bool trackAtOnce = (recording.flags & QZ_FLAG_TRACK_AT_ONCE) != 0 && !videoCd;
   int end = 0;
   for (std::size_t i = 0; i < recording.tracks.size(); ++i) {
     SourceTrack source;
     const int result = DescribeTrack(recording.tracks[i], source);
     if (result < 0) return result;
     const int pregap =
-        i == 0 || trackAtOnce || recording.videoCd ? kPregapTao : recording.tracks[i].pregap;
+        i == 0 || trackAtOnce || videoCd ? kPregapTao : recording.tracks[i].pregap;
     source.track.pregap = pregap;
     source.track.start = i == 0 ? 0 : end + (trackAtOnce ? kTaoRunOut : 0) + pregap;
     end = source.track.start + source.track.length;
     tracks.push_back(std::move(source));
   }
-  if (recording.videoCd && !tracks.empty()) tracks.back().track.length += kVideoCdPostGap;
+  if (videoCd) tracks.back().track.length += kVideoCdPostGap;
   return QZ_OK;
 }
 
