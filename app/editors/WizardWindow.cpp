@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QGridLayout>
+#include <map>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@
 #include "app/shell/TextTemplates.h"
 #include "app/shell/UtilityLibrary.h"
 #include "app/shell/AboutWindow.h"
+#include "app/shell/ThemeIcons.h"
 #include "app/shell/WindowHooks.h"
 #include "app/shell/WindowMoveAnimation.h"
 #include "JobSave.h"
@@ -74,11 +76,40 @@ constexpr const char* kKindNames[] = {"", "Directe kopieertaak", "Gegevenstaak",
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// The theme's picture for each button; the button's text is its tool tip.
+const char* IconNameOf(const char* name) {
+  static const std::map<std::string, const char*> names = {
+      {"btbDiscInfo", "documentinfo"},     {"btbEject", "media-eject"},
+      {"btbCloseTray", "go-down"},         {"btbErase", "edit-clear"},
+      {"btbGo", "media-record"},           {"btbGoFile", "audio-x-generic"},
+      {"btbGoTrack", "media-optical-audio"}, {"btbGoLive", "audio-input-microphone"},
+      {"btbFinalize", "media-optical"},    {"btbStop", "media-playback-stop"},
+      {"tbAddFolder", "folder-new"},       {"tbAddFile", "document-new"},
+      {"btbDelete", "edit-delete"},        {"btbRefresh", "view-refresh"},
+      {"tbAddTrack", "list-add"},          {"tbTrackFinder", "edit-find"},
+      {"btbAddTrackFromCD", "media-optical-audio"}, {"btbUp", "go-up"},
+      {"btbDown", "go-down"}};
+  const auto found = names.find(name);
+  return found == names.end() ? "" : found->second;
+}
+
 QAction* AddButton(QToolBar* bar, const char* name, const char* tip) {
-  QAction* action = bar->addAction(QString::fromUtf8(tip));
+  const QString text = QString::fromUtf8(tip);
+  const QIcon icon = ThemeIcon(IconNameOf(name), [text](QPainter& painter) {
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text.left(1));
+  });
+  QAction* action = bar->addAction(icon, text);
   action->setObjectName(name);
-  action->setToolTip(QString::fromUtf8(tip));
+  action->setToolTip(text);
   return action;
+}
+
+QToolBar* NewToolBar(const char* name) {
+  auto* bar = new QToolBar;
+  bar->setObjectName(name);
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  bar->setIconSize(QSize(24, 24));
+  return bar;
 }
 
 QTreeWidget* NewList(const char* name, const QStringList& columns) {
@@ -219,8 +250,7 @@ QWidget* frmWizard::BuildCopyPage() {
   pctDiscSource = new QLabel;
   pctDiscSource->setObjectName("pctDiscSource");
   pctDiscSource->setFixedSize(96, 96);
-  tbEjectSource = new QToolBar;
-  tbEjectSource->setObjectName("tbEjectSource");
+  tbEjectSource = NewToolBar("tbEjectSource");
   QAction* info = AddButton(tbEjectSource, "btbDiscInfo", "Schijfinformatie");
   QAction* eject = AddButton(tbEjectSource, "btbEject", "Lade openen");
   QAction* close = AddButton(tbEjectSource, "btbCloseTray", "Lade sluiten");
@@ -264,7 +294,7 @@ QWidget* frmWizard::BuildDataPage() {
                                   "Grootte op schijf"});
   lvwDList->viewport()->installEventFilter(this);
   layout->addWidget(lvwDList, 1);
-  auto* bar = new QToolBar;
+  auto* bar = NewToolBar("tbAddFolder");
   tbAddFolder = AddButton(bar, "tbAddFolder", "Map toevoegen");
   tbAddFile = AddButton(bar, "tbAddFile", "Bestanden toevoegen");
   tbEditDelete = AddButton(bar, "btbDelete", "Verwijderen");
@@ -292,7 +322,7 @@ QWidget* frmWizard::BuildAudioPage() {
   lvwAList->viewport()->installEventFilter(this);
   lvwAList->installEventFilter(this);
   layout->addWidget(lvwAList, 1);
-  auto* bar = new QToolBar;
+  auto* bar = NewToolBar("tbAddTrack");
   tbAddTrack = AddButton(bar, "tbAddTrack", "Audiobestanden toevoegen");
   tbTrackFinder = AddButton(bar, "tbTrackFinder", "Bestanden zoeken");
   btbAddTrackFromCD = AddButton(bar, "btbAddTrackFromCD", "Track van audio-CD");
@@ -342,9 +372,8 @@ QWidget* frmWizard::BuildRecorderPanel() {
   lblDiscStatusRec->setObjectName("lblDiscStatusRec");
   pctDiscRec = new QLabel;
   pctDiscRec->setObjectName("pctDiscRec");
-  pctDiscRec->setFixedSize(96, 96);
-  auto* eject = new QToolBar;
-  eject->setObjectName("tbEjectRec");
+  pctDiscRec->setFixedSize(120, 120);
+  auto* eject = NewToolBar("tbEjectRec");
   btbDiscInfo = AddButton(eject, "btbDiscInfo", "Schijfinformatie");
   btbEject = AddButton(eject, "btbEject", "Lade openen");
   btbCloseTray = AddButton(eject, "btbCloseTray", "Lade sluiten");
@@ -357,8 +386,7 @@ QWidget* frmWizard::BuildRecorderPanel() {
   connect(btbEject, &QAction::triggered, this, [this] { OpenTray(Recorder()); });
   connect(btbCloseTray, &QAction::triggered, this, [this] { CloseTray(Recorder()); });
   connect(btbErase, &QAction::triggered, this, [this] { btbErase_Click(); });
-  auto* record = new QToolBar;
-  record->setObjectName("tbRecord");
+  auto* record = NewToolBar("tbRecord");
   btbGo = AddButton(record, "btbGo", "Start!");
   btbGoFile = AddButton(record, "btbGoFile", "Audiobestanden (Wave, MP3) opnemen");
   auto* fileMenu = new QMenu(this);
@@ -420,28 +448,34 @@ QWidget* frmWizard::BuildRecorderPanel() {
   btnGoToFull->setShortcut(QKeySequence(Qt::Key_Escape));
   btnClose = new QPushButton(QStringLiteral("Sluiten"));
   btnClose->setObjectName("btnClose");
-  grid->addWidget(cmbRec, 0, 0);
-  grid->addWidget(eject, 0, 1);
-  grid->addWidget(pctDiscRec, 0, 3, 3, 1);
-  grid->addWidget(lblDiscStatusRec, 1, 0, 1, 2);
-  grid->addWidget(record, 2, 0, 1, 2);
+  lblDiscStatusRec->setWordWrap(true);
+  // Room for the longest guidance: three lines.
+  lblHelpMessage->setMinimumHeight(3 * lblHelpMessage->fontMetrics().lineSpacing() + 4);
+  lblHelpMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* drive = new QHBoxLayout;
+  drive->addWidget(cmbRec, 1);
+  drive->addWidget(eject);
+  grid->addLayout(drive, 0, 0);
+  grid->addWidget(lblDiscStatusRec, 1, 0);
   auto* settings = new QHBoxLayout;
+  settings->addWidget(record);
+  settings->addStretch(1);
   settings->addWidget(lblSpeed);
   settings->addWidget(cmbSpeed);
   settings->addWidget(cmbAction);
-  settings->addStretch(1);
-  grid->addLayout(settings, 3, 0, 1, 4);
-  grid->addWidget(lblHelpMessage, 4, 0, 1, 4);
-  grid->addWidget(lblHelpMessageSmall, 5, 0, 1, 4);
-  grid->addWidget(pgrPlus, 6, 0, 1, 4);
+  grid->addLayout(settings, 2, 0);
+  grid->addWidget(pctDiscRec, 0, 1, 3, 1, Qt::AlignRight | Qt::AlignTop);
+  grid->addWidget(lblHelpMessage, 3, 0, 1, 2);
+  grid->addWidget(lblHelpMessageSmall, 4, 0, 1, 2);
+  grid->addWidget(pgrPlus, 5, 0, 1, 2);
+  grid->addWidget(chkShowWizard, 6, 0, 1, 2);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(chkShowWizard);
   buttons->addStretch(1);
   buttons->addWidget(btnBack);
   buttons->addWidget(btnGoToFull);
   buttons->addWidget(btnClose);
-  grid->addLayout(buttons, 7, 0, 1, 4);
-  grid->setColumnStretch(2, 1);
+  grid->addLayout(buttons, 7, 0, 1, 2);
+  grid->setColumnStretch(0, 1);
   connect(cmbRec, &QComboBox::activated, this, [this] { cmbRec_Click(); });
   connect(cmbSpeed, &QComboBox::activated, this, [this] { cmbSpeed_Click(); });
   connect(cmbAction, &QComboBox::activated, this, [this] { cmbAction_Click(); });
@@ -483,6 +517,7 @@ void frmWizard::Load() {
   }
   gWizardJob = 0;
   ShowPage(kPageStart);
+  UpdateWizardCommands();
   handle_ = ProgramEngine().QzOpenHandle();
   CheckEngineResult(handle_);
   tmrTimer->start(static_cast<int>(ScaledTimerMs(kWatchMs)));
