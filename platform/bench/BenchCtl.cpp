@@ -20,6 +20,7 @@
 #include "DiscLayout.h"
 #include "Faults.h"
 #include "ImageFile.h"
+#include "RobotCartridges.h"
 #include "RobotUnit.h"
 #include "SampleDiscs.h"
 #include "TapeFile.h"
@@ -97,6 +98,11 @@ Commands:
   robot R button left           the operator clears the error; a stopped move runs again
   robot R cover open|close      open or close the robot's cover
   robot R power-cycle           switch the robot off and on: a move under way ends where it was going
+  robot R cartridge colour|black new|none|invalid|swap|pigment
+                                what sits in a holder: a new cartridge (needs aligning, ink unused),
+                                none, an invalid one, the other colour's, a pigment black
+  robot R ink colour|black PERCENT
+                                the ink used of a cartridge, in percent of its capacity (0-200)
   robot R fault KIND [--times N] [--opcode 0xNN]
                                 inject a robot fault (strikes once unless --times; 0 = always),
                                 on the next move or only on that opcode
@@ -799,6 +805,20 @@ void RobotBin(BenchState& state, Robot& robot, const CommandLine& line, std::ost
   out << robot.name << ": " << bin << " bin holds " << robot.bins[bin].size() << " discs\n";
 }
 
+void RobotCartridge(Robot& robot, const CommandLine& line, std::ostream& out) {
+  Need(line, 5, "robot R cartridge colour|black new|none|invalid|swap|pigment");
+  std::string reason;
+  if (!ChangeCartridge(robot, line.words[3], line.words[4], reason)) throw UsageError(reason);
+  out << robot.name << ": " << line.words[3] << " holder: " << line.words[4] << "\n";
+}
+
+void RobotInk(Robot& robot, const CommandLine& line, std::ostream& out) {
+  Need(line, 5, "robot R ink colour|black PERCENT");
+  std::string reason;
+  if (!SetInkUsed(robot, line.words[3], ToInt(line.words[4], "percent"), reason)) throw UsageError(reason);
+  out << robot.name << ": " << line.words[3] << " cartridge " << line.words[4] << " % used\n";
+}
+
 void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out) {
   Need(line, 3, "robot R show|bin|button|cover|power-cycle|fault ...");
   Robot& robot = RobotOf(state, line.words[1]);
@@ -827,8 +847,13 @@ void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out)
     } catch (const std::invalid_argument& wrong) {
       throw UsageError(wrong.what());
     }
+  } else if (what == "cartridge") {
+    RobotCartridge(robot, line, out);
+  } else if (what == "ink") {
+    RobotInk(robot, line, out);
   } else {
-    throw UsageError("usage: benchctl robot R show|bin|button left|cover open|close|power-cycle|fault KIND");
+    throw UsageError(
+        "usage: benchctl robot R show|bin|button left|cover open|close|power-cycle|fault KIND|accessory|cartridge|ink");
   }
 }
 

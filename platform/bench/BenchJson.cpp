@@ -471,6 +471,25 @@ std::array<std::uint32_t, N> CountersOf(const QJsonValue& value) {
   return values;
 }
 
+std::uint8_t ByteOf(const QJsonValue& value, std::uint8_t fallback) {
+  const int number = value.toInt(fallback);
+  return number >= 0 && number <= 0xFF ? static_cast<std::uint8_t>(number) : fallback;
+}
+
+QJsonArray AlignmentList(const std::array<std::uint8_t, 6>& values) {
+  QJsonArray array;
+  for (std::uint8_t value : values) array.append(value);
+  return array;
+}
+
+std::array<std::uint8_t, 6> AlignmentOf(const QJsonValue& value) {
+  const QJsonArray array = value.toArray();
+  std::array<std::uint8_t, 6> values{};
+  for (std::size_t i = 0; i < values.size() && i < std::size_t(array.size()); ++i)
+    values[i] = ByteOf(array[int(i)], 0);
+  return values;
+}
+
 QJsonObject RobotFaultObject(const RobotFault& fault) {
   return {{"kind", Q(fault.kind)}, {"times", fault.times}, {"opcode", fault.opcode}};
 }
@@ -527,6 +546,13 @@ QJsonObject RobotObject(const Robot& robot) {
           {"cartridge", robot.cartridge},
           {"counters", InkList(robot.counters)},
           {"inkWarnLevel", static_cast<double>(robot.inkWarnLevel)},
+          {"colourHolder", robot.colourHolder},
+          {"blackHolder", robot.blackHolder},
+          {"colourAlignNeeded", robot.colourAlignNeeded},
+          {"blackAlignNeeded", robot.blackAlignNeeded},
+          {"alignment", AlignmentList(robot.alignment)},
+          {"carriageAtChange", robot.carriageAtChange},
+          {"printingAlignmentPage", robot.printingAlignmentPage},
           {"faults", faults}};
 }
 
@@ -569,6 +595,13 @@ Robot RobotOf(const QJsonValue& value) {
   robot.cartridge = I(o["cartridge"], fallback.cartridge);
   robot.counters = CountersOf<6>(o["counters"]);
   robot.inkWarnLevel = U32(o["inkWarnLevel"], fallback.inkWarnLevel, "ink warning level");
+  robot.colourHolder = ByteOf(o["colourHolder"], fallback.colourHolder);
+  robot.blackHolder = ByteOf(o["blackHolder"], fallback.blackHolder);
+  robot.colourAlignNeeded = o["colourAlignNeeded"].toBool();
+  robot.blackAlignNeeded = o["blackAlignNeeded"].toBool();
+  robot.alignment = o.contains("alignment") ? AlignmentOf(o["alignment"]) : fallback.alignment;
+  robot.carriageAtChange = o["carriageAtChange"].toBool();
+  robot.printingAlignmentPage = o["printingAlignmentPage"].toBool();
   for (const QJsonValue& fault : o["faults"].toArray()) robot.faults.push_back(RobotFaultOf(fault));
   if (o.contains("accessory")) {
     std::string problem;

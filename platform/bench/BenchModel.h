@@ -247,9 +247,19 @@ struct Robot {
   int framesLost = 0;
 
   // Ink.
-  int cartridge = 3;                        // 1 colour, 2 black, 3 both
+  int cartridge = 3;                        // the driver's cartridge setting: 1 colour, 2 black, 3 both
   std::array<std::uint32_t, 6> counters{};  // three colour inks, black, prints, picks
   std::uint32_t inkWarnLevel = 600000000;   // counters at or past it set the ink-low flags
+
+  // Cartridges (RobotCartridges.h): what each holder holds, the alignment
+  // each new cartridge needs, the six alignment values in status order.
+  std::uint8_t colourHolder = 0x50;
+  std::uint8_t blackHolder = 0x3F;
+  bool colourAlignNeeded = false;
+  bool blackAlignNeeded = false;
+  std::array<std::uint8_t, 6> alignment{16, 16, 16, 16, 16, 16};
+  bool carriageAtChange = false;  // sent to the cartridge change place (0x95)
+  bool printingAlignmentPage = false;
 
   std::vector<RobotFault> faults;
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Bench.h"
+#include "RobotCartridges.h"
 #include "RobotUnit.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
@@ -39,15 +40,20 @@ void KeepPrintedPicture(const Bench& bench, const Robot& robot, std::string_view
   WriteFileAtomically(folder + "/" + robot.printPicture, std::string(*picture), nullptr);
 }
 
+// Writes a file of the driver's unless it exists.
+void InstallFile(const std::string& path, const std::string& content) {
+  if (std::filesystem::exists(path)) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  WriteFileAtomically(path, content, nullptr);
+}
+
 // Writes an INI file of "key=value" lines under one section, CR LF, unless it exists.
 void InstallIni(const std::string& path, const std::string& section,
                 const std::vector<std::pair<std::string, std::string>>& values) {
-  if (std::filesystem::exists(path)) return;
   std::string text = "[" + section + "]\r\n";
   for (const auto& [key, value] : values) text += key + "=" + value + "\r\n";
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  WriteFileAtomically(path, text, nullptr);
+  InstallFile(path, text);
 }
 
 std::string RecorderSerial(const BenchState& state, const Robot& robot, std::size_t index) {
@@ -69,6 +75,7 @@ void InstallRobotDrivers(const Bench& bench, const BenchState& state) {
   if (!InsideDataFolder(bench.Folder())) return;
   const std::string drivers = PrinterDriverDirectory() + "/3/";
   InstallIni(drivers + "CT_MCPlus.ini", "settings", {{"ColorSpits", "638"}, {"BlackSpits", "400"}});
+  InstallFile(drivers + "CT_AlnPR.PRN", AlignmentPageDocument());
   for (const Robot& robot : state.robots) {
     InstallIni(drivers + robot.name + ".ini", "settings",
                {{"WarnLevelColor", "1"}, {"WarnLevelBlack", "1"}, {"Horizontal", "16"},

@@ -34,7 +34,8 @@ std::string PrinterDriverDirectory();
 
 // Installs, for each robot of a bench that lies in the data folder, what its
 // driver and the robotics module find on a machine set up for it, unless
-// already there: the driver INIs (CT_MCPlus.ini, <printer>.ini) and the
+// already there: the driver INIs (CT_MCPlus.ini, <printer>.ini), its
+// alignment page (CT_AlnPR.PRN) and the
 // module's INI (<printer>_CFG.ini: the printer, its recorders' serial
 // numbers, no label-program question). Benches elsewhere (tests' own) are
 // left without, as a robot newly attached.

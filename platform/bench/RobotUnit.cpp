@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Media.h"
+#include "RobotCartridges.h"
 #include "SampleDiscs.h"
 #include "common/Clock.h"
 #include "common/RobotPrintImage.h"
@@ -261,9 +262,9 @@ void Complete(BenchState& state, Robot& robot, int opcode) {
     robot.printerTrayOut = true;
   } else if (opcode == kPrinterTrayIn) {
     robot.printerTrayOut = false;
-  } else if (opcode == kChangeCartridge) {
-    for (int i = 0; i < 4; ++i) Counter(robot, i) = 0;
   }
+  // The carriage stays at the change place until the next move takes it away.
+  robot.carriageAtChange = opcode == kChangeCartridge;
   if (error) {
     robot.error |= error;
     robot.failedOpcode = opcode;
@@ -302,7 +303,12 @@ void TakeCommand(BenchState& state, Robot& robot, const std::uint8_t* frame, std
   }
   switch (opcode) {
     case kOpClearError: robot.error = 0; break;
-    case kOpInkLowAck: robot.error &= ~kRobotErrorInkLow; break;
+    // With a cartridge named it acknowledges the warning; without, the
+    // module tells the printer a cartridge is empty.
+    case kOpInkLowAck:
+      if (frame[3] == 0) robot.error |= kRobotErrorInkLow;
+      else robot.error &= ~kRobotErrorInkLow;
+      break;
     case kOpCartridgeCheck:
       if (Strike(robot, opcode, [](const std::string& k) { return k == "cartridge"; }))
         robot.error |= kRobotErrorCartridge;
@@ -312,7 +318,7 @@ void TakeCommand(BenchState& state, Robot& robot, const std::uint8_t* frame, std
   (void)state;
 }
 
-void StartPrint(Robot& robot, std::string_view image, std::int64_t nowMs) {
+void StartPrint(Robot& robot, std::string_view image, std::int64_t nowMs, bool alignmentPage) {
   if (Printing(robot, nowMs) || robot.coverOpen) {
     ++robot.framesLost;
     return;
@@ -323,7 +329,8 @@ void StartPrint(Robot& robot, std::string_view image, std::int64_t nowMs) {
   }
   const double nominal = std::min(kRobotPrintLongestMs, kRobotPrintBaseMs + image.size() / 2000.0);
   robot.printEndsMs = nowMs + std::max<std::int64_t>(1, ScaledMs(nominal));
-  robot.printLabel = "PRN " + std::to_string(image.size()) + " bytes";
+  robot.printLabel = (alignmentPage ? "alignment page " : "PRN ") + std::to_string(image.size()) + " bytes";
+  robot.printingAlignmentPage = alignmentPage;
   robot.printPicture.clear();
   // A picture printed on a disc is kept with it (RobotPrinter.h writes the file).
   if (const auto picture = PrintImagePicture(image); picture && !robot.printerDisc.empty()) {
@@ -349,6 +356,8 @@ void FinishPrint(BenchState& state, Robot& robot) {
   robot.printLabel.clear();
   robot.printPicture.clear();
   robot.printerTrayOut = true;
+  if (robot.printingAlignmentPage) FinishAlignmentPage(robot);
+  robot.printingAlignmentPage = false;
 }
 
 void PutFirmware(std::string& block, const StatusLayout& layout, const Robot& robot) {
@@ -364,7 +373,7 @@ std::string StatusBlock(const Robot& robot, std::int64_t nowMs) {
     if (at >= 0) block[at] = static_cast<char>(value);
   };
   put(layout->duoMark, robot.model == "Media Courier DUO" ? 'B' : 0);
-  put(layout->cartridge, robot.cartridge);
+  put(layout->cartridge, InstalledCartridgeCode(robot));
   put(layout->inkLow, InkLowFlags(robot));
   for (int i = 0; i < kStatusCounters; ++i)
     for (int b = 0; b < 4; ++b)
@@ -378,11 +387,10 @@ std::string StatusBlock(const Robot& robot, std::int64_t nowMs) {
   put(layout->status, RobotStatusCharacter(robot, nowMs));
   put(layout->printerTray, PrinterTrayState(robot));
   put(layout->picker, robot.picker.empty() ? kPickerEmpty : kPickerHolds);
-  // A colour and the one black cartridge, aligned: holder types, no alignment
-  // needed, then the six alignment values.
-  constexpr std::uint8_t kCartridgeData[kAlignmentBytes] = {0x50, 0x3F, 0, 0, 16, 16, 16, 16, 16, 16};
-  if (layout->alignment >= 0)
-    for (int i = 0; i < kAlignmentBytes; ++i) put(layout->alignment + i, kCartridgeData[i]);
+  if (layout->alignment >= 0) {
+    const auto cartridges = CartridgeStatusBytes(robot);
+    for (int i = 0; i < kAlignmentBytes; ++i) put(layout->alignment + i, cartridges[static_cast<std::size_t>(i)]);
+  }
   put(layout->rMark, robot.rMark ? 'R' : 0);
   SealStatusBlock(block);
   return block;
@@ -462,9 +470,15 @@ void TakeRobotDocument(BenchState& state, Robot& robot, std::string_view bytes, 
     TakeCommand(state, robot, reinterpret_cast<const std::uint8_t*>(bytes.data()), nowMs);
     return;
   }
-  // Carriage home and the print engine's messages move nothing the bench shows.
-  if (IsCarriageHomeSequence(bytes) || PrintEngineMessage(bytes)) return;
-  StartPrint(robot, bytes, nowMs);
+  // Carriage home moves nothing the bench shows; the print engine's messages
+  // reach its cartridges.
+  if (IsCarriageHomeSequence(bytes)) return;
+  if (const auto message = PrintEngineMessage(bytes)) {
+    TakeEngineMessage(robot, *message);
+    return;
+  }
+  if (const auto page = AlignmentPageImage(bytes)) return StartPrint(robot, *page, nowMs, true);
+  StartPrint(robot, bytes, nowMs, false);
 }
 
 std::optional<std::string> RobotStatusValue(Robot& robot, std::int64_t nowMs) {
@@ -522,6 +536,7 @@ void PowerCycleRobot(BenchState& state, Robot& robot, std::int64_t nowMs) {
   robot.printLabel.clear();
   robot.printPicture.clear();
   robot.printInk = {};
+  robot.printingAlignmentPage = false;
   robot.lastOpcode = 0;
   robot.error = 0;
   robot.failedOpcode = 0;
@@ -622,7 +637,13 @@ std::string DescribeRobot(const BenchState& state, const Robot& robot, std::int6
   }
   out << "  ink counters";
   for (std::uint32_t counter : robot.counters) out << ' ' << counter;
-  out << ", cartridge " << robot.cartridge << ", frames lost " << robot.framesLost << "\n";
+  out << ", cartridge setting " << robot.cartridge << ", frames lost " << robot.framesLost << "\n";
+  out << "  cartridges: colour holder 0x" << std::hex << int(robot.colourHolder) << ", black holder 0x"
+      << int(robot.blackHolder) << std::dec << (robot.colourAlignNeeded ? ", colour needs aligning" : "")
+      << (robot.blackAlignNeeded ? ", black needs aligning" : "") << ", alignment";
+  for (std::uint8_t value : robot.alignment) out << ' ' << int(value);
+  out << ", engine " << (robot.engineFirmware ? "ready" : "reading the cartridges")
+      << (robot.carriageAtChange ? ", carriage at the change place" : "") << "\n";
   for (int id : robot.recorders)
     if (const Unit* unit = FindUnit(state, id))
       out << "  recorder " << unit->letter << ": tray " << (unit->tray.open ? "open" : "closed")
