@@ -1,6 +1,5 @@
 #include "AccessoryDialogs.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -23,6 +21,7 @@
 #include "Recovery.h"
 #include "Units.h"
 #include "Waits.h"
+#include "WebLink.h"
 #include "common/Clock.h"
 
 namespace velto::robo {
@@ -335,7 +334,7 @@ void RunFirmwareNotice() {
                        "OK");
   page.AddCancel();
   page.AddAction("1208", "Get Firmware Update", [&page] {
-    QDesktopServices::openUrl(QUrl(kFirmwareUpdateLink));
+    OpenWebLink(kFirmwareUpdateLink);
     page.accept();
   });
   page.exec();

@@ -8,9 +8,13 @@
 #include "DebugLog.h"
 #include "ErrorDialog.h"
 #include "LabelPrograms.h"
+#include "Ink.h"
 #include "Messages.h"
+#include "MoveTest.h"
+#include "OptionsDialog.h"
 #include "Module.h"
 #include "Printing.h"
+#include "PublisherChooser.h"
 #include "Recovery.h"
 #include "Settings.h"
 #include "Units.h"
@@ -75,18 +79,15 @@ bool RecordersOfLetter(char letter, int& recorders, int& dvd) {
   return false;
 }
 
-bool PrinterIsCandidate(const std::string& name) {
-  if (kPlus) return name.rfind("Media Courier PLUS", 0) == 0 || name.rfind("Media Courier WIDEPLUS", 0) == 0;
-  return name == "Media Courier DUO" || name == "Media Courier" || name == "Media Courier WIDE";
-}
-
-std::string CandidateIni(HostMode mode, const std::string& printer) {
-  return LocateDataPath(mode) + printer + "_CFG.ini";
-}
-
-bool Answers(const std::string& printer) {
-  UnitStatus status;
-  return QueryUnitStatus(printer, status, true);
+int CartridgeService(int code) {
+  const std::string printer = RobotPrinter();
+  switch (code) {
+    case 600: return CheckPrinterCartStatus(printer);
+    case 610: return SendAlignmentPrint(printer, false);
+    case 620: return CheckAlignmentValues(printer);
+    case 630: return SendAlignmentPrint(printer, true);
+    default: return UpdateWarnLevels(printer);
+  }
 }
 
 }  // namespace
@@ -226,46 +227,12 @@ int End(char* stateText) {
   // waits for them, and never pulls the state from under one still running.
   m.stop = true;
   const std::int64_t deadline = NowMs() + std::max(ScaledMs(kEndWaitMs), kLeastEndWaitMs);
+  JoinMoveThread(deadline);
   JoinWorker(deadline);
   JoinPrintThread(deadline);
   RequestErrorDialogClose();
   ClosePrintingDialog();
   m.initialised = false;
-  return 1;
-}
-
-int ChoosePublisher(int n) {
-  Module& m = M();
-  const HostMode mode = m.mode;
-  std::vector<LocalPrinter> printers;
-  ListLocalPrinters(printers);
-  std::vector<std::string> listed, candidates;
-  int inUse = 0;
-  for (const LocalPrinter& printer : printers) {
-    if (!PrinterIsCandidate(printer.name) || !Answers(printer.name)) continue;
-    candidates.push_back(printer.name);
-    if (n > 0 && win::ReadProfileString(CandidateIni(mode, printer.name), kSection, "InUse", "0") == "1") {
-      ++inUse;
-      continue;
-    }
-    listed.push_back(printer.name);
-  }
-  if (n > 0 && inUse != n) return inUse == 0 ? 0 : 2;
-  if (listed.empty()) return n > 0 ? 2 : 0;
-  // Without the chooser's window the first publisher listed is taken.
-  const std::string chosen = listed.front();
-  if (n == 0 && listed.size() > 1)
-    for (const std::string& other : candidates)
-      if (other != chosen) win::WritePrivateProfileString(kSection, "InUse", "0", CandidateIni(mode, other).c_str());
-  const std::string ini = CandidateIni(mode, chosen);
-  win::WritePrivateProfileString(kSection, "InUse", "1", ini);
-  if (!win::WritePrivateProfileString(kSection, "Printer", chosen.c_str(), ini)) ShowRoboMessage(133);
-  {
-    std::lock_guard guard(m.lock);
-    m.printer = chosen;
-    m.printerChosen = true;
-  }
-  BuildPaths({});
   return 1;
 }
 
@@ -293,12 +260,10 @@ int Services(int mode, int code) {
         m.quiet = false;
         if (!m.initialised) m.stop = false;
       }
-      const int chosen = ChoosePublisher(code - 500);
-      if (chosen == 1) return 1;
-      return code == 500 ? 0 : 2;
+      return ChoosePublisher(code - 500);
     }
     case 600: case 610: case 620: case 630: case 640:
-      return kPlus ? 1 : 0;
+      return kPlus ? CartridgeService(code) : 0;
     case 650:
       SendOpcode(RobotPrinter(), robot::kCheckDiscsLeft, true);
       return 1;
@@ -376,6 +341,7 @@ int Options() {
     refuse = m.jobsRunning > 0 && (!kPlus || m.mode != HostMode::Sdk);
   }
   if (refuse) ShowPlainBox("Cannot display Options dialog while jobs are running");
+  else ShowOptionsDialog();
   return 1;
 }
 
@@ -387,6 +353,7 @@ int Movements() {
     refuse = m.jobsRunning > 0 && (!kPlus || m.mode != HostMode::Sdk);
   }
   if (refuse) ShowPlainBox("Cannot do Manual Movements while jobs are running");
+  else ShowMovementsDialog();
   return 1;
 }
 

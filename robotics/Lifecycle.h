@@ -28,8 +28,6 @@ int Init(const InitArguments& arguments);
 int End(char* stateText);
 bool GetRoboVersion();
 int Services(int mode, int code);
-// The publisher chooser without its window: 1 chosen, else 0 or 2.
-int ChoosePublisher(int n);
 int CheckValidPrint(int mode, const std::string& labelFile);
 int GetRoboStatus(std::uint8_t* buffer, int size, int* length, int* kind);
 int Options();

@@ -115,6 +115,7 @@ struct Module {
   AccessoryState accessory;
   int statusKind = 0;
   std::uint8_t lastCartridgeCode = 99;
+  std::uint32_t lastCartridgeSetting = 99;  // the driver's, as last read
 
   // Channel memory.
   std::atomic<std::uint8_t> lastOpcodeSent{0};
@@ -164,7 +165,7 @@ struct Module {
   std::atomic<bool> printing{false};
   std::array<std::uint8_t, kQueueEntrySize> rejectFrame{};
   std::array<std::uint8_t, kQueueEntrySize> rejectPlaceMove{};
-  bool movementTestOutput = false;
+  bool movementTestOutput = false;  // the movement test sends printed discs to the other bin
   std::thread worker;
 
   // Errors.
@@ -183,6 +184,17 @@ struct Module {
   int errorMessageId = 0;
   bool errorAutoClose = false;
   std::atomic<bool> errorCloseRequested{false};
+
+  // Movement test (the test dialogs and MoveDiscsThread).
+  std::atomic<bool> movementTestRunning{false};
+  std::atomic<bool> movementTestStop{false};
+  std::atomic<bool> moveThreadFinished{true};
+  bool continuousTest = false;
+  bool testRecorder = true;
+  bool testPrinter = true;
+  int testCount = 0;
+  bool moveDialogOpen = false;  // the move test dialog takes posted counts
+  std::thread moveThread;
 
   // Printing.
   std::string labelFile;  // the slot of the last PostMoveAndPrint

@@ -122,7 +122,7 @@ std::uint8_t PrinterToOutput() {
   }
   if (!twoRecorders && Setting(&ModuleSettings::recordPrint)) {
     // The wait ends with the recording, and also when the job is aborted or the module ends.
-    PauseUntil([&] { return m.recordingDone.load() || m.jobAborted.load(); }, 1000);
+    PauseUntil([&] { return m.recordingDone.load() || m.jobAborted.load() || m.movementTestRunning.load(); }, 1000);
   }
   Pause(1000);
   Log("Recording complete - continue");
@@ -161,6 +161,23 @@ bool TranslateText(Command& command, const UnitStatus& status) {
   if (EntryIs(entry, "HAFTERR")) {
     Log("Cmd->>Sending Carriage Home");
     SendCarriageHome();
+    return false;
+  }
+  if (kPlus && EntryIs(entry, "SNDALGN")) {
+    Log("Cmd->>Sending alignment print");
+    m.printing = true;
+    {
+      std::lock_guard guard(m.lock);
+      m.alignmentPending = true;
+    }
+    SendPrnFile(RobotPrinter(), AlignmentPrintFile());
+    Pause(1000);
+    return false;
+  }
+  if (kPlus && EntryIs(entry, "CHKALGN")) {
+    Log("Cmd->>Checking alignment print");
+    Log(TakeAlignmentValues(RobotPrinter(), false) ? "Cmd->>Alignment print Successful"
+                                                   : "Cmd->>Alignment print Failed");
     return false;
   }
   if (kPlus && EntryIs(entry, "WAITRND")) {

@@ -1,5 +1,7 @@
 #include "FileAssociation.h"
 
+#include "CommandLine.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -37,30 +39,6 @@ std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
-}
-
-// A Windows command line's arguments: blanks separate, double quotes group
-// (and are dropped).
-std::vector<std::string> SplitCommandLine(const std::string& command) {
-  std::vector<std::string> arguments;
-  std::string current;
-  bool quoted = false;
-  bool started = false;
-  for (char c : command) {
-    if (c == '"') {
-      quoted = !quoted;
-      started = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (started) arguments.push_back(current);
-      current.clear();
-      started = false;
-    } else {
-      current += c;
-      started = true;
-    }
-  }
-  if (started) arguments.push_back(current);
-  return arguments;
 }
 
 // One argument of an Exec key: quoted when it holds a reserved character,

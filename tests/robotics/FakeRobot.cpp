@@ -127,7 +127,12 @@ robo::RobotChannel::Step FakeRobot::PrimeAndRead(const std::string&, const std::
   {
     std::lock_guard guard(lock_);
     if (state_.extendedRead) {
-      const std::string extended = robot::MakeExtendedBlock(state_.identity);
+      std::string extended = robot::MakeExtendedBlock(state_.identity);
+      if (state_.identitySumWrong) {
+        // Byte 39 off by one, the block's own sum (byte 269) made good again.
+        extended[39] = static_cast<char>(extended[39] + 1);
+        extended[robot::kExtendedChecksumAt] = static_cast<char>(extended[robot::kExtendedChecksumAt] + 1);
+      }
       block.assign(extended.begin(), extended.end());
     }
     if (state_.badSums > 0) {

@@ -40,6 +40,7 @@ struct FakeRobotState {
   bool silent = false;
   // Its manufacturing data, answered while the extended read is on.
   robot::UnitIdentity identity;
+  bool identitySumWrong = false;  // the block is whole, its identity's own sum is not
   bool extendedRead = false;
 };
 

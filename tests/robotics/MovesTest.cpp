@@ -261,7 +261,8 @@ TEST_F(RoboTest, OldIniStateSelectsTheOldFileName) {
 
 TEST_F(RoboSession, ChoosingWithoutAPublisherIsCancelledAndKeepsTheMode) {
   robot.printerName = "Another Printer";
-  EXPECT_EQ(QzRobo_Services(1, 501), 2);
+  // None was in use, as one was asked for: the chooser ends at once.
+  EXPECT_EQ(QzRobo_Services(1, 501), 0);
   EXPECT_EQ(robo::M().mode, robo::HostMode::Sdk);
   EXPECT_EQ(QzRobo_Services(0, 500), 0);
 }

@@ -13,7 +13,7 @@ ScriptedAnswers::~ScriptedAnswers() {
 }
 
 ScriptedAnswers& ScriptedAnswers::Expect(QuestionKind kind, std::string textPart, Answer answer) {
-  script_.push_back({kind, std::move(textPart), std::move(answer)});
+  script_.push_back({kind, std::move(textPart), std::move(answer), {}});
   return *this;
 }
 
@@ -21,6 +21,12 @@ ScriptedAnswers& ScriptedAnswers::ExpectMessage(std::string textPart, int button
   Answer answer;
   answer.button = button;
   return Expect(QuestionKind::Message, std::move(textPart), answer);
+}
+
+ScriptedAnswers& ScriptedAnswers::ExpectMessage(std::string textPart, int button, std::function<void()> whileShown) {
+  ExpectMessage(std::move(textPart), button);
+  script_.back().whileShown = std::move(whileShown);
+  return *this;
 }
 
 ScriptedAnswers& ScriptedAnswers::ExpectPath(QuestionKind kind, std::string path) {
@@ -46,6 +52,7 @@ Answer ScriptedAnswers::Respond(const Question& question) {
       << "question of another kind: " << question.text;
   EXPECT_NE(question.text.find(expected.textPart), std::string::npos)
       << "question \"" << question.text << "\" does not contain \"" << expected.textPart << "\"";
+  if (expected.whileShown) expected.whileShown();
   return expected.answer;
 }
 

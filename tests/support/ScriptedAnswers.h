@@ -3,6 +3,7 @@
 // expect fails the test and is answered as cancelled.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ public:
   ScriptedAnswers& Expect(QuestionKind kind, std::string textPart, Answer answer);
   // Shorthands.
   ScriptedAnswers& ExpectMessage(std::string textPart, int button);
+  // As ExpectMessage, with what the user does while the box is shown.
+  ScriptedAnswers& ExpectMessage(std::string textPart, int button, std::function<void()> whileShown);
   ScriptedAnswers& ExpectPath(QuestionKind kind, std::string path);
   ScriptedAnswers& ExpectCancel(QuestionKind kind, std::string textPart = {});
 
@@ -31,6 +34,7 @@ private:
     QuestionKind kind;
     std::string textPart;
     Answer answer;
+    std::function<void()> whileShown;
   };
   std::deque<Expected> script_;
   Question last_;

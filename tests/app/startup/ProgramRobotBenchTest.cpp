@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QCheckBox>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,6 +33,7 @@
 #include <string>
 
 #include "BenchDiscs.h"
+#include "ModalWait.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
 #include "app/editors/JobWindowBase.h"
@@ -226,6 +229,24 @@ TEST_F(ProgramWithRobot, StartsWithTheRobotConnectedAndItsRecordersMapped) {
   EXPECT_NE(Drives()[DriveOf(bench::kDefaultRobotBottom)].RobotIndex, 0);
   EXPECT_EQ(Drives()[DriveOf(bench::kDefaultRecorder1)].RobotIndex, 0);
   EXPECT_NE(Main().windowTitle().toStdString().find(" for "), std::string::npos);
+}
+
+TEST_F(ProgramWithRobot, TheRobotsOptionsAreSetFromTheRobotMenu) {
+  QMenu* menu = Main().Menu("mnuRobo");
+  ASSERT_TRUE(menu && menu->menuAction()->isVisible());
+  bool shown = false;
+  testing::OnNextModal<QDialog>([&](QDialog& options) {
+    shown = options.objectName() == "119";
+    auto* reject = options.findChild<QCheckBox*>("1197");
+    ASSERT_NE(reject, nullptr);
+    EXPECT_FALSE(reject->isChecked());
+    QTest::mouseClick(reject, Qt::LeftButton, {}, QPoint(8, reject->height() / 2));
+    QTest::keyClick(&options, Qt::Key_Return);
+  });
+  menu->popup(Main().mapToGlobal(QPoint(0, 0)));
+  QTest::keyClick(menu, Qt::Key_O);  // "&Opties..."
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(win::ReadProfileString(DataPath("Media Courier PLUS_CFG.ini"), "SETTINGS", "Print-Reject", ""), "1");
 }
 
 TEST_F(ProgramWithRobot, TwentyLabelledCopiesGoFromTheRightBinToTheLeftBin) {
