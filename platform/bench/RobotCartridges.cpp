@@ -95,7 +95,6 @@ bool ChangeCartridge(Robot& robot, const std::string& holder, const std::string&
                                : "a holder takes new, none, invalid, swap or pigment";
     return false;
   }
-  robot.engineFirmware = 0;
   return true;
 }
 

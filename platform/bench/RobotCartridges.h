@@ -4,7 +4,7 @@
 // sits in each, the alignment each new cartridge needs, the six alignment
 // values, and the ink used of each cartridge. The print engine reports
 // them in the status block once its firmware has read them (the
-// engine-firmware flag); a cartridge change lowers that flag and the
+// engine-firmware flag); opening the cover lowers that flag and the
 // cartridge-data request raises it again. The alignment page (the driver's
 // "CT_AlnPR.PRN") sets the values when it is printed; the aligned messages
 // clear the alignment-needed flags.

@@ -520,7 +520,11 @@ void PressLeftButton(BenchState& state, Robot& robot, std::int64_t nowMs) {
   }
 }
 
-void SetRobotCover(Robot& robot, bool open) { robot.coverOpen = open; }
+void SetRobotCover(Robot& robot, bool open) {
+  robot.coverOpen = open;
+  // The cartridges may change while it is open: the print engine reads them again when asked.
+  if (open) robot.engineFirmware = 0;
+}
 
 void PowerCycleRobot(BenchState& state, Robot& robot, std::int64_t nowMs) {
   AdvanceRobot(state, robot, nowMs);

@@ -103,7 +103,7 @@ TEST_F(BenchInkTest, WrongCartridgesAreChangedBeforeTheJobStarts) {
   ASSERT_EQ(Start(), 2);
   Ctl({"cartridge", "black", "pigment"});
   answers_.ExpectMessage(Text(208), 0)
-      .ExpectMessage(Text(205), 0, Hands({{"cartridge", "black", "new"}}))
+      .ExpectMessage(Text(205), 0, Hands({{"cover", "open"}, {"cartridge", "black", "new"}, {"cover", "close"}}))
       .ExpectMessage(Text(2032), 0);
   ASSERT_EQ(JobBegins(), 3);
   EXPECT_EQ(PrinterIni("Cart2Type"), std::to_string(bench::kHolderBlack));

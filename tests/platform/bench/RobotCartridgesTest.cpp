@@ -125,11 +125,13 @@ TEST_F(RobotCartridgesTest, ANewCartridgeNeedsAligningHasUnusedInkAndIsReadAgain
   EXPECT_EQ(robot.counters[2], 586960000u);
   EXPECT_EQ(robot.counters[3], 200000000u);
 
+  ASSERT_EQ(Ctl({"cover", "open"}), 0);
   ASSERT_EQ(Ctl({"cartridge", "colour", "new"}), 0) << said_;
+  ASSERT_EQ(Ctl({"cover", "close"}), 0);
   robot = TheRobot();
   EXPECT_EQ(robot.counters[0], 0u);
   EXPECT_EQ(robot.counters[3], 200000000u) << "the black cartridge stays";
-  EXPECT_EQ(Status()[kRsEngineFirmware], 0) << "the engine reads the new cartridge first";
+  EXPECT_EQ(Status()[kRsEngineFirmware], 0) << "after the cover was open the engine reads the cartridges first";
   Send(kCartridgeDataRequest);
   const RoboStatus status = Status();
   EXPECT_EQ(status[kRsEngineFirmware], 1);
