@@ -291,6 +291,9 @@ protected:
 };
 
 TEST_F(DiscusPrinting, DiscusGetsItsSwitchesFileAndPrinterAsSeparateArguments) {
+  // The module's waits count their looks: at full scale the 90-s wait is
+  // long enough for any loaded machine to run the script to its end.
+  SetTimeScaleForTesting(1);
   std::string path;
   ASSERT_TRUE(robo::ReadDiscusAppPath(path));
   EXPECT_EQ(path, program_);
@@ -301,6 +304,8 @@ TEST_F(DiscusPrinting, DiscusGetsItsSwitchesFileAndPrinterAsSeparateArguments) {
 }
 
 TEST_F(DiscusPrinting, ADiscusStillRunningAfterNinetySecondsFailsThePrintAndIsLeftRunning) {
+  // Each of the wait's looks takes at least a millisecond at this scale.
+  SetTimeScaleForTesting(0.01);
   Write("hold", "");
   const std::string file = Write("face.discus", "x");
   const std::int64_t start = Clock::Instance().NowMs();
