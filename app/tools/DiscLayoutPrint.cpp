@@ -18,9 +18,8 @@
 namespace velto {
 namespace {
 
-constexpr int kBlock = 6792;
 constexpr int kFirstTop = 360;
-constexpr int kSecondTop = 360 + 6792 + 360;
+constexpr int kSecondTop = 360 + kLayoutBlockTwips + 360;
 constexpr int kNormalLine = 14;
 constexpr int kThinLine = 7;
 constexpr char kNoPrinter[] =
@@ -89,7 +88,7 @@ bool PrintDiscLayoutTo(QPrinter& printer, const DiscLayout& layout, int frameMod
   const int printableWidth = static_cast<int>(printer.pageRect(QPrinter::DevicePixel).width() / scale);
   const int x0 = (printableWidth - 6840) / 2;
   int y0 = kFirstTop;
-  const int w = kBlock;
+  const int w = kLayoutBlockTwips;
   SetLine(painter, kNormalLine);
   DrawPrintFrame(painter, frameMode, x0, y0, w);
   SetFont(painter, 11, true);

@@ -16,16 +16,18 @@ class frmDiscDriveExplorer;
 
 constexpr int kPrintLayoutFrame = 1;
 constexpr int kPrintCropMarks = 2;
+// The side of a block in twips: it fits a disc case.
+constexpr int kLayoutBlockTwips = 6792;
 
 struct DiscLayoutRow {
   std::string text, start, length;
 };
 
 struct DiscLayout {
-  std::string title;        // the program's title
-  std::string driveLine;    // "Station: <type> - <name> <firmware>"
-  std::string description;  // the disc description, its lines split at a line feed
-  std::vector<std::string> heads;  // the list's three column heads
+  std::string title;                // the program's title
+  std::string driveLine;            // "Station: <type> - <name> <firmware>"
+  std::string description;          // the disc description, its lines split at a line feed
+  std::vector<std::string> heads;   // the list's three column heads
   std::vector<DiscLayoutRow> rows;  // the list items from the second on
 };
 

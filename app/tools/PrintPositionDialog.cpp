@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "DiscFacePrint.h"
+#include "DiscLayoutPrint.h"
+#include "PrintPositionPreview.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/InterfaceFont.h"
 #include "app/shell/TextFields.h"
@@ -29,16 +32,6 @@ int BoxValue(const QLineEdit* box) {
   return static_cast<int>(std::nearbyint(LeadingNumber(box->text().toStdString())));
 }
 
-QScrollBar* Bar(const char* name, int low, int high) {
-  auto* bar = new QScrollBar(Qt::Horizontal);
-  bar->setObjectName(name);
-  bar->setRange(low, high);
-  bar->setSingleStep(5);
-  bar->setPageStep(5);
-  bar->setInvertedAppearance(true);  // the larger value at the top
-  return bar;
-}
-
 QLineEdit* Box(const char* name) {
   auto* box = new QLineEdit;
   box->setObjectName(name);
@@ -49,37 +42,62 @@ QLineEdit* Box(const char* name) {
 
 }  // namespace
 
+// A bar beside its box that counts up with its top arrow and the Up key, its
+// largest value at the top, in steps of 5. Qt's bars grow downwards, so the
+// bar holds its value negated.
+class DescendingBar : public QScrollBar {
+public:
+  DescendingBar(const char* name, int low, int high) : QScrollBar(Qt::Vertical) {
+    setObjectName(name);
+    setRange(-high, -low);
+    setSingleStep(5);
+    setPageStep(5);
+  }
+  void SetValue(int value) { setValue(-value); }
+  // Calls changed with the new value whenever it changes.
+  void OnChange(QObject* context, std::function<void(int)> changed) {
+    connect(this, &QScrollBar::valueChanged, context,
+            [changed = std::move(changed)](int value) { changed(-value); });
+  }
+};
+
 frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   setObjectName("frmPrintPosCrop");
   setWindowTitle("Schijfpositionering en bijsnijden afdrukken");
-  auto* layout = new QVBoxLayout(this);
   auto* frames = new QGroupBox("Afdrukken frames van schijflayout");
   frames->setObjectName("fra2");
   auto* framesLayout = new QHBoxLayout(frames);
+  auto* options = new QVBoxLayout;
   optFrame_ = new QRadioButton("&Layout van frame");
   optFrame_->setObjectName("optFrame");
   optCropMarks_ = new QRadioButton("&Bijsnijdmarkeringen");
   optCropMarks_->setObjectName("optCropMarks");
-  framesLayout->addWidget(optFrame_);
-  framesLayout->addWidget(optCropMarks_);
-  layout->addWidget(frames);
+  options->addWidget(optFrame_);
+  options->addWidget(optCropMarks_);
+  options->addStretch();
+  imgExample_ = new QLabel;
+  imgExample_->setObjectName("imgExample");
+  imgExample_->setFrameShape(QFrame::Box);
+  framesLayout->addLayout(options);
+  framesLayout->addStretch();
+  framesLayout->addWidget(imgExample_);
 
-  auto* numbers = new QGroupBox(QString::fromUtf8(
-      "Bijsnijden en centreren van schijf afdrukken  (Twips - 1/1440\")"));
+  auto* numbers = new QGroupBox(
+      QString::fromUtf8("Bijsnijden en centreren van schijf afdrukken  (Twips - 1/1440\")"));
   numbers->setObjectName("fra1");
   auto* grid = new QGridLayout(numbers);
   txtIn_ = Box("txtIn");
   txtOut_ = Box("txtOut");
   txtX_ = Box("txtPrintDispX");
   txtY_ = Box("txtPrintDispY");
-  scbIn_ = Bar("scbIn", kInnerMin, kInnerMax);
-  scbOut_ = Bar("scbOut", kOuterMin, kOuterMax);
-  scbX_ = Bar("scbPrintDispX", 0, 10000);
-  scbY_ = Bar("scbPrintDispY", 0, 10000);
+  scbIn_ = new DescendingBar("scbIn", kInnerMin, kInnerMax);
+  scbOut_ = new DescendingBar("scbOut", kOuterMin, kOuterMax);
+  scbX_ = new DescendingBar("scbPrintDispX", 0, 10000);
+  scbY_ = new DescendingBar("scbPrintDispY", 0, 10000);
   const struct {
     const char* caption;
     QLineEdit* box;
-    QScrollBar* bar;
+    DescendingBar* bar;
   } rows[] = {{"B&innenste bijsnijdmarkering:", txtIn_, scbIn_},
               {"B&uitenste bijsnijdmarkering:", txtOut_, scbOut_},
               {"Centrering &X:", txtX_, scbX_},
@@ -90,6 +108,7 @@ frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
     label->setBuddy(row.box);
     grid->addWidget(label, r, 0);
     grid->addWidget(row.box, r, 1);
+    row.bar->setFixedHeight(row.box->sizeHint().height());
     grid->addWidget(row.bar, r, 2);
     ++r;
   }
@@ -104,7 +123,6 @@ frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   QPushButton* max = button("btnMaxPrintable", "Max");
   QPushButton* reset = button("btnResetDisp", "Stan&daardinst.");
   grid->addLayout(buttons, r++, 0, 1, 3);
-  layout->addWidget(numbers);
 
   auto* test = new QHBoxLayout;
   cmbColor_ = new QComboBox;
@@ -117,14 +135,23 @@ frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   test->addWidget(cmbColor_);
   test->addWidget(chkAxes_);
   test->addWidget(print);
-  layout->addLayout(test);
   auto* note = new QLabel(QString::fromUtf8(
       "Als het stuurprogramma van uw schijfprinter reeds de instellingen voor positie en "
       "bijsnijdmarkeringen levert (zoals bijvoorbeeld het stuurprogramma Calvora (c)), moet u deze "
       "instellingen gebruiken als standaardwaarden."));
   note->setObjectName("lblNote2");
   note->setWordWrap(true);
-  layout->addWidget(note);
+  pctContainer_ = new TrimPreview;
+
+  auto* settings = new QVBoxLayout;
+  settings->addWidget(frames);
+  settings->addWidget(numbers);
+  settings->addLayout(test);
+  settings->addWidget(note);
+  settings->addStretch();
+  auto* sides = new QHBoxLayout;
+  sides->addLayout(settings);
+  sides->addWidget(pctContainer_, 0, Qt::AlignTop);
   auto* closing = new QHBoxLayout;
   auto* ok = new QPushButton("OK");
   ok->setObjectName("btnOK");
@@ -134,6 +161,8 @@ frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   closing->addStretch();
   closing->addWidget(ok);
   closing->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(sides);
   layout->addLayout(closing);
   ApplyUiFont(this);
 
@@ -141,28 +170,31 @@ frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   SetDiameters(p.inner, p.outer);
   txtX_->setText(QString::number(p.cx));
   txtY_->setText(QString::number(p.cy));
-  scbX_->setValue(p.cx);  // a centre beyond the bar's range shows at its end
-  scbY_->setValue(p.cy);
-  (Settings().PrintCalibrationMode == 1 ? optFrame_ : optCropMarks_)->setChecked(true);
+  scbX_->SetValue(p.cx);  // a centre beyond the bar's range shows at its end
+  scbY_->SetValue(p.cy);
+  (Settings().PrintCalibrationMode == kPrintLayoutFrame ? optFrame_ : optCropMarks_)
+      ->setChecked(true);
+  ShowFrameExample();
 
-  connect(scbIn_, &QScrollBar::valueChanged, this, [this](int v) {
+  scbIn_->OnChange(this, [this](int v) {
     if (!busy_) SetDiameters(v, BoxValue(txtOut_));
   });
-  connect(scbOut_, &QScrollBar::valueChanged, this, [this](int v) {
+  scbOut_->OnChange(this, [this](int v) {
     if (!busy_) SetDiameters(BoxValue(txtIn_), v);
   });
   for (QLineEdit* box : {txtIn_, txtOut_})
     connect(box, &QLineEdit::editingFinished, this,
             [this] { SetDiameters(BoxValue(txtIn_), BoxValue(txtOut_)); });
-  connect(scbX_, &QScrollBar::valueChanged, this, [this](int v) {
+  scbX_->OnChange(this, [this](int v) {
     if (!busy_) txtX_->setText(QString::number(v));
   });
-  connect(scbY_, &QScrollBar::valueChanged, this, [this](int v) {
+  scbY_->OnChange(this, [this](int v) {
     if (!busy_) txtY_->setText(QString::number(v));
   });
   connect(min, &QPushButton::clicked, this, [this] { SetDiameters(2600, 6000); });
   connect(max, &QPushButton::clicked, this, [this] { SetDiameters(880, 6810); });
   connect(reset, &QPushButton::clicked, this, [this] { SetDiameters(2400, 6710); });
+  connect(optFrame_, &QRadioButton::toggled, this, [this] { ShowFrameExample(); });
   connect(print, &QPushButton::clicked, this, [this] { PrintTest(); });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -174,9 +206,19 @@ void frmPrintPosCrop::SetDiameters(int inner, int outer) {
   busy_ = true;
   txtIn_->setText(QString::number(inner));
   txtOut_->setText(QString::number(outer));
-  scbIn_->setValue(inner);
-  scbOut_->setValue(outer);
+  scbIn_->SetValue(inner);
+  scbOut_->SetValue(outer);
+  pctContainer_->SetDiameters(inner, outer);
   busy_ = false;
+}
+
+int frmPrintPosCrop::FrameMode() const {
+  return optFrame_->isChecked() ? kPrintLayoutFrame : kPrintCropMarks;
+}
+
+void frmPrintPosCrop::ShowFrameExample() {
+  imgExample_->setPixmap(
+      QPixmap::fromImage(FrameExample(FrameMode(), TwipsToPixels(kFrameExampleTwips))));
 }
 
 PrintPosition frmPrintPosCrop::Values() const {
@@ -186,12 +228,13 @@ PrintPosition frmPrintPosCrop::Values() const {
 
 void frmPrintPosCrop::PrintTest() {
   const int position = std::clamp(cmbColor_->currentIndex(), 0, 6);
-  PrintTestRings(this, PrintPositionText(Values()), kTestRingColors[position], chkAxes_->isChecked());
+  PrintTestRings(this, PrintPositionText(Values()), kTestRingColors[position],
+                 chkAxes_->isChecked());
 }
 
 void frmPrintPosCrop::accept() {
   Settings().PrintPosCrop = PrintPositionText(Values());
-  Settings().PrintCalibrationMode = optFrame_->isChecked() ? 1 : 2;
+  Settings().PrintCalibrationMode = FrameMode();
   QDialog::accept();
 }
 

@@ -2,7 +2,8 @@
 // "Schijfpositionering en bijsnijden afdrukken": sets the trim diameters and
 // the disc centre on the paper (PrintPosCrop), chooses the frame the
 // geometry print draws (layout frame or crop marks), and prints test rings.
-// The settings change only on OK.
+// The trim circles and the chosen frame are shown as pictures. The settings
+// change only on OK.
 
 #include <QDialog>
 
@@ -10,11 +11,14 @@
 
 class QComboBox;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QScrollBar;
 
 namespace velto {
+
+class DescendingBar;
+class TrimPreview;
 
 constexpr int kInnerMin = 880, kInnerMax = 2600;
 constexpr int kOuterMin = 6000, kOuterMax = 6810;
@@ -33,20 +37,24 @@ public:
 
 private:
   void SetDiameters(int inner, int outer);
+  int FrameMode() const;
+  void ShowFrameExample();
   void PrintTest();
 
   QLineEdit* txtIn_;
   QLineEdit* txtOut_;
   QLineEdit* txtX_;
   QLineEdit* txtY_;
-  QScrollBar* scbIn_;
-  QScrollBar* scbOut_;
-  QScrollBar* scbX_;
-  QScrollBar* scbY_;
+  DescendingBar* scbIn_;
+  DescendingBar* scbOut_;
+  DescendingBar* scbX_;
+  DescendingBar* scbY_;
   QRadioButton* optFrame_;
   QRadioButton* optCropMarks_;
   QComboBox* cmbColor_;
   QCheckBox* chkAxes_;
+  TrimPreview* pctContainer_;
+  QLabel* imgExample_;
   bool busy_ = false;
 };
 
