@@ -269,8 +269,13 @@ void frmJobData::BuildEntryList() {
   lvwDList_->setHeaderLabels(
       {"Map of bestand als op schijf", "Bron", "Mappen", "Bestanden", "Grootte op schijf"});
   lvwDList_->header()->setSectionsClickable(true);
-  lvwDList_->viewport()->setAcceptDrops(true);
-  lvwDList_->viewport()->installEventFilter(this);
+  SetEditList({lvwDList_, "mnuEditModify", [this] { Command_Modify(); },
+               [this] { return JobIsEditable() && !walking_; },
+               [this](std::vector<std::string> files) {
+                 lvwDList_->setFocus();
+                 // The drop ends first; the adding may ask questions.
+                 QTimer::singleShot(0, this, [this, files = std::move(files)] { AddPaths(files); });
+               }});
   SetGridLines(lvwDList_, Settings().GridLines != 0);
   Place(lvwDList_, 60, kListTop, 6600, 2000);
   connect(lvwDList_->header(), &QHeaderView::sectionClicked, this,
@@ -742,61 +747,6 @@ void frmJobData::LayoutKindControls() {
         kStatusBarHeight - 30);
   pctUsed_->raise();
   UpdateEntriesTotal();
-}
-
-// --- Drag and drop, mouse ---
-
-bool frmJobData::OnListDrag(QEvent* event) {
-  return AnswerFileDrag(*static_cast<QDragMoveEvent*>(event), JobIsEditable() && !walking_);
-}
-
-bool frmJobData::OnListDrop(QEvent* event) {
-  const std::optional<std::vector<std::string>> files =
-      AcceptFileDrop(*static_cast<QDropEvent*>(event), JobIsEditable() && !walking_);
-  if (!files) return true;
-  lvwDList_->setFocus();
-  // The drop ends first; the adding may ask questions.
-  QTimer::singleShot(0, this, [this, files = *files] { AddPaths(files); });
-  return true;
-}
-
-void frmJobData::OnListMouse(QEvent* event) {
-  if (!JobIsEditable()) return;
-  if (!FollowEditListMouse(event, [this] { ShowListMenu(); })) return;
-  frmMain* main = JobWindowServices().main;
-  QAction* modify = main ? main->Action("mnuEditModify") : nullptr;
-  if (!modify || modify->isEnabled()) Command_Modify();
-}
-
-void frmJobData::ShowListMenu() {
-  frmMain* main = JobWindowServices().main;
-  QMenu* edit = main ? main->Menu("mnuEdit") : nullptr;
-  if (!edit) return;
-  QAction* previous = edit->defaultAction();
-  edit->setDefaultAction(main->Action("mnuEditModify"));
-  edit->exec(QCursor::pos());
-  edit->setDefaultAction(previous);
-}
-
-bool frmJobData::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lvwDList_->viewport()) {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-        return OnListDrag(event);
-      case QEvent::Drop:
-        return OnListDrop(event);
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseMove:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-        OnListMouse(event);
-        break;
-      default:
-        break;
-    }
-  }
-  return JobWindowBase::eventFilter(watched, event);
 }
 
 }  // namespace velto

@@ -114,7 +114,6 @@ protected:
   void EnableKindControls(bool enable) override;
   void LayoutKindControls() override;
   int ReservedBelowTwips() const override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // The drop hint's width: its design's, or what its text needs.
@@ -141,12 +140,7 @@ private:
   std::optional<std::string> AskDestination(const PathCandidate& candidate);
   void TellRefused(const std::vector<std::string>& names);
   void SelectAfterDelete(int row);
-  void ShowListMenu();
   void SortAgain();
-
-  bool OnListDrag(QEvent* event);
-  bool OnListDrop(QEvent* event);
-  void OnListMouse(QEvent* event);
 
   QLabel* lblVolumeString_ = nullptr;
   QLineEdit* txtVolume_ = nullptr;

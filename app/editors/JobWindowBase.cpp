@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 
 #include "app/shell/ComboLists.h"
 #include "ControlFit.h"
+#include "FileDrops.h"
 #include "JobFrame.h"
 #include "JobFrameRules.h"
 #include "JobPictures.h"
@@ -828,7 +831,9 @@ void JobWindowBase::pctFocusShunt_GotFocus() {
 }
 
 bool JobWindowBase::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == pctJobIcon_) {
+  if (editList_.view && watched == editList_.view->viewport()) {
+    if (FilterEditListViewport(event)) return true;
+  } else if (watched == pctJobIcon_) {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
       pctJobIcon_MouseDown();
@@ -878,6 +883,51 @@ bool JobWindowBase::FollowEditListMouse(QEvent* event, const std::function<void(
     default:
       return false;
   }
+}
+
+void JobWindowBase::SetEditList(EditList list) {
+  editList_ = std::move(list);
+  editList_.view->viewport()->setAcceptDrops(true);
+  editList_.view->viewport()->installEventFilter(this);
+}
+
+bool JobWindowBase::FilterEditListViewport(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+      return AnswerFileDrag(*static_cast<QDragMoveEvent*>(event), editList_.takesFiles());
+    case QEvent::Drop:
+      if (std::optional<std::vector<std::string>> files =
+              AcceptFileDrop(*static_cast<QDropEvent*>(event), editList_.takesFiles()))
+        editList_.filesDropped(std::move(*files));
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      if (JobIsEditable() && FollowEditListMouse(event, [this] { ShowEditListMenu(); }) &&
+          MainActionEnabled(editList_.doubleClickCommand))
+        editList_.doubleClick();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void JobWindowBase::ShowEditListMenu() {
+  frmMain* main = JobWindowServices().main;
+  QMenu* edit = main ? main->Menu("mnuEdit") : nullptr;
+  if (!edit) return;
+  QAction* previous = edit->defaultAction();
+  edit->setDefaultAction(main->Action(editList_.doubleClickCommand));
+  edit->exec(QCursor::pos());
+  edit->setDefaultAction(previous);
+}
+
+bool JobWindowBase::MainActionEnabled(const char* name) const {
+  frmMain* main = JobWindowServices().main;
+  QAction* action = main ? main->Action(name) : nullptr;
+  return !action || action->isEnabled();
 }
 
 bool JobWindowBase::JobIsEditable() const {

@@ -27,6 +27,7 @@
 
 #include "app/engine/JobWindow.h"
 
+class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -159,11 +160,27 @@ protected:
   JobRecord& Record();
   JobRunState& RunState();
   bool JobIsEditable() const;
+  // A list window's edit list. Its viewport is served here alike for every
+  // kind: local files dragged on are answered, and dropped ones handed to
+  // filesDropped, while takesFiles() holds; while the job is editable the
+  // mouse follows FollowEditListMouse, a right release opening the main
+  // window's edit menu with the double-click command as its default, and a
+  // double click running that command when the main window has it enabled.
+  struct EditList {
+    QAbstractItemView* view = nullptr;
+    const char* doubleClickCommand = "";  // "mnuEditModify", "mnuEditPlay"
+    std::function<void()> doubleClick;
+    std::function<bool()> takesFiles;
+    std::function<void(std::vector<std::string> files)> filesDropped;
+  };
+  void SetEditList(EditList list);
   // How an edit list follows the mouse: a release, or a move after a release
   // the list never saw, refreshes the edit commands; a right release opens
   // the list's menu. Answers true on a double click, which each list gives
   // its own meaning.
   bool FollowEditListMouse(QEvent* event, const std::function<void()>& showListMenu);
+  // The main window's command is enabled, or there is no such command.
+  bool MainActionEnabled(const char* name) const;
   // A button is held down on the edit list.
   bool EditListMouseDown() const { return editListMouseDown_; }
   const JobWindowTraits& Traits() const { return traits_; }
@@ -205,6 +222,10 @@ protected:
 
 private:
   bool editListMouseDown_ = false;
+  EditList editList_;
+  // The edit list viewport's events; true when one was taken.
+  bool FilterEditListViewport(QEvent* event);
+  void ShowEditListMenu();
   void BuildControls();
   void BuildToolbars();
   void BuildCommonRows();

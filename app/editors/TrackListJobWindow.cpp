@@ -86,8 +86,8 @@ TrackListJobWindow::TrackListJobWindow(int slot, JobWindowTraits traits, const c
   QTreeWidget* list = List();
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setHeaderLabels(columns);
-  list->viewport()->installEventFilter(this);
-  list->viewport()->setAcceptDrops(true);
+  SetEditList({list, "mnuEditPlay", [this] { Command_Play(); }, [this] { return JobIsEditable(); },
+               [this](std::vector<std::string> files) { AddDroppedFiles(std::move(files)); }});
   list->installEventFilter(this);
   SetGridLines(list, Settings().GridLines != 0);
   list->setColumnWidth(0, 320);
@@ -248,20 +248,16 @@ void TrackListJobWindow::AddFromFinder(int kind) {
   if (StillOpen() && !found.empty()) AddPaths(found);
 }
 
-bool TrackListJobWindow::OnListDrop(QEvent* event) {
-  std::optional<std::vector<std::string>> names =
-      AcceptFileDrop(*static_cast<QDropEvent*>(event), JobIsEditable());
-  if (!names) return true;
-  if (names->size() > kMostDroppedNames) names->resize(kMostDroppedNames);
+void TrackListJobWindow::AddDroppedFiles(std::vector<std::string> names) {
+  if (names.size() > kMostDroppedNames) names.resize(kMostDroppedNames);
   // The drop ends first; the adding may ask questions.
-  QTimer::singleShot(0, this, [this, files = *names] {
+  QTimer::singleShot(0, this, [this, files = std::move(names)] {
     if (!StillOpen()) return;
     int sources = 0;
     const std::string list = SourceList(files, sources);
     AddTracks(InsertPosition(), list, sources);
     if (StillOpen()) List()->setFocus();
   });
-  return true;
 }
 
 void TrackListJobWindow::AddFromDialog(const char* title, const char* filter) {
@@ -354,29 +350,7 @@ void TrackListJobWindow::Command_Play() {
 
 void TrackListJobWindow::Command_Refresh() { UpdateTrackList(1, MaxJobTracks); }
 
-// --- Keys and mouse ---
-
-bool TrackListJobWindow::MainActionEnabled(const char* name) const {
-  frmMain* main = JobWindowServices().main;
-  QAction* action = main ? main->Action(name) : nullptr;
-  return !action || action->isEnabled();
-}
-
-void TrackListJobWindow::ShowListMenu() {
-  frmMain* main = JobWindowServices().main;
-  QMenu* edit = main ? main->Menu("mnuEdit") : nullptr;
-  if (!edit) return;
-  QAction* previous = edit->defaultAction();
-  edit->setDefaultAction(main->Action("mnuEditPlay"));
-  edit->exec(QCursor::pos());
-  edit->setDefaultAction(previous);
-}
-
-void TrackListJobWindow::OnListMouse(QEvent* event) {
-  if (!JobIsEditable()) return;
-  if (FollowEditListMouse(event, [this] { ShowListMenu(); }) && MainActionEnabled("mnuEditPlay"))
-    Command_Play();
-}
+// --- Keys ---
 
 bool TrackListJobWindow::eventFilter(QObject* watched, QEvent* event) {
   QTreeWidget* list = List();
@@ -390,23 +364,6 @@ bool TrackListJobWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == list && event->type() == QEvent::KeyRelease && JobIsEditable())
     RefreshEditCommands(Slot());
-  if (watched == list->viewport()) {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-        return AnswerFileDrag(*static_cast<QDragMoveEvent*>(event), JobIsEditable());
-      case QEvent::Drop:
-        return OnListDrop(event);
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseMove:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-        OnListMouse(event);
-        break;
-      default:
-        break;
-    }
-  }
   return ListJobWindow::eventFilter(watched, event);
 }
 

@@ -89,12 +89,9 @@ protected:
 
 private:
   void MoveTrack(int from, int to);
-  void OnListMouse(QEvent* event);
   // Files dropped onto the list, at most 101 names, added after the drop
-  // ends; nothing while the job is queued or running.
-  bool OnListDrop(QEvent* event);
-  void ShowListMenu();
-  bool MainActionEnabled(const char* name) const;
+  // ends.
+  void AddDroppedFiles(std::vector<std::string> names);
 
   int columns_ = 0;
   QLabel* pctDragHere_ = nullptr;
