@@ -40,6 +40,7 @@
 #include "app/shell/MainLayout.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlainCaption.h"
+#include "app/shell/UpDownBar.h"
 #include "app/shell/Progress.h"
 #include "app/shell/TextFields.h"
 #include "platform/qz/QzEngineClient.h"
@@ -265,12 +266,9 @@ void JobWindowBase::BuildCommonRows() {
   txtCopies_->setMaxLength(kCopiesMaxLength);
   lblCopiesString_->setBuddy(txtCopies_);
   Place(txtCopies_, 1200, kCopiesTop, 600, kRowHeight);
-  scbCopies_ = new QScrollBar(Qt::Vertical, this);
+  scbCopies_ = new UpDownBar(this);
   scbCopies_->setObjectName("scbCopies");
-  // The upper arrow counts up, as on a spin control.
   scbCopies_->setRange(1, kCopiesMaximum);
-  scbCopies_->setInvertedAppearance(true);
-  scbCopies_->setInvertedControls(true);
   scbCopies_->setPageStep(10);
   Place(scbCopies_, 1800, kCopiesTop, 255, kRowHeight);
   connect(txtCopies_, &QLineEdit::textChanged, this, [this] { txtCopies_Change(); });

@@ -18,6 +18,7 @@
 #include "app/shell/MessageBox.h"
 #include "app/shell/MessageButtons.h"
 #include "app/shell/TextFields.h"
+#include "app/shell/UpDownBar.h"
 #include "app/shell/UtilityLibrary.h"
 
 namespace velto {
@@ -44,12 +45,9 @@ frmRemote::frmRemote(DiscFaceChooser chooseDiscFace, QWidget* owner)
   txtCopies->setObjectName("txtCopies");
   txtCopies->setMaxLength(kCopiesMaxLength);
   copiesLabel->setBuddy(txtCopies);
-  scbCopies = new QScrollBar(Qt::Vertical, this);
+  scbCopies = new UpDownBar(this);
   scbCopies->setObjectName("scbCopies");
-  // The upper arrow counts up, as on a spin control.
   scbCopies->setRange(1, kMostTicketCopies);
-  scbCopies->setInvertedAppearance(true);
-  scbCopies->setInvertedControls(true);
   scbCopies->setPageStep(10);
   auto* discFaceLabel = new QLabel("&Afdrukken", this);
   cmbDiscFace = new QComboBox(this);

@@ -35,6 +35,7 @@
 #include "app/shell/TextFields.h"
 #include "app/shell/TextTemplates.h"
 #include "app/shell/ThemeIcons.h"
+#include "app/shell/UpDownBar.h"
 #include "app/shell/UtilityLibrary.h"
 
 namespace velto {
@@ -44,8 +45,7 @@ QPointer<frmDiscFaceEditor> gEditor;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QScrollBar* PositionBar(const char* name, int from, int to, int small, int large) {
-  auto* bar = new QScrollBar(Qt::Horizontal);
+QScrollBar* PositionBar(QScrollBar* bar, const char* name, int from, int to, int small, int large) {
   bar->setObjectName(name);
   bar->setRange(from, to);
   bar->setSingleStep(small);
@@ -285,13 +285,13 @@ void frmDiscFaceEditor::BuildControls() {
     grid->addWidget(box, r, 1);
     grid->addWidget(bar, r, 2);
   };
-  scbX_ = PositionBar("scbX", -32000, 32000, 15, 45);
-  scbY_ = PositionBar("scbY", -32000, 32000, 15, 45);
-  scbZ_ = PositionBar("scbZ", 0, 4000, 1, 5);
-  scbZ_->setInvertedAppearance(true);  // 4000 at the top
+  scbX_ = PositionBar(new QScrollBar(Qt::Horizontal), "scbX", -32000, 32000, 15, 45);
+  scbY_ = PositionBar(new QScrollBar(Qt::Horizontal), "scbY", -32000, 32000, 15, 45);
+  scbZ_ = PositionBar(new UpDownBar, "scbZ", 0, 4000, 1, 5);
   row(2, "X:", "txtX", txtX_, scbX_);
   row(3, "Y:", "txtY", txtY_, scbY_);
   row(4, "Zoomen (%):", "txtZ", txtZ_, scbZ_);
+  scbZ_->setFixedHeight(txtZ_->sizeHint().height());
   sldZ_ = new QSlider(Qt::Horizontal);
   sldZ_->setObjectName("sldZ");
   sldZ_->setRange(0, 400);  // the slider covers the usual zooms; the box and bar go to 4000

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "DiscFacePrint.h"
 #include "DiscLayoutPrint.h"
@@ -20,6 +19,7 @@
 #include "app/shell/AppSettings.h"
 #include "app/shell/InterfaceFont.h"
 #include "app/shell/TextFields.h"
+#include "app/shell/UpDownBar.h"
 
 namespace velto {
 
@@ -32,6 +32,15 @@ int BoxValue(const QLineEdit* box) {
   return static_cast<int>(std::nearbyint(LeadingNumber(box->text().toStdString())));
 }
 
+UpDownBar* Bar(const char* name, int low, int high) {
+  auto* bar = new UpDownBar;
+  bar->setObjectName(name);
+  bar->setRange(low, high);
+  bar->setSingleStep(5);
+  bar->setPageStep(5);
+  return bar;
+}
+
 QLineEdit* Box(const char* name) {
   auto* box = new QLineEdit;
   box->setObjectName(name);
@@ -41,25 +50,6 @@ QLineEdit* Box(const char* name) {
 }
 
 }  // namespace
-
-// A bar beside its box that counts up with its top arrow and the Up key, its
-// largest value at the top, in steps of 5. Qt's bars grow downwards, so the
-// bar holds its value negated.
-class DescendingBar : public QScrollBar {
-public:
-  DescendingBar(const char* name, int low, int high) : QScrollBar(Qt::Vertical) {
-    setObjectName(name);
-    setRange(-high, -low);
-    setSingleStep(5);
-    setPageStep(5);
-  }
-  void SetValue(int value) { setValue(-value); }
-  // Calls changed with the new value whenever it changes.
-  void OnChange(QObject* context, std::function<void(int)> changed) {
-    connect(this, &QScrollBar::valueChanged, context,
-            [changed = std::move(changed)](int value) { changed(-value); });
-  }
-};
 
 frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   setObjectName("frmPrintPosCrop");
@@ -90,14 +80,14 @@ frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   txtOut_ = Box("txtOut");
   txtX_ = Box("txtPrintDispX");
   txtY_ = Box("txtPrintDispY");
-  scbIn_ = new DescendingBar("scbIn", kInnerMin, kInnerMax);
-  scbOut_ = new DescendingBar("scbOut", kOuterMin, kOuterMax);
-  scbX_ = new DescendingBar("scbPrintDispX", 0, 10000);
-  scbY_ = new DescendingBar("scbPrintDispY", 0, 10000);
+  scbIn_ = Bar("scbIn", kInnerMin, kInnerMax);
+  scbOut_ = Bar("scbOut", kOuterMin, kOuterMax);
+  scbX_ = Bar("scbPrintDispX", 0, 10000);
+  scbY_ = Bar("scbPrintDispY", 0, 10000);
   const struct {
     const char* caption;
     QLineEdit* box;
-    DescendingBar* bar;
+    QScrollBar* bar;
   } rows[] = {{"B&innenste bijsnijdmarkering:", txtIn_, scbIn_},
               {"B&uitenste bijsnijdmarkering:", txtOut_, scbOut_},
               {"Centrering &X:", txtX_, scbX_},
@@ -170,25 +160,25 @@ frmPrintPosCrop::frmPrintPosCrop(QWidget* owner) : QDialog(owner) {
   SetDiameters(p.inner, p.outer);
   txtX_->setText(QString::number(p.cx));
   txtY_->setText(QString::number(p.cy));
-  scbX_->SetValue(p.cx);  // a centre beyond the bar's range shows at its end
-  scbY_->SetValue(p.cy);
+  scbX_->setValue(p.cx);  // a centre beyond the bar's range shows at its end
+  scbY_->setValue(p.cy);
   (Settings().PrintCalibrationMode == kPrintLayoutFrame ? optFrame_ : optCropMarks_)
       ->setChecked(true);
   ShowFrameExample();
 
-  scbIn_->OnChange(this, [this](int v) {
+  connect(scbIn_, &QScrollBar::valueChanged, this, [this](int v) {
     if (!busy_) SetDiameters(v, BoxValue(txtOut_));
   });
-  scbOut_->OnChange(this, [this](int v) {
+  connect(scbOut_, &QScrollBar::valueChanged, this, [this](int v) {
     if (!busy_) SetDiameters(BoxValue(txtIn_), v);
   });
   for (QLineEdit* box : {txtIn_, txtOut_})
     connect(box, &QLineEdit::editingFinished, this,
             [this] { SetDiameters(BoxValue(txtIn_), BoxValue(txtOut_)); });
-  scbX_->OnChange(this, [this](int v) {
+  connect(scbX_, &QScrollBar::valueChanged, this, [this](int v) {
     if (!busy_) txtX_->setText(QString::number(v));
   });
-  scbY_->OnChange(this, [this](int v) {
+  connect(scbY_, &QScrollBar::valueChanged, this, [this](int v) {
     if (!busy_) txtY_->setText(QString::number(v));
   });
   connect(min, &QPushButton::clicked, this, [this] { SetDiameters(2600, 6000); });
@@ -206,8 +196,8 @@ void frmPrintPosCrop::SetDiameters(int inner, int outer) {
   busy_ = true;
   txtIn_->setText(QString::number(inner));
   txtOut_->setText(QString::number(outer));
-  scbIn_->SetValue(inner);
-  scbOut_->SetValue(outer);
+  scbIn_->setValue(inner);
+  scbOut_->setValue(outer);
   pctContainer_->SetDiameters(inner, outer);
   busy_ = false;
 }

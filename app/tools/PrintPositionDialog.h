@@ -14,10 +14,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QScrollBar;
 
 namespace velto {
 
-class DescendingBar;
 class TrimPreview;
 
 constexpr int kInnerMin = 880, kInnerMax = 2600;
@@ -45,10 +45,10 @@ private:
   QLineEdit* txtOut_;
   QLineEdit* txtX_;
   QLineEdit* txtY_;
-  DescendingBar* scbIn_;
-  DescendingBar* scbOut_;
-  DescendingBar* scbX_;
-  DescendingBar* scbY_;
+  QScrollBar* scbIn_;
+  QScrollBar* scbOut_;
+  QScrollBar* scbX_;
+  QScrollBar* scbY_;
   QRadioButton* optFrame_;
   QRadioButton* optCropMarks_;
   QComboBox* cmbColor_;

@@ -31,6 +31,7 @@
 #include "app/shell/PrinterSelection.h"
 #include "app/shell/TextFields.h"
 #include "app/shell/TextTemplates.h"
+#include "app/shell/UpDownBar.h"
 #include "app/shell/UtilityLibrary.h"
 #include "common/Clock.h"
 
@@ -99,11 +100,10 @@ frmPrintOnly::frmPrintOnly(QWidget* owner) : QDialog(owner) {
   txtCopies_->setObjectName("txtCopies");
   txtCopies_->setMaxLength(4);
   copies->setBuddy(txtCopies_);
-  scbCopies_ = new QScrollBar(Qt::Vertical);
+  scbCopies_ = new UpDownBar;
   scbCopies_->setObjectName("scbCopies");
   scbCopies_->setRange(1, 9999);
   scbCopies_->setPageStep(10);
-  scbCopies_->setInvertedControls(true);
   auto* pause = new QCheckBox("&Pauzeren na elk kopie");
   pause->setObjectName("chkPause");
   pause->setVisible(false);
@@ -129,6 +129,7 @@ frmPrintOnly::frmPrintOnly(QWidget* owner) : QDialog(owner) {
   auto* copyRow = new QHBoxLayout;
   copyRow->addWidget(txtCopies_);
   copyRow->addWidget(scbCopies_);
+  scbCopies_->setFixedHeight(txtCopies_->sizeHint().height());
   copyRow->addStretch();
   grid->addLayout(copyRow, 2, 1);
   grid->addWidget(robotics, 3, 0, 1, 3);

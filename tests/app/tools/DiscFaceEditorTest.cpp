@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,6 +34,16 @@ protected:
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::red);
     picture.save(QString::fromStdString(folder.File("picture.png")));
+  }
+  // A face whose image is the picture at its natural size of 3000 by 1500.
+  DiscFaceData FaceWithPicture() {
+    DiscFaceData face;
+    face.Image().State = kElementImage;
+    face.Image().ImagePath = folder.File("picture.png");
+    face.Image().NaturalW = face.Image().W = 3000;
+    face.Image().NaturalH = face.Image().H = 1500;
+    face.Image().Zoom = 100;
+    return face;
   }
   TempFolder folder;
 };
@@ -136,13 +147,26 @@ TEST_F(DiscFaceEditing, SaveAsAPrintImageWritesTheRobotsPictureAndKeepsTheDiscFa
 
 // A user designs a face in the editor with the mouse and keyboard: types a
 // text, picks its alignment, drags the image and the text, and saves.
+TEST_F(DiscFaceEditing, TheZoomBarsUpperArrowZoomsIn) {
+  const DiscFaceData start = FaceWithPicture();
+  const std::string path = folder.File("zoom.qzf");
+  ASSERT_TRUE(WriteDiscFaceFile(path, start));
+  auto* editor = new frmDiscFaceEditor(nullptr, path);
+  editor->show();
+  auto* bar = editor->findChild<QScrollBar*>("scbZ");
+  ASSERT_TRUE(bar->isEnabled());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 2));
+  EXPECT_EQ(editor->Document().Face().Image().Zoom, 101);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+  EXPECT_EQ(editor->Document().Face().Image().Zoom, 99);
+  QTest::mouseClick(editor->findChild<QWidget*>("btbSave"), Qt::LeftButton);
+  editor->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(DiscFaceEditing, UserMovesImageAndTextWithTheMouseAndSaves) {
-  DiscFaceData start;
-  start.Image().State = kElementImage;
-  start.Image().ImagePath = folder.File("picture.png");
-  start.Image().NaturalW = start.Image().W = 3000;
-  start.Image().NaturalH = start.Image().H = 1500;
-  start.Image().Zoom = 100;
+  DiscFaceData start = FaceWithPicture();
   start.Image().X = -1500;
   start.Image().Y = -3000;
   const std::string path = folder.File("face.qzf");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -186,6 +187,19 @@ TEST_F(PrintOnlyRun, CopiesTypedAsNothingBecomeOne) {
   EXPECT_EQ(window.Copies(), 1);
   count->setText("12");
   EXPECT_EQ(window.Copies(), 12);
+}
+
+TEST_F(PrintOnlyRun, TheUpperArrowCountsTheCopiesUp) {
+  frmPrintOnly window(nullptr);
+  window.show();
+  auto* bar = window.findChild<QScrollBar*>("scbCopies");
+  auto* count = window.findChild<QLineEdit*>("txtCopies");
+  count->selectAll();
+  QTest::keyClicks(count, "5");
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 2));
+  EXPECT_EQ(window.Copies(), 6);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+  EXPECT_EQ(window.Copies(), 5);
 }
 
 }  // namespace
