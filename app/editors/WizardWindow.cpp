@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -51,6 +52,8 @@
 #include "app/shell/TextTemplates.h"
 #include "app/shell/UtilityLibrary.h"
 #include "app/shell/AboutWindow.h"
+#include "app/shell/EditionPictures.h"
+#include "app/shell/VisitWindow.h"
 #include "app/shell/ThemeIcons.h"
 #include "app/shell/WindowHooks.h"
 #include "app/shell/WindowMoveAnimation.h"
@@ -64,6 +67,11 @@ namespace {
 QPointer<frmWizard> gWizard;
 int gWizardJob = 0;
 
+// The window's first size, in pixels (8850 x 6750 twips), and its least.
+constexpr int kFirstWidth = 590;
+constexpr int kFirstHeight = 450;
+// The web-link button's distance from the window's right edge (60 twips).
+constexpr int kWebLinkMargin = 4;
 constexpr char kStopFirst[] = "U moet de taak stoppen voordat u deze actie kunt uitvoeren.";
 constexpr int kWatchMs = 3000;
 constexpr int kSourceWatchMs = 500;
@@ -209,6 +217,31 @@ void frmWizard::BuildControls() {
   tmrTimerSource = new QTimer(this);
   tmrTimerSource->setObjectName("tmrTimerSource");
   connect(tmrTimerSource, &QTimer::timeout, this, [this] { tmrTimerSource_Timer(); });
+  BuildWebLink();
+}
+
+// The edition's wizard picture as a button that opens the edition's web
+// site; without the picture there is no button to show.
+void frmWizard::BuildWebLink() {
+  btnWebLink = new QPushButton(this);
+  btnWebLink->setObjectName("btnWebLink");
+  btnWebLink->setFlat(true);
+  btnWebLink->setCursor(Qt::PointingHandCursor);
+  btnWebLink->setToolTip(Text(Edition().InternetSiteName()));
+  btnWebLink->hide();
+  connect(btnWebLink, &QPushButton::clicked, this,
+          [] { OpenWebLink(Edition().InternetSiteLink()); });
+  if (!Edition().HoldsWizardPicture()) return;
+  const QImage picture = EditionPictureImage(EditionPicture::imgCONF_WIZARD, Edition());
+  btnWebLink->setIcon(QIcon(QPixmap::fromImage(picture)));
+  btnWebLink->setIconSize(picture.size());
+  btnWebLink->setFixedSize(picture.size());
+}
+
+// At the top right, over the page.
+void frmWizard::PlaceWebLink() {
+  btnWebLink->move(width() - btnWebLink->width() - kWebLinkMargin, kWebLinkMargin);
+  btnWebLink->raise();
 }
 
 QWidget* frmWizard::BuildStartPage() {
@@ -307,7 +340,7 @@ QWidget* frmWizard::BuildDataPage() {
     if (JobWindow* window = JobWindowOfWizard()) window->Command_Refresh();
   });
   layout->addWidget(bar);
-  connect(lvwDList, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshListButtons(); });
+  connect(lvwDList, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshEditCommands(); });
   lblDataStatus = new QLabel;
   lblDataStatus->setObjectName("lblDataStatus");
   layout->addWidget(lblDataStatus);
@@ -345,7 +378,7 @@ QWidget* frmWizard::BuildAudioPage() {
     if (JobWindow* window = JobWindowOfWizard()) window->Command_Play();
   });
   layout->addWidget(bar);
-  connect(lvwAList, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshListButtons(); });
+  connect(lvwAList, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshEditCommands(); });
   lblAudioStatus = new QLabel;
   lblAudioStatus->setObjectName("lblAudioStatus");
   layout->addWidget(lblAudioStatus);
@@ -496,6 +529,8 @@ void frmWizard::Load() {
   if (WizardServices().mainWindow) {
     if (QWidget* main = WizardServices().mainWindow()) {
       mainWindowState_ = main->isMaximized() ? 2 : main->isMinimized() ? 1 : 0;
+      // The wizard takes the main window's place.
+      if (main->isVisible()) AnimateWindowMove(main, this);
       main->hide();
     }
   }
@@ -523,7 +558,6 @@ void frmWizard::Load() {
   tmrTimer->start(static_cast<int>(ScaledTimerMs(kWatchMs)));
   SetRecorderStatus(kDiscNotLookedAt, "");
   DrawRecorderDisc(kDiscTypeNone, 0, 0);
-  RefreshListButtons();
 }
 
 // The saved place (twips, 15 a pixel), or centred in the work area when it
@@ -536,12 +570,24 @@ void frmWizard::PlaceWindow() {
   const bool beyond = !IsWindowPlaceSet(place) || place[0] / 15 > whole.width() ||
                       place[1] / 15 > whole.height() - 360 / 15;
   if (beyond) {
-    setGeometry(work.left() + (work.width() - 590) / 2, work.top() + (work.height() - 450) / 2,
-                590, 450);
+    setGeometry(work.left() + (work.width() - kFirstWidth) / 2,
+                work.top() + (work.height() - kFirstHeight) / 2, kFirstWidth, kFirstHeight);
     return;
   }
-  setGeometry(place[0] / 15, place[1] / 15, std::max(590, place[2] / 15),
-              std::max(450, place[3] / 15));
+  setGeometry(place[0] / 15, place[1] / 15, std::max(kFirstWidth, place[2] / 15),
+              std::max(kFirstHeight, place[3] / 15));
+}
+
+// A double click on the window's own background (not on a page, panel or
+// control) gives the window its first size again.
+void frmWizard::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!childAt(event->position().toPoint())) resize(kFirstWidth, kFirstHeight);
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+void frmWizard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceWebLink();
 }
 
 void frmWizard::FillDriveCombos() {
@@ -699,6 +745,8 @@ void frmWizard::CreateWizardJob(int function) {
 void frmWizard::ShowPage(int page) {
   page_ = page;
   pctWiz->setCurrentIndex(page);
+  btnWebLink->setVisible(Edition().HoldsWizardPicture() &&
+                         (page == kPageStart || page == kPageMixdeck));
   if (page == kPageStart) lblHelpMessage->setText(Text(StartPageHelp(Edition().ShortTitle())));
   // The recorder's disc is looked at again for the new page.
   recorderState_ = kDiscNotLookedAt;
@@ -769,17 +817,17 @@ void frmWizard::JobEnableDisable(bool enable) {
   cmbAction->setEnabled(enable && page_ != kPageMixdeck);
   chkViaHD->setEnabled(enable && Source() != Recorder());
   for (QAction* button : {btbDiscInfo, btbEject, btbCloseTray, btbErase, tbAddFolder, tbAddFile,
-                          tbAddTrack, tbTrackFinder, btbAddTrackFromCD, tbEditRefresh})
+                          tbEditDelete, tbEditRefresh, tbAddTrack, tbTrackFinder, btbAddTrackFromCD,
+                          btbUp, btbDown, tbTrackDelete})
     button->setEnabled(enable);
-  RefreshListButtons();
+  // The list's selection decides delete, up and down again; Start and Stop
+  // follow the job's run commands (RefreshJobCommands).
+  if (enable) RefreshEditCommands();
   tbEjectSource->setEnabled(enable);
   pgrPlus->setVisible(!enable);
   lblHelpMessage->setVisible(enable);
   lblHelpMessageSmall->setVisible(!enable);
   if (!enable) lblHelpMessageSmall->setText(QStringLiteral("Wacht totdat de opname is voltooid."));
-  // Start and Stop as the job's run commands stand.
-  btbGo->setEnabled(enable && CommandsForPage(page_).goEnabled);
-  btbStop->setEnabled(!enable);
 }
 
 // ---- selections -------------------------------------------------------------
@@ -1076,17 +1124,40 @@ void frmWizard::DeleteDataEntries() {
   window->Command_Refresh();
 }
 
-// The delete, up and down buttons follow the selection of the page's list,
-// as the Edit menu follows the job window's (only while the job may change).
-void frmWizard::RefreshListButtons() {
-  const bool editable = !WizardJobRunning();
-  tbEditDelete->setEnabled(editable && !lvwDList->selectedItems().isEmpty());
-  const QList<QTreeWidgetItem*> tracks = lvwAList->selectedItems();
-  const int first = tracks.isEmpty() ? -1 : lvwAList->indexOfTopLevelItem(tracks.front());
-  tbTrackDelete->setEnabled(editable && !tracks.isEmpty());
-  btbUp->setEnabled(editable && tracks.size() == 1 && first > 0);
-  btbDown->setEnabled(editable && tracks.size() == 1 &&
-                      first + 1 < lvwAList->topLevelItemCount());
+void frmWizard::RefreshEditCommands() {
+  const int slot = gWizardJob;
+  if (!Jobs().IsOpen(slot) || WizardJobRunning()) return;
+  if (JobExecutionHooks().refreshEditCommands) JobExecutionHooks().refreshEditCommands(slot);
+}
+
+ListSelection frmWizard::EditSelection() const {
+  const QTreeWidget* list = page_ == kPageData ? lvwDList : page_ == kPageAudio ? lvwAList : nullptr;
+  if (!list) return {};
+  std::vector<bool> selected;
+  for (int row = 0; row < list->topLevelItemCount(); ++row)
+    selected.push_back(list->topLevelItem(row)->isSelected());
+  return CountListSelection(selected, false);
+}
+
+QAction* frmWizard::EditButtonFor(EditButton button) const {
+  if (page_ == kPageData && button == EditButton::Delete) return tbEditDelete;
+  if (page_ != kPageAudio) return nullptr;
+  switch (button) {
+    case EditButton::Delete:
+      return tbTrackDelete;
+    case EditButton::Up:
+      return btbUp;
+    case EditButton::Down:
+      return btbDown;
+    default:
+      return nullptr;
+  }
+}
+
+QAction* frmWizard::RunButtonFor(RunButton button) const {
+  if (page_ < kPageCopy || page_ > kPageAudio) return nullptr;
+  if (button == RunButton::Go) return btbGo;
+  return button == RunButton::Stop ? btbStop : nullptr;
 }
 
 // ---- the audio page ---------------------------------------------------------
@@ -1136,7 +1207,7 @@ void frmWizard::MirrorAudioTracks() {
   }
   lblAudioStatus->setText(Text(std::to_string(job.TrackCount) + " track(s), " +
                                FormatSectorsAsTime(static_cast<std::int32_t>(sectors), false)));
-  RefreshListButtons();
+  RefreshEditCommands();
 }
 
 void frmWizard::MoveAudioTrack(bool up) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "WizardRules.h"
+#include "app/engine/CommandState.h"
 
 class QAction;
 class QCheckBox;
@@ -88,6 +89,14 @@ public:
   // The caption of a job kind for the result box.
   static std::string JobCaption(std::int32_t kind);
 
+  // What the main window's command refresh counts and sets for the wizard's
+  // job: the selection of the page's list (it has no end-marker row), the
+  // page's delete, up and down buttons, and its Start and Stop (pages 1 to
+  // 3; Mixdeck's Stop is its own).
+  ListSelection EditSelection() const;
+  QAction* EditButtonFor(EditButton button) const;
+  QAction* RunButtonFor(RunButton button) const;
+
   // Controls, for the main window's refreshes and the tests.
   QStackedWidget* pctWiz = nullptr;
   std::vector<QPushButton*> btnFunc;  // 1..4 at [0..3]
@@ -142,12 +151,15 @@ public:
   QPushButton* btnGoToFull = nullptr;
   QPushButton* btnClose = nullptr;
   QStatusBar* sbrStatusBar = nullptr;
+  QPushButton* btnWebLink = nullptr;
   QTimer* tmrTimer = nullptr;
   QTimer* tmrTimerSource = nullptr;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void BuildControls();
@@ -157,6 +169,8 @@ private:
   QWidget* BuildAudioPage();
   QWidget* BuildMixdeckPage();
   QWidget* BuildRecorderPanel();
+  void BuildWebLink();
+  void PlaceWebLink();
   void Load();
   void PlaceWindow();
   void FillDriveCombos();
@@ -192,7 +206,9 @@ private:
   void AddAudioLines(const std::vector<std::string>& paths);
   // The audio window's track list as the wizard shows it.
   void MirrorAudioTracks();
-  void RefreshListButtons();
+  // The main window's edit-command refresh for the wizard's job, while the
+  // job may change.
+  void RefreshEditCommands();
   void MoveAudioTrack(bool up);
   void DeleteAudioTracks();
   void DropFiles(QTreeWidget* list, const std::vector<std::string>& paths);

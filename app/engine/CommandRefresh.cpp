@@ -81,9 +81,16 @@ ListSelection SelectionOfList(QTreeView* list, std::int32_t kind) {
   return CountListSelection(selected, EndsInMarker(kind));
 }
 
-ListSelection SelectionOfJob(JobWindow* window, std::int32_t kind) {
+// The job the wizard holds while it is up: its window works unseen, and the
+// wizard's own list and buttons stand in for the window's.
+bool IsWizardJob(int slot) {
   const MainCommandHooks& hooks = MainCommandExecutionHooks();
-  if (WizardIsActive() && hooks.wizardSelection) return hooks.wizardSelection();
+  return slot >= 1 && WizardIsActive() && hooks.wizardJob && hooks.wizardJob() == slot;
+}
+
+ListSelection SelectionOfJob(int slot, JobWindow* window, std::int32_t kind) {
+  const MainCommandHooks& hooks = MainCommandExecutionHooks();
+  if (IsWizardJob(slot) && hooks.wizardSelection) return hooks.wizardSelection();
   return window ? SelectionOfList(window->EntryListView(), kind) : ListSelection{};
 }
 
@@ -94,7 +101,7 @@ EditCommandInputs EditInputsOf(int slot) {
   inputs.kind = Jobs().Record(slot).Kind;
   inputs.editable = IsEditableState(Jobs().RunState(slot).RunState);
   JobWindow* window = Jobs().Window(slot);
-  const ListSelection selection = SelectionOfJob(window, inputs.kind);
+  const ListSelection selection = SelectionOfJob(slot, window, inputs.kind);
   inputs.selected = selection.selected;
   inputs.lastSelected = selection.lastSelected;
   inputs.rows = selection.rows;
@@ -204,8 +211,12 @@ void RefreshEditCommands(int slot) {
   ApplyToMenus(state.menu);
   JobWindow* window = slot >= 1 && Jobs().IsOpen(slot) ? Jobs().Window(slot) : nullptr;
   if (!window) return;
-  for (const auto& [button, setting] : state.toolbar)
+  const MainCommandHooks& hooks = MainCommandExecutionHooks();
+  const bool wizard = IsWizardJob(slot) && hooks.wizardEditButton;
+  for (const auto& [button, setting] : state.toolbar) {
     Apply(window->EditToolButton(button), setting);
+    if (wizard) Apply(hooks.wizardEditButton(button), setting);
+  }
 }
 
 int RefreshDriveCommands() {
@@ -250,6 +261,13 @@ void RefreshJobCommands(int slot, int mode) {
                                                         {RunButton::Stop, "mnuFileStop"}};
   for (const auto& [button, name] : commands)
     if (QAction* action = window->JobButton(button)) SetEnabled(name, action->isEnabled());
+  const MainCommandHooks& hooks = MainCommandExecutionHooks();
+  if (!IsWizardJob(slot) || !hooks.wizardRunButton) return;
+  for (const RunButton button : {RunButton::Go, RunButton::Stop}) {
+    QAction* own = window->JobButton(button);
+    if (QAction* mirror = hooks.wizardRunButton(button); mirror && own)
+      mirror->setEnabled(own->isEnabled());
+  }
 }
 
 void RefreshOpenJobCount() {

@@ -14,6 +14,7 @@
 
 #include "CommandState.h"
 
+class QAction;
 class QMdiSubWindow;
 class QWidget;
 
@@ -31,6 +32,11 @@ struct MainCommandHooks {
   std::function<QWidget*()> wizardWindow;
   // The selection of the wizard's own list, counted as the job window's.
   std::function<ListSelection()> wizardSelection;
+  // The wizard's buttons that follow the job window's edit toolbar (Delete,
+  // Up, Down) and run toolbar (Start, Stop) for the wizard's job; nullptr
+  // where the wizard's page has none.
+  std::function<QAction*(EditButton)> wizardEditButton;
+  std::function<QAction*(RunButton)> wizardRunButton;
   // A robot with a printer is connected. Unset: none.
   std::function<bool()> robotPrinterPresent;
   // Opens a job file dropped on the logo window. Unset: nothing opens.
@@ -55,11 +61,14 @@ QWidget* JobWindowFrame(JobWindow& window);
 int ActiveJob();
 
 // The Edit menu and the job window's edit toolbar; slot -1 for no job.
+// For the wizard's job the selection is the wizard's list, and the wizard's
+// delete, up and down buttons follow too.
 void RefreshEditCommands(int slot);
 // The Drive menu and its buttons for the drives selected in the drive list;
 // the number selected (0 after an error).
 int RefreshDriveCommands();
 // The job commands and the job window's run toolbar; slot -1 for no job.
+// For the wizard's job the wizard's Start and Stop follow too.
 void RefreshJobCommands(int slot, int mode);
 // The open-job count in status panel 3; the Edit menu goes with the last job.
 void RefreshOpenJobCount();

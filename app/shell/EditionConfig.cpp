@@ -42,6 +42,8 @@ EditionConfig::Table EditionConfig::ThisEditionTable() {
       {"CONF_LINK_STORE", "https://www.tessary.example/winkel"},
       {"CONF_LINK_TUTORIALS", "https://www.tessary.example/veltodvd/handleidingen"},
       {"CONF_LINK_KNOWLEDGEBASE", "https://www.tessary.example/kennisbank"},
+      // No wizard picture: the wizard shows no web-link button.
+      {"imgCONF_WIZARD", ""},
   };
 }
 

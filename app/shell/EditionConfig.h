@@ -76,6 +76,10 @@ public:
   // The accepted blank-disc media codes, cut into fields at "|", "," or CR.
   std::vector<std::string> InitialAcceptedOsjCodes() const;
 
+  // The edition holds the wizard's picture (imgCONF_WIZARD, drawn by
+  // EditionPictures): the wizard shows it as its web-link button.
+  bool HoldsWizardPicture() const { return !Value("imgCONF_WIZARD").empty(); }
+
   // The configured web link: name and address, separated by "|".
   std::string InternetSiteName() const;
   std::string InternetSiteLink() const;

@@ -38,6 +38,15 @@ void ConnectWizard(frmMain& main) {
   MainCommandHooks& commands = MainCommandExecutionHooks();
   commands.wizardJob = [] { return WizardJob(); };
   commands.wizardWindow = []() -> QWidget* { return WizardWindow(); };
+  commands.wizardSelection = [] {
+    return WizardWindow() ? WizardWindow()->EditSelection() : ListSelection{};
+  };
+  commands.wizardEditButton = [](EditButton button) -> QAction* {
+    return WizardWindow() ? WizardWindow()->EditButtonFor(button) : nullptr;
+  };
+  commands.wizardRunButton = [](RunButton button) -> QAction* {
+    return WizardWindow() ? WizardWindow()->RunButtonFor(button) : nullptr;
+  };
   DataJobServices().wizardEntryList = []() -> QTreeWidget* {
     return WizardWindow() ? WizardWindow()->lvwDList : nullptr;
   };

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QRubberBand>
 #include <QWidget>
 
 #include <algorithm>
 #include <vector>
 
+#include "FlightRecorder.h"
 #include "ShellTestApp.h"
 #include "common/Clock.h"
 
@@ -28,25 +28,7 @@ TEST(WindowMoveAnimation, TheFlightGoesFromOneFrameToTheOther) {
   EXPECT_EQ(frames[2], QRect(QPoint(50, 25), QPoint(649, 474)));
 }
 
-// Records where the flying rectangle is drawn while an animation runs.
-class FlightRecorder : public QObject {
-public:
-  FlightRecorder() { qApp->installEventFilter(this); }
-  ~FlightRecorder() override { qApp->removeEventFilter(this); }
-  std::vector<QRect> frames;
-  int shown = 0;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* band = qobject_cast<QRubberBand*>(watched);
-    if (!band) return false;
-    if (event->type() == QEvent::Show) ++shown;
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        (frames.empty() || frames.back() != band->geometry()))
-      frames.push_back(band->geometry());
-    return false;
-  }
-};
+using testing::FlightRecorder;
 
 TEST(WindowMoveAnimation, FliesFromTheFirstWindowsFrameToTheSeconds) {
   SetTimeScaleForTesting(0);

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "BenchDiscs.h"
+#include "ProgramUserFixture.h"
 #include "CdWave.h"
 #include "ModalWait.h"
 #include "ScriptedAnswers.h"
@@ -81,73 +82,25 @@
 namespace velto {
 namespace {
 
-constexpr double kTimeScale = 0.01;
 constexpr int kRunLimitMs = 120000;
 constexpr char kSucceeded[] = "Met succes voltooid";
 
-std::string FileBytes(const std::string& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
-}
+using testing::FileBytes;
 
-// One application object for the whole test program, as the program has.
-class ProgramApplication : public ::testing::Environment {
-public:
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-  void TearDown() override { app_.reset(); }
+[[maybe_unused]] const auto* const environment = testing::RegisterProgramApplication();
 
-private:
-  int argc_ = 1;
-  char name_[9] = "VeltoDVD";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new ProgramApplication);
-
-class ProgramInUsersHands : public ::testing::Test {
+class ProgramInUsersHands : public testing::ProgramUserFixture {
 protected:
+  // New jobs wait for the user to choose their drives.
   void SetUp() override {
-    benchFolder_ = data_.Folder().File("bench");
-    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
-    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
-    SetTimeScaleForTesting(kTimeScale);
-    // A user who has set the program up once: his own temporary folder, and
-    // new jobs that wait for him to choose their drives.
-    Settings() = AppSettings();
-    LoadSettings();
-    Settings().TempFolder = data_.Folder().File("temp") + "/";
-    std::filesystem::create_directories(Settings().TempFolder);
+    ProgramUserFixture::SetUp();
     Settings().NewJobDrives = 0;
-    Settings().CheckReadSpeed = 0;
-    Settings().ShowStarter = 0;
     SaveSettings();
-  }
-
-  void TearDown() override {
-    if (program_) {
-      // The jobs made here were never saved; the user closes without saving.
-      for (int slot = 1; slot <= Jobs().Count(); ++slot)
-        if (Jobs().IsOpen(slot) && Jobs().Record(slot).Kind != JobKindStream)
-          answers_.ExpectMessage("is gewijzigd", 1);
-      if (program_->QueryUnload()) program_->Unload();
-      // The commands let go of the window before it goes.
-      AttachMainCommands(nullptr);
-      delete program_->MainWindow();
-      program_.reset();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ::unsetenv("VELTODVD_BENCH");
-    ::unsetenv("VELTODVD_TIME_SCALE");
-    SetTimeScaleForTesting(-1);
   }
 
   // Starts the program as its main does and waits until its window is up.
   frmMain& StartProgram() {
-    program_ = std::make_unique<Program>();
-    WireMainCommands(*program_);
-    EXPECT_EQ(program_->Start(""), Program::StartResult::Running);
+    StartProgramWith("");
     frmMain& main = *program_->MainWindow();
     main.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -270,25 +223,6 @@ protected:
     EXPECT_NE(log.find("libQz.so   1.0.0.0   ("), std::string::npos) << log;
   }
 
-  testing::ScopedDataFolder data_;
-  std::string benchFolder_;
-  // The outside programs and pages the program asked for, not started.
-  std::vector<std::string> started_;
-  std::vector<std::string> opened_;
-  ScopedProgramStarterForTesting starter_{
-      [this](const std::string& program, const std::vector<std::string>& arguments) {
-        std::string line = program;
-        for (const std::string& argument : arguments) line += " " + argument;
-        started_.push_back(line);
-        return true;
-      }};
-  ScopedWebLinkOpenerForTesting opener_{[this](const QUrl& url) {
-    opened_.push_back(url.isLocalFile() ? url.toLocalFile().toStdString()
-                                        : url.toString().toStdString());
-    return true;
-  }};
-  testing::ScriptedAnswers answers_;
-  std::unique_ptr<Program> program_;
 };
 
 TEST_F(ProgramInUsersHands, RecordsAnImageJobMadeFromTheMenu) {

@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,10 +26,14 @@
 #include "AudioFixtures.h"
 #include "BenchDiscs.h"
 #include "EventWait.h"
+#include "FlightRecorder.h"
+#include "ModalWait.h"
+#include "ProgramUserFixture.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
 #include "app/editors/JobWindowBase.h"
 #include "app/editors/WizardWindow.h"
+#include "app/engine/ConfirmationWindow.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/JobHooks.h"
 #include "app/engine/JobSlots.h"
@@ -48,44 +54,18 @@
 namespace velto {
 namespace {
 
-constexpr double kTimeScale = 0.01;
 constexpr int kSectorBytes = 2352;
 
-std::string FileBytes(const std::string& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
-}
+using testing::FileBytes;
 
-class ProgramApplication : public ::testing::Environment {
-public:
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-  void TearDown() override { app_.reset(); }
+[[maybe_unused]] const auto* const environment = testing::RegisterProgramApplication();
 
-private:
-  int argc_ = 1;
-  char name_[9] = "VeltoDVD";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new ProgramApplication);
-
-class WizardInUsersHands : public ::testing::Test {
+class WizardInUsersHands : public testing::ProgramUserFixture {
 protected:
   void SetUp() override {
-    benchFolder_ = data_.Folder().File("bench");
-    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
-    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
+    ProgramUserFixture::SetUp();
     // The clock stands still only while the file exists (the live recording).
     ::setenv("VELTODVD_FAKE_NOW_FILE", data_.Folder().File("now").c_str(), 1);
-    SetTimeScaleForTesting(kTimeScale);
-    Settings() = AppSettings();
-    LoadSettings();
-    Settings().TempFolder = data_.Folder().File("temp") + "/";
-    std::filesystem::create_directories(Settings().TempFolder);
-    Settings().CheckReadSpeed = 0;
-    Settings().ShowStarter = 0;
     Settings().ShowConfirmation = 0;
     Settings().BurnProofMode = 1;
     SaveSettings();
@@ -97,35 +77,17 @@ protected:
 
   void TearDown() override {
     std::filesystem::remove(data_.Folder().File("now"));
-    if (program_) {
-      if (frmWizard* wizard = WizardWindow()) delete wizard;
-      for (int slot = 1; slot <= Jobs().Count(); ++slot)
-        if (Jobs().IsOpen(slot) && IsFlagSet(Jobs().RunState(slot).Modified))
-          answers_.ExpectMessage("is gewijzigd", 1);
-      if (program_->QueryUnload()) program_->Unload();
-      AttachMainCommands(nullptr);
-      delete program_->MainWindow();
-      program_.reset();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ::unsetenv("VELTODVD_BENCH");
-    ::unsetenv("VELTODVD_TIME_SCALE");
+    ProgramUserFixture::TearDown();
     ::unsetenv("VELTODVD_FAKE_NOW_FILE");
-    SetTimeScaleForTesting(-1);
   }
 
-  int Benchctl(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    std::vector<std::string> all = {"--bench", benchFolder_};
-    all.insert(all.end(), args.begin(), args.end());
-    return bench::RunBenchCtl(all, out, err);
-  }
+  // The wizard unloads its own job; a job handed to the full application
+  // asks only when it has changed.
+  bool AsksToSaveAtClose(int slot) override { return IsFlagSet(Jobs().RunState(slot).Modified); }
 
   // The program started with the wizard's option, as its main starts it.
   frmWizard& StartWizard() {
-    program_ = std::make_unique<Program>();
-    WireMainCommands(*program_);
-    EXPECT_EQ(program_->Start("/WIZARD"), Program::StartResult::Running);
+    StartProgramWith("/WIZARD");
     frmWizard* wizard = WizardWindow();
     if (!wizard) throw std::runtime_error("the wizard did not open");
     EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard));
@@ -142,6 +104,21 @@ protected:
     for (QToolBar* bar : wizard.findChildren<QToolBar*>())
       if (bar->widgetForAction(action)) return Click(bar, action);
     ADD_FAILURE() << "no button for " << action->objectName().toStdString();
+  }
+
+  // A click on a row of one of the wizard's lists, as the user makes it.
+  static void ClickRow(QTreeWidget* list, int row,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_NE(item, nullptr) << "row " << row;
+    const QRect rect = list->visualItemRect(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                      QPoint(rect.left() + 10, rect.center().y()));
+  }
+
+  static bool Enabled(frmMain& main, const char* command) {
+    QAction* action = main.Action(command);
+    return action && action->isEnabled();
   }
 
   static bool WaitFor(const std::function<bool()>& condition) {
@@ -199,10 +176,6 @@ protected:
   }
 
   ScopedEditionForTesting edition_{WithMixdeck()};
-  testing::ScopedDataFolder data_;
-  std::string benchFolder_;
-  testing::ScriptedAnswers answers_;
-  std::unique_ptr<Program> program_;
   std::int64_t stoppedMs_ = 0;
 };
 
@@ -286,6 +259,205 @@ TEST_F(WizardInUsersHands, CopiesTheReadersDiscToAnIdenticalBlank) {
   ASSERT_TRUE(WaitFor([&] { return answers_.Asked() >= 1; }));
   EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Succeeded);
   EXPECT_EQ(testing::GoodDiscsHolding(benchFolder_, master), 2) << "the master and its copy";
+}
+
+// Loading takes the main window's place and "Volledige Applicatie" gives it
+// back, each with the rectangle that flies from one window to the other.
+TEST_F(WizardInUsersHands, TheWizardFliesInFromTheMainWindowAndBack) {
+  // Window frames count in or not by whether a window was shown yet; the
+  // display's frame is a few pixels wide.
+  const auto near = [](const QRect& one, const QRect& other) {
+    return std::abs(one.left() - other.left()) <= 4 && std::abs(one.top() - other.top()) <= 4 &&
+           std::abs(one.right() - other.right()) <= 4 &&
+           std::abs(one.bottom() - other.bottom()) <= 4;
+  };
+  const auto startsOn = [&](const std::vector<QRect>& frames, const QRect& window) {
+    return frames.size() >= 3 && std::any_of(frames.begin(), frames.end() - 2, [&](const QRect& frame) {
+             return near(frame, window);
+           });
+  };
+  testing::FlightRecorder flight;
+  frmWizard& wizard = StartWizard();
+  frmMain& main = *program_->MainWindow();
+  const QRect mainFrame = main.frameGeometry();
+  const QRect wizardFrame = wizard.frameGeometry();
+  ASSERT_FALSE(near(mainFrame, wizardFrame));
+  EXPECT_EQ(flight.shown, 1);
+  EXPECT_TRUE(startsOn(flight.frames, mainFrame)) << "the flight starts on the main window";
+  ASSERT_FALSE(flight.frames.empty());
+  EXPECT_TRUE(near(flight.frames.back(), wizardFrame)) << "and ends on the wizard";
+
+  flight.frames.clear();
+  QTest::mouseClick(wizard.btnGoToFull, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([] { return WizardWindow() == nullptr; }));
+  EXPECT_EQ(flight.shown, 2);
+  EXPECT_TRUE(startsOn(flight.frames, wizardFrame)) << "the flight back starts on the wizard";
+  ASSERT_FALSE(flight.frames.empty());
+  EXPECT_TRUE(near(flight.frames.back(), mainFrame)) << "and ends on the main window";
+}
+
+// A double click on the window's own background gives the wizard its first
+// size (590 x 450 pixels, 8850 x 6750 twips); one on a control does not.
+TEST_F(WizardInUsersHands, ADoubleClickOnTheBackgroundGivesTheWizardItsFirstSize) {
+  frmWizard& wizard = StartWizard();
+  const QSize first(590, 450);
+  const QSize larger(900, 700);
+  const QPoint margin(1, larger.height() / 2);
+  struct Case {
+    const char* what;
+    QWidget* target;
+    bool resizes;
+  };
+  const Case cases[] = {
+      {"the help text", wizard.lblHelpMessage, false},
+      {"a function's description", wizard.lblFuncDescr[0], false},
+      {"the recorder combo", wizard.cmbRec, false},
+      {"the window's own margin", &wizard, true},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.what);
+    wizard.resize(larger);
+    ASSERT_TRUE(WaitFor([&] { return wizard.size() == larger; }));
+    const QPoint at = entry.target == &wizard ? margin : entry.target->rect().center();
+    if (entry.target == &wizard) ASSERT_EQ(wizard.childAt(at), nullptr) << "not the background";
+    QTest::mouseDClick(entry.target, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(WaitFor([&] { return wizard.size() == (entry.resizes ? first : larger); }))
+        << wizard.width() << "x" << wizard.height();
+  }
+}
+
+// The web-link button is the edition's wizard picture: without the picture
+// there is none; with it, it shows on the start and Mixdeck pages only and
+// opens the edition's site.
+class WizardWebLink : public WizardInUsersHands, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WizardWebLink, ShowsOnTheStartAndMixdeckPagesExactlyWhenTheEditionHoldsItsPicture) {
+  const bool pictured = GetParam();
+  EditionConfig::Table table = WithMixdeck();
+  table["imgCONF_WIZARD"] = pictured ? "1" : "";
+  ScopedEditionForTesting edition(table);
+  frmWizard& wizard = StartWizard();
+  EXPECT_EQ(wizard.btnWebLink->isVisible(), pictured) << "start page";
+  QTest::mouseClick(wizard.btnFunc[1], Qt::LeftButton);  // the data disc
+  EXPECT_FALSE(wizard.btnWebLink->isVisible()) << "data page";
+  QTest::mouseClick(wizard.btnBack, Qt::LeftButton);
+  ASSERT_EQ(wizard.WizardPage(), kPageStart);
+  EXPECT_EQ(wizard.btnWebLink->isVisible(), pictured) << "start page again";
+  QTest::mouseClick(wizard.btnFunc[3], Qt::LeftButton);  // Mixdeck
+  ASSERT_EQ(wizard.WizardPage(), kPageMixdeck);
+  EXPECT_EQ(wizard.btnWebLink->isVisible(), pictured) << "Mixdeck";
+  if (!pictured) return;
+  EXPECT_EQ(wizard.btnWebLink->toolTip(), "Tessary");
+  EXPECT_EQ(wizard.btnWebLink->geometry().right(), wizard.width() - 1 - 4) << "at the top right";
+  EXPECT_EQ(wizard.btnWebLink->y(), 4);
+  QTest::mouseClick(wizard.btnWebLink, Qt::LeftButton);
+  EXPECT_EQ(opened_, std::vector<std::string>{"https://www.tessary.example/veltodvd"});
+  EXPECT_TRUE(started_.empty()) << "no shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WizardWebLink, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithPicture" : "WithoutPicture");
+                         });
+
+// The hidden audio window's edit rules, counted on the wizard's own track
+// list: its buttons and the main window's Edit commands agree.
+TEST_F(WizardInUsersHands, TheEditCommandsFollowTheSelectionInTheWizardsTrackList) {
+  Answer files;
+  for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
+    files.paths.push_back(data_.Folder().File(name));
+    ASSERT_TRUE(testing::WriteWave(files.paths.back(), 44100, 2, 1.0));
+  }
+  frmWizard& wizard = StartWizard();
+  frmMain& main = *program_->MainWindow();
+  QTest::mouseClick(wizard.btnFunc[2], Qt::LeftButton);  // the audio disc
+  ASSERT_EQ(wizard.WizardPage(), kPageAudio);
+  answers_.Expect(QuestionKind::OpenFile, "", files);
+  Click(wizard, wizard.tbAddTrack);
+  ASSERT_EQ(wizard.lvwAList->topLevelItemCount(), 3);
+
+  struct Case {
+    const char* what;
+    std::vector<int> rows;  // clicked, the others with Ctrl
+    bool up, down, remove;
+  };
+  const Case cases[] = {
+      {"the first track", {0}, false, true, true},
+      {"a middle track", {1}, true, true, true},
+      {"the last track (the wizard's list has no end-marker row)", {2}, true, false, true},
+      {"two tracks", {0, 2}, false, false, true},
+      {"the one selected track clicked off again", {0, 0}, false, false, false},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.what);
+    ClickRow(wizard.lvwAList, entry.rows.front());
+    for (std::size_t i = 1; i < entry.rows.size(); ++i)
+      ClickRow(wizard.lvwAList, entry.rows[i], Qt::ControlModifier);
+    EXPECT_EQ(wizard.btbUp->isEnabled(), entry.up);
+    EXPECT_EQ(wizard.btbDown->isEnabled(), entry.down);
+    EXPECT_EQ(wizard.tbTrackDelete->isEnabled(), entry.remove);
+    EXPECT_EQ(Enabled(main, "mnuEditUp"), entry.up);
+    EXPECT_EQ(Enabled(main, "mnuEditDown"), entry.down);
+    EXPECT_EQ(Enabled(main, "mnuEditDelete"), entry.remove);
+  }
+
+  // Up on the middle track: it moves with its selection, and is now first.
+  ClickRow(wizard.lvwAList, 1);
+  Click(wizard, wizard.btbUp);
+  EXPECT_TRUE(wizard.lvwAList->topLevelItem(0)->text(0).contains("two.wav"));
+  ASSERT_EQ(wizard.lvwAList->selectedItems().size(), 1);
+  EXPECT_EQ(wizard.lvwAList->selectedItems().front(), wizard.lvwAList->topLevelItem(0));
+  EXPECT_FALSE(wizard.btbUp->isEnabled());
+  EXPECT_FALSE(Enabled(main, "mnuEditUp"));
+  EXPECT_TRUE(wizard.btbDown->isEnabled());
+}
+
+// The data page's delete button and the wizard's Start and Stop follow the
+// hidden job through a start that the user gives up at its confirmation.
+TEST_F(WizardInUsersHands, StartStopAndDeleteFollowTheHiddenDataJob) {
+  const std::string folder = data_.Folder().File("letters");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/letter.txt") << "dear operator\n";
+  frmWizard& wizard = StartWizard();
+  frmMain& main = *program_->MainWindow();
+  QTest::mouseClick(wizard.btnFunc[1], Qt::LeftButton);  // the data disc
+  answers_.ExpectPath(QuestionKind::Folder, folder);
+  Click(wizard, wizard.tbAddFolder);
+  ASSERT_TRUE(WaitFor([&] { return wizard.lvwDList->topLevelItemCount() == 1; }));
+  EXPECT_FALSE(wizard.tbEditDelete->isEnabled());
+  EXPECT_FALSE(Enabled(main, "mnuEditDelete"));
+  ClickRow(wizard.lvwDList, 0);
+  EXPECT_TRUE(wizard.tbEditDelete->isEnabled());
+  EXPECT_TRUE(Enabled(main, "mnuEditDelete"));
+  EXPECT_TRUE(wizard.btbGo->isEnabled());
+  EXPECT_FALSE(wizard.btbStop->isEnabled());
+
+  // The confirmation window comes while the job starts; the user cancels.
+  Settings().ShowConfirmation = 1;
+  bool whileStarting = false;
+  testing::OnNextModal<frmShowSpeed>([&](frmShowSpeed& confirmation) {
+    whileStarting = true;
+    EXPECT_FALSE(wizard.btbGo->isEnabled());
+    EXPECT_TRUE(wizard.btbStop->isEnabled());
+    EXPECT_FALSE(wizard.tbEditDelete->isEnabled());
+    EXPECT_FALSE(wizard.btnBack->isEnabled());
+    QTest::mouseClick(confirmation.btnCancel, Qt::LeftButton);
+  });
+  Click(wizard, wizard.btbGo);
+  const int slot = WizardJob();
+  ASSERT_TRUE(WaitFor([&] {
+    return whileStarting && Jobs().RunState(slot).RunState == JobRunStateCode::Idle;
+  }));
+  EXPECT_TRUE(wizard.btbGo->isEnabled());
+  EXPECT_FALSE(wizard.btbStop->isEnabled());
+  ASSERT_EQ(wizard.lvwDList->selectedItems().size(), 1);
+  EXPECT_TRUE(wizard.tbEditDelete->isEnabled()) << "the selected entry may go again";
+
+  Click(wizard, wizard.tbEditDelete);
+  EXPECT_EQ(wizard.lvwDList->topLevelItemCount(), 0);
+  EXPECT_EQ(Jobs().Record(slot).EntryCount, 0);
+  EXPECT_FALSE(wizard.tbEditDelete->isEnabled());
+  EXPECT_FALSE(Enabled(main, "mnuEditDelete"));
 }
 
 // Mixdeck on a blank CD-R: two Wave files as tracks 1 and 2 with the
