@@ -70,8 +70,12 @@ int gWizardJob = 0;
 // The window's first size, in pixels (8850 x 6750 twips), and its least.
 constexpr int kFirstWidth = 590;
 constexpr int kFirstHeight = 450;
-// The web-link button's distance from the window's right edge (60 twips).
+// The web-link button's distance from the window's right edge (60 twips),
+// and the height its picture is shown at (the column right of the pages).
 constexpr int kWebLinkMargin = 4;
+constexpr int kWebLinkHeight = 180;
+// The disc pictures: wide enough for the longest disc caption.
+constexpr QSize kDiscPictureSize(184, 104);
 constexpr char kStopFirst[] = "U moet de taak stoppen voordat u deze actie kunt uitvoeren.";
 constexpr int kWatchMs = 3000;
 constexpr int kSourceWatchMs = 500;
@@ -129,6 +133,24 @@ QTreeWidget* NewList(const char* name, const QStringList& columns) {
   list->setAcceptDrops(true);
   list->viewport()->setAcceptDrops(true);
   return list;
+}
+
+// Drive names are long: the combo shrinks to leave its toolbar room.
+QComboBox* NewDriveCombo(const char* name) {
+  auto* combo = new QComboBox;
+  combo->setObjectName(name);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(16);
+  return combo;
+}
+
+QLabel* NewArrow(const char* name, const char* arrow) {
+  auto* label = new QLabel(QString::fromUtf8(arrow));
+  label->setObjectName(name);
+  QFont font = label->font();
+  font.setPointSize(font.pointSize() * 2);
+  label->setFont(font);
+  return label;
 }
 
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
@@ -199,6 +221,9 @@ frmWizard::~frmWizard() {
 
 void frmWizard::BuildControls() {
   auto* layout = new QVBoxLayout(this);
+  // The margin is the window's own background (a double click there).
+  layout->setContentsMargins(8, 8, 8, 0);
+  layout->setSpacing(6);
   pctWiz = new QStackedWidget;
   pctWiz->setObjectName("pctWiz");
   pctWiz->addWidget(BuildStartPage());
@@ -232,7 +257,8 @@ void frmWizard::BuildWebLink() {
   connect(btnWebLink, &QPushButton::clicked, this,
           [] { OpenWebLink(Edition().InternetSiteLink()); });
   if (!Edition().HoldsWizardPicture()) return;
-  const QImage picture = EditionPictureImage(EditionPicture::imgCONF_WIZARD, Edition());
+  const QImage picture = EditionPictureImage(EditionPicture::imgCONF_WIZARD, Edition())
+                            .scaledToHeight(kWebLinkHeight, Qt::SmoothTransformation);
   btnWebLink->setIcon(QIcon(QPixmap::fromImage(picture)));
   btnWebLink->setIconSize(picture.size());
   btnWebLink->setFixedSize(picture.size());
@@ -247,6 +273,7 @@ void frmWizard::PlaceWebLink() {
 QWidget* frmWizard::BuildStartPage() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(0, 0, 0, 0);
   for (int function = 1; function <= 4; ++function) {
     auto* button = new QPushButton(Text(FunctionName(function)));
     button->setObjectName(QString("btnFunc%1").arg(function));
@@ -275,14 +302,15 @@ QWidget* frmWizard::BuildStartPage() {
 QWidget* frmWizard::BuildCopyPage() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
-  grid->addWidget(new QLabel(Text(FunctionName(kPageCopy))), 0, 0, 1, 3);
-  cmbSource = new QComboBox;
-  cmbSource->setObjectName("cmbSource");
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(new QLabel(Text(FunctionName(kPageCopy))), 0, 0, 1, 2);
+  cmbSource = NewDriveCombo("cmbSource");
   lblDiscStatusSource = new QLabel;
   lblDiscStatusSource->setObjectName("lblDiscStatusSource");
+  lblDiscStatusSource->setWordWrap(true);
   pctDiscSource = new QLabel;
   pctDiscSource->setObjectName("pctDiscSource");
-  pctDiscSource->setFixedSize(96, 96);
+  pctDiscSource->setFixedSize(kDiscPictureSize);
   tbEjectSource = NewToolBar("tbEjectSource");
   QAction* info = AddButton(tbEjectSource, "btbDiscInfo", "Schijfinformatie");
   QAction* eject = AddButton(tbEjectSource, "btbEject", "Lade openen");
@@ -293,10 +321,8 @@ QWidget* frmWizard::BuildCopyPage() {
   });
   connect(eject, &QAction::triggered, this, [this] { OpenTray(Source()); });
   connect(close, &QAction::triggered, this, [this] { CloseTray(Source()); });
-  imgCopyArrow1 = new QLabel(QStringLiteral("→"));
-  imgCopyArrow1->setObjectName("imgCopyArrow1");
-  pctCopyArrow2 = new QLabel(QStringLiteral("↻"));
-  pctCopyArrow2->setObjectName("pctCopyArrow2");
+  imgCopyArrow1 = NewArrow("imgCopyArrow1", "↘");
+  pctCopyArrow2 = NewArrow("pctCopyArrow2", "↻");
   chkViaHD = new QCheckBox(QString::fromUtf8("Kopiëren via de vaste schijf"));
   chkViaHD->setObjectName("chkViaHD");
   lblCopyDisclaimer = new QLabel(QString::fromUtf8(
@@ -305,15 +331,20 @@ QWidget* frmWizard::BuildCopyPage() {
       "de informatie te repliceren."));
   lblCopyDisclaimer->setObjectName("lblCopyDisclaimer");
   lblCopyDisclaimer->setWordWrap(true);
-  grid->addWidget(cmbSource, 1, 0);
-  grid->addWidget(tbEjectSource, 1, 1);
-  grid->addWidget(pctDiscSource, 2, 0);
-  grid->addWidget(imgCopyArrow1, 2, 1);
-  grid->addWidget(pctCopyArrow2, 2, 2);
-  grid->addWidget(lblDiscStatusSource, 3, 0, 1, 3);
-  grid->addWidget(chkViaHD, 4, 0, 1, 3);
-  grid->addWidget(lblCopyDisclaimer, 5, 0, 1, 3);
-  grid->setRowStretch(6, 1);
+  // The source's disc at the right, the recorder's below it in the panel;
+  // the arrow between them (or the one of a copy within one drive).
+  auto* source = new QHBoxLayout;
+  source->addWidget(cmbSource, 1);
+  source->addWidget(tbEjectSource);
+  grid->addLayout(source, 1, 0);
+  grid->addWidget(lblDiscStatusSource, 2, 0);
+  grid->addWidget(chkViaHD, 3, 0);
+  grid->addWidget(pctDiscSource, 0, 2, 4, 1, Qt::AlignRight | Qt::AlignTop);
+  grid->addWidget(imgCopyArrow1, 1, 1, 3, 1, Qt::AlignCenter);
+  grid->addWidget(pctCopyArrow2, 1, 1, 3, 1, Qt::AlignCenter);
+  grid->addWidget(lblCopyDisclaimer, 4, 0, 1, 3);
+  grid->setColumnStretch(0, 1);
+  grid->setRowStretch(5, 1);
   connect(cmbSource, &QComboBox::activated, this, [this] { cmbSource_Click(); });
   connect(chkViaHD, &QCheckBox::clicked, this, [this] { chkViaHD_Click(); });
   return page;
@@ -322,6 +353,7 @@ QWidget* frmWizard::BuildCopyPage() {
 QWidget* frmWizard::BuildDataPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new QLabel(Text(FunctionName(kPageData))));
   lvwDList = NewList("lvwDList", {"Map of bestand als op schijf", "Bron", "Mappen", "Bestanden",
                                   "Grootte op schijf"});
@@ -350,6 +382,7 @@ QWidget* frmWizard::BuildDataPage() {
 QWidget* frmWizard::BuildAudioPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new QLabel(Text(FunctionName(kPageAudio))));
   lvwAList = NewList("lvwAList", {"Track - Bestand", "Type", "Duur"});
   lvwAList->viewport()->installEventFilter(this);
@@ -388,8 +421,11 @@ QWidget* frmWizard::BuildAudioPage() {
 QWidget* frmWizard::BuildMixdeckPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new QLabel(Text(FunctionName(kPageMixdeck))));
   lvwJList = NewList("lvwJList", {"Audiotracks op schijf", "Duur"});
+  lvwJList->header()->setStretchLastSection(false);
+  lvwJList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   lvwJList->viewport()->installEventFilter(this);
   layout->addWidget(lvwJList, 1);
   return page;
@@ -399,13 +435,12 @@ QWidget* frmWizard::BuildRecorderPanel() {
   auto* panel = new QWidget;
   panel->setObjectName("pctContRec");
   auto* grid = new QGridLayout(panel);
-  cmbRec = new QComboBox;
-  cmbRec->setObjectName("cmbRec");
+  cmbRec = NewDriveCombo("cmbRec");
   lblDiscStatusRec = new QLabel;
   lblDiscStatusRec->setObjectName("lblDiscStatusRec");
   pctDiscRec = new QLabel;
   pctDiscRec->setObjectName("pctDiscRec");
-  pctDiscRec->setFixedSize(120, 120);
+  pctDiscRec->setFixedSize(kDiscPictureSize);
   auto* eject = NewToolBar("tbEjectRec");
   btbDiscInfo = AddButton(eject, "btbDiscInfo", "Schijfinformatie");
   btbEject = AddButton(eject, "btbEject", "Lade openen");
@@ -461,6 +496,9 @@ QWidget* frmWizard::BuildRecorderPanel() {
   cmbSpeed->setObjectName("cmbSpeed");
   cmbAction = new QComboBox;
   cmbAction->setObjectName("cmbAction");
+  // Narrow beside Mixdeck's buttons; the list shows the whole texts.
+  cmbAction->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cmbAction->setMinimumContentsLength(6);
   cmbAction->addItems({"Uitsluitend test", "Testen en, indien OK, opnemen", "Opnemen"});
   pgrPlus = new ProgressBox;
   pgrPlus->setObjectName("pgrPlus");
@@ -482,27 +520,37 @@ QWidget* frmWizard::BuildRecorderPanel() {
   btnClose = new QPushButton(QStringLiteral("Sluiten"));
   btnClose->setObjectName("btnClose");
   lblDiscStatusRec->setWordWrap(true);
+  // Room for a disc's description with its maker: two lines.
+  lblDiscStatusRec->setMinimumHeight(2 * lblDiscStatusRec->fontMetrics().lineSpacing() + 2);
+  lblDiscStatusRec->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Room for the longest guidance: three lines.
   lblHelpMessage->setMinimumHeight(3 * lblHelpMessage->fontMetrics().lineSpacing() + 4);
   lblHelpMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The recorder, its disc and the recording commands left of the disc's
+  // picture; the help and the window's buttons below, across the panel.
+  grid->setContentsMargins(0, 0, 0, 0);
   auto* drive = new QHBoxLayout;
   drive->addWidget(cmbRec, 1);
   drive->addWidget(eject);
   grid->addLayout(drive, 0, 0);
   grid->addWidget(lblDiscStatusRec, 1, 0);
   auto* settings = new QHBoxLayout;
+  // The buttons the page offers are never folded away; Mixdeck's five
+  // share the row with the speed and the action.
+  record->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+  record->setIconSize(QSize(20, 20));
   settings->addWidget(record);
   settings->addStretch(1);
   settings->addWidget(lblSpeed);
   settings->addWidget(cmbSpeed);
-  settings->addWidget(cmbAction);
+  settings->addWidget(cmbAction, 1);
   grid->addLayout(settings, 2, 0);
   grid->addWidget(pctDiscRec, 0, 1, 3, 1, Qt::AlignRight | Qt::AlignTop);
-  grid->addWidget(lblHelpMessage, 3, 0, 1, 2);
-  grid->addWidget(lblHelpMessageSmall, 4, 0, 1, 2);
-  grid->addWidget(pgrPlus, 5, 0, 1, 2);
-  grid->addWidget(chkShowWizard, 6, 0, 1, 2);
+  grid->addWidget(lblHelpMessage, 4, 0, 1, 2);
+  grid->addWidget(lblHelpMessageSmall, 5, 0, 1, 2);
+  grid->addWidget(pgrPlus, 6, 0, 1, 2);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(chkShowWizard);
   buttons->addStretch(1);
   buttons->addWidget(btnBack);
   buttons->addWidget(btnGoToFull);
@@ -744,9 +792,17 @@ void frmWizard::CreateWizardJob(int function) {
 
 void frmWizard::ShowPage(int page) {
   page_ = page;
+  // Only the page shown claims room: the panel below takes what it leaves.
+  for (int index = 0; index < pctWiz->count(); ++index) {
+    const auto policy = index == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    pctWiz->widget(index)->setSizePolicy(policy, policy);
+  }
   pctWiz->setCurrentIndex(page);
-  btnWebLink->setVisible(Edition().HoldsWizardPicture() &&
-                         (page == kPageStart || page == kPageMixdeck));
+  const bool webLink = Edition().HoldsWizardPicture() && (page == kPageStart || page == kPageMixdeck);
+  btnWebLink->setVisible(webLink);
+  // The page leaves the picture its column.
+  if (QLayout* layout = pctWiz->currentWidget()->layout())
+    layout->setContentsMargins(0, 0, webLink ? btnWebLink->width() + kWebLinkMargin : 0, 0);
   if (page == kPageStart) lblHelpMessage->setText(Text(StartPageHelp(Edition().ShortTitle())));
   // The recorder's disc is looked at again for the new page.
   recorderState_ = kDiscNotLookedAt;

@@ -95,9 +95,13 @@ protected:
   }
 
   static void Click(QToolBar* bar, QAction* action) {
+    // What the program has posted (a toolbar laying out the buttons a page
+    // shows) is done before the user sees the window and clicks.
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     QWidget* button = bar ? bar->widgetForAction(action) : nullptr;
     ASSERT_NE(button, nullptr) << action->objectName().toStdString();
     ASSERT_TRUE(button->isEnabled()) << action->objectName().toStdString();
+    ASSERT_TRUE(button->isVisible()) << action->objectName().toStdString() << " is folded away";
     QTest::mouseClick(button, Qt::LeftButton);
   }
   static void Click(frmWizard& wizard, QAction* action) {
