@@ -395,6 +395,7 @@ QWidget* frmWizard::BuildAudioPage() {
   btbUp = AddButton(bar, "btbUp", "Omhoog");
   btbDown = AddButton(bar, "btbDown", "Omlaag");
   tbTrackDelete = AddButton(bar, "btbDelete", "Verwijderen");
+  tbTrackRefresh = AddButton(bar, "btbRefresh", "Vernieuwen");
   connect(tbAddTrack, &QAction::triggered, this, [this] {
     AddAudioFromDialog("Audiobestand",
                        "Audiobestanden (*.wav;*.wma;*.mp3)|*.wav;*.wma;*.mp3|Alle bestanden "
@@ -407,6 +408,10 @@ QWidget* frmWizard::BuildAudioPage() {
   connect(btbUp, &QAction::triggered, this, [this] { MoveAudioTrack(true); });
   connect(btbDown, &QAction::triggered, this, [this] { MoveAudioTrack(false); });
   connect(tbTrackDelete, &QAction::triggered, this, [this] { DeleteAudioTracks(); });
+  connect(tbTrackRefresh, &QAction::triggered, this, [this] {
+    if (JobWindow* window = JobWindowOfWizard()) window->Command_Refresh();
+    MirrorAudioTracks();
+  });
   connect(lvwAList, &QTreeWidget::itemDoubleClicked, this, [this] {
     if (JobWindow* window = JobWindowOfWizard()) window->Command_Play();
   });
@@ -874,7 +879,7 @@ void frmWizard::JobEnableDisable(bool enable) {
   chkViaHD->setEnabled(enable && Source() != Recorder());
   for (QAction* button : {btbDiscInfo, btbEject, btbCloseTray, btbErase, tbAddFolder, tbAddFile,
                           tbEditDelete, tbEditRefresh, tbAddTrack, tbTrackFinder, btbAddTrackFromCD,
-                          btbUp, btbDown, tbTrackDelete})
+                          btbUp, btbDown, tbTrackDelete, tbTrackRefresh})
     button->setEnabled(enable);
   // The list's selection decides delete, up and down again; Start and Stop
   // follow the job's run commands (RefreshJobCommands).

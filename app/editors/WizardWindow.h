@@ -123,6 +123,7 @@ public:
   QAction* btbUp = nullptr;
   QAction* btbDown = nullptr;
   QAction* tbTrackDelete = nullptr;
+  QAction* tbTrackRefresh = nullptr;
   QLabel* lblAudioStatus = nullptr;
   QTreeWidget* lvwJList = nullptr;
   QComboBox* cmbRec = nullptr;

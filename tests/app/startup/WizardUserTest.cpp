@@ -414,6 +414,13 @@ TEST_F(WizardInUsersHands, TheEditCommandsFollowTheSelectionInTheWizardsTrackLis
   EXPECT_FALSE(wizard.btbUp->isEnabled());
   EXPECT_FALSE(Enabled(main, "mnuEditUp"));
   EXPECT_TRUE(wizard.btbDown->isEnabled());
+
+  // Refresh rebuilds the list from the job: the moved order stays.
+  Click(wizard, wizard.tbTrackRefresh);
+  ASSERT_EQ(wizard.lvwAList->topLevelItemCount(), 3);
+  const char* order[] = {"two.wav", "one.wav", "three.wav"};
+  for (int row = 0; row < 3; ++row)
+    EXPECT_TRUE(wizard.lvwAList->topLevelItem(row)->text(0).contains(order[row])) << row;
 }
 
 // The data page's delete button and the wizard's Start and Stop follow the
