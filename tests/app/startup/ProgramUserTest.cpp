@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -33,6 +35,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "BenchDiscs.h"
 #include "ProgramUserFixture.h"
@@ -42,6 +46,8 @@
 #include "TempFolder.h"
 #include "app/editors/ImageBuild.h"
 #include "app/editors/JobWindowBase.h"
+#include "app/editors/RemoteWindow.h"
+#include "app/editors/ServerJobWindow.h"
 #include "app/engine/CommandRefresh.h"
 #include "app/engine/DriveList.h"
 #include "app/engine/JobHooks.h"
@@ -49,6 +55,8 @@
 #include "app/engine/JobSlots.h"
 #include "app/engine/NewJob.h"
 #include "app/engine/Robotics.h"
+#include "app/engine/ServerJob.h"
+#include "app/engine/ServerTicket.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DriveTable.h"
 #include "app/tools/DriveSupportWindow.h"
@@ -77,6 +85,7 @@
 #include "platform/bench/Bench.h"
 #include "platform/bench/BenchCtl.h"
 #include "platform/bench/DefaultBench.h"
+#include "platform/bench/ImageFile.h"
 #include "platform/win/DriveRoots.h"
 
 namespace velto {
@@ -354,6 +363,183 @@ TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
             std::string::npos);
   EXPECT_EQ(FileBytes(data_.Folder().File("tape") + "/file02.dat").substr(0, 8), "DDP 2.00");
   EXPECT_FALSE(std::filesystem::exists(TapeImagePath(dataJob.Slot()))) << "the image is gone";
+}
+
+// ---- A recording server and its client ----------------------------------------
+
+// The client's run of this test program names the server folder here.
+constexpr char kServerFolderVariable[] = "VELTODVD_TEST_SERVER_FOLDER";
+
+// Watches a server job's looks into its folder. Before each look it keeps a
+// copy of the image of every ticket waiting there (the server deletes a
+// submission once it is recorded); after the look it counts the tickets the
+// look left waiting.
+class ServerFolderWatch : public QObject {
+public:
+  ServerFolderWatch(JobWindowBase& server, std::string folder, std::string copies)
+      : slot_(server.Slot()), folder_(std::move(folder)), copies_(std::move(copies)) {
+    QTimer* timer = server.tmrTimer();
+    timer->installEventFilter(this);
+    // Connected after the window's own handler: it runs once the look is done.
+    connect(timer, &QTimer::timeout, this, [this] { AfterLook(); });
+  }
+
+  // The image a ticket brought, as the server found it.
+  std::string ImageOf(const std::string& base) const {
+    return FileBytes((copies_ / (base + ".dcp")).string());
+  }
+  int LooksThatFoundATicket() const { return looksThatFound_; }
+  int TicketsLeftWaiting() const { return leftWaiting_; }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer && ServerWaitsForTicket(slot_)) BeforeLook();
+    return false;
+  }
+
+private:
+  void BeforeLook() {
+    namespace fs = std::filesystem;
+    waiting_.clear();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
+      if (entry.path().extension() != ".go") continue;
+      waiting_.push_back(entry.path().string());
+      const fs::path image = fs::path(entry.path()).replace_extension(".dcp");
+      fs::copy_file(image, copies_ / image.filename(), fs::copy_options::skip_existing, error);
+    }
+  }
+  void AfterLook() {
+    if (waiting_.empty()) return;
+    ++looksThatFound_;
+    for (const std::string& ticket : waiting_) leftWaiting_ += std::filesystem::exists(ticket);
+    waiting_.clear();
+  }
+
+  int slot_;
+  std::string folder_;
+  std::filesystem::path copies_;
+  std::vector<std::string> waiting_;
+  int looksThatFound_ = 0;
+  int leftWaiting_ = 0;
+};
+
+// The client's half of the test below, run by it as a program of its own
+// on its own data folder and bench: a data job of one folder, sent to the
+// server folder with three copies, typed into "Externe server".
+TEST_F(ProgramInUsersHands, SendsADataJobOfThreeCopiesToTheServerFolder) {
+  const char* shared = std::getenv(kServerFolderVariable);
+  if (!shared) GTEST_SKIP() << "the client of the recording server's test, started by it";
+  frmMain& main = StartProgram();
+  const std::string folder = data_.Folder().File("catalogue");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/spring.txt") << "the spring catalogue\n";
+  QTest::keyClick(&main, Qt::Key_D, Qt::ControlModifier);  // "&Gegevenstaak"
+  LetEventsRun();
+  JobWindowBase& dataJob = ActiveJobWindow(main);
+  answers_.ExpectPath(QuestionKind::Folder, folder);
+  QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);  // "B&ewerken"
+  LetEventsRun();
+  QTest::keyClick(main.Menu("mnuEdit"), Qt::Key_M);  // "&Map toevoegen..."
+  LetEventsRun();
+  ASSERT_GT(Jobs().Record(dataJob.Slot()).EntryCount, 0);
+
+  testing::OnNextModal<frmRemote>([&](frmRemote& remote) {
+    remote.txtCopies->selectAll();
+    QTest::keyClicks(remote.txtCopies, "3");
+    remote.txtServerFolder->selectAll();
+    QTest::keyClicks(remote.txtServerFolder, shared);
+    QTest::mouseClick(remote.btnOK, Qt::LeftButton);
+  });
+  // B&ewerken, E&xtra, "Verzenden naar exte&rne server...".
+  QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);
+  LetEventsRun();
+  QTest::keyClick(main.Menu("mnuEdit"), Qt::Key_X);
+  LetEventsRun();
+  QMenu* extra = main.Menu("mnuEditDataTools");
+  ASSERT_TRUE(extra && extra->isVisible());
+  QTest::keyClick(extra, Qt::Key_R);
+  ASSERT_TRUE(testing::RunEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_EQ(Settings().LastServerFolder, shared);
+}
+
+// A recording server and a client, two programs with data folders and
+// benches of their own and one shared folder: the server waits in standby;
+// the client (this test program started again, as above) sends a data job
+// of three copies; the server takes the ticket at the first look that finds
+// it, records the copies, deletes the submission and waits again. Bad
+// tickets dropped into the folder are refused and touch nothing elsewhere.
+TEST_F(ProgramInUsersHands, ARecordingServerRecordsWhatAnotherProgramSendsAndWaitsAgain) {
+  if (std::getenv(kServerFolderVariable)) GTEST_SKIP() << "this is the client's run";
+  testing::TempFolder shared;
+  testing::TempFolder taken;
+  frmMain& main = StartProgram();
+  QTest::keyClick(&main, Qt::Key_E, Qt::ControlModifier);  // "&Servertaak"
+  LetEventsRun();
+  auto& server = dynamic_cast<frmJobServer&>(ActiveJobWindow(main));
+  const int slot = server.Slot();
+  ClearJobRecorders(main, slot);
+  DoubleClickDrive(main, Drives().IndexOfUnit(bench::kDefaultRecorder1));
+  QTest::mouseClick(server.txtServerFolder(), Qt::LeftButton);
+  QTest::keyClicks(server.txtServerFolder(), QString::fromStdString(shared.Path()));
+  PressStart(server);
+  ASSERT_TRUE(ServerWaitsForTicket(slot));
+  EXPECT_EQ(server.lblGoStatus()->text().toStdString(), "Standby");
+  ServerFolderWatch watch(server, shared.Path(), taken.Path());
+
+  QProcess client;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(kServerFolderVariable, QString::fromStdString(shared.Path()));
+  client.setProcessEnvironment(environment);
+  client.setProcessChannelMode(QProcess::MergedChannels);
+  client.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=ProgramInUsersHands.SendsADataJobOfThreeCopiesToTheServerFolder"});
+  ASSERT_TRUE(client.waitForStarted());
+  const auto recorded = [&] { return Jobs().RunState(slot).GoodCount == 3 && ServerWaitsForTicket(slot); };
+  ASSERT_TRUE(testing::RunEventsUntil([&] {
+    return client.state() == QProcess::NotRunning && (client.exitCode() != 0 || recorded());
+  }));
+  ASSERT_EQ(client.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(client.exitCode(), 0) << client.readAll().toStdString();
+  EXPECT_EQ(watch.LooksThatFoundATicket(), 1);
+  EXPECT_EQ(watch.TicketsLeftWaiting(), 0) << "the first look that found the ticket took it";
+  bench::ImageLayout image;
+  ASSERT_EQ(bench::DescribeImage(taken.File("JJRJ001.dcp"), image), 1);
+  ASSERT_EQ(image.offsets.size(), 1u);
+  const std::string submitted =
+      watch.ImageOf("JJRJ001").substr(static_cast<std::size_t>(image.offsets.at(0)));
+  EXPECT_EQ(GoodDiscsHolding(submitted), 3);
+  EXPECT_EQ(GoodDiscsWith("the spring catalogue\n"), 3);
+  EXPECT_TRUE(std::filesystem::is_empty(shared.Path())) << "the submission is gone";
+  EXPECT_EQ(server.lblGoStatus()->text().toStdString(), "Standby");
+
+  // Tickets with no copies and with an image up the tree are put aside.
+  testing::TempFolder elsewhere;
+  const std::string x = elsewhere.Write("x", "not the server's");
+  const std::string upTheTree = "../" + std::filesystem::path(elsewhere.Path()).filename().string() + "/x";
+  for (const auto& [name, copies, path] :
+       {std::tuple{"JJRJ002", 0, shared.File("JJRJ002.dcp")}, std::tuple{"JJRJ003", 1, upTheTree}}) {
+    shared.Write(std::string(name) + ".dcp", "image");
+    ServerTicket ticket;
+    ticket.Copies = copies;
+    ticket.ImagePath = path;
+    ticket.TicketPath = shared.File(std::string(name) + ".go");
+    ASSERT_TRUE(WriteServerTicket(ticket));
+  }
+  ASSERT_TRUE(testing::RunEventsUntil([&] {
+    return std::filesystem::exists(shared.File("JJRJ002.go.refused")) &&
+           std::filesystem::exists(shared.File("JJRJ003.go.refused"));
+  }));
+  EXPECT_EQ(Jobs().RunState(slot).GoodCount, 3);
+  EXPECT_EQ(FileBytes(x), "not the server's");
+  EXPECT_EQ(FileBytes(shared.File("JJRJ003.dcp")), "image");
+  EXPECT_TRUE(ServerWaitsForTicket(slot));
+
+  // Stop in standby: the job can be edited again.
+  auto* toolbar = server.findChild<QToolBar*>("tbJob");
+  QTest::mouseClick(toolbar->widgetForAction(server.JobButton(RunButton::Stop)), Qt::LeftButton);
+  EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Idle);
+  EXPECT_TRUE(server.txtServerFolder()->isEnabled());
 }
 
 // ---- The starter -----------------------------------------------------------------
