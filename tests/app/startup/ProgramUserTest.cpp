@@ -459,7 +459,8 @@ TEST_F(ProgramInUsersHands, SendsADataJobOfThreeCopiesToTheServerFolder) {
   QMenu* extra = main.Menu("mnuEditDataTools");
   ASSERT_TRUE(extra && extra->isVisible());
   QTest::keyClick(extra, Qt::Key_R);
-  ASSERT_TRUE(testing::RunEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+  ASSERT_TRUE(
+      testing::RunEventsUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
   EXPECT_EQ(Settings().LastServerFolder, shared);
 }
 
@@ -495,9 +496,12 @@ TEST_F(ProgramInUsersHands, ARecordingServerRecordsWhatAnotherProgramSendsAndWai
   client.start(QCoreApplication::applicationFilePath(),
                {"--gtest_filter=ProgramInUsersHands.SendsADataJobOfThreeCopiesToTheServerFolder"});
   ASSERT_TRUE(client.waitForStarted());
-  const auto recorded = [&] { return Jobs().RunState(slot).GoodCount == 3 && ServerWaitsForTicket(slot); };
+  const auto recorded = [&] {
+    return Jobs().RunState(slot).GoodCount == 3 && ServerWaitsForTicket(slot);
+  };
   ASSERT_TRUE(testing::RunEventsUntil([&] {
-    return client.state() == QProcess::NotRunning && (client.exitCode() != 0 || recorded());
+    return client.state() == QProcess::NotRunning &&
+           (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0 || recorded());
   }));
   ASSERT_EQ(client.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(client.exitCode(), 0) << client.readAll().toStdString();
@@ -516,9 +520,10 @@ TEST_F(ProgramInUsersHands, ARecordingServerRecordsWhatAnotherProgramSendsAndWai
   // Tickets with no copies and with an image up the tree are put aside.
   testing::TempFolder elsewhere;
   const std::string x = elsewhere.Write("x", "not the server's");
-  const std::string upTheTree = "../" + std::filesystem::path(elsewhere.Path()).filename().string() + "/x";
-  for (const auto& [name, copies, path] :
-       {std::tuple{"JJRJ002", 0, shared.File("JJRJ002.dcp")}, std::tuple{"JJRJ003", 1, upTheTree}}) {
+  const std::string upTheTree =
+      "../" + std::filesystem::path(elsewhere.Path()).filename().string() + "/x";
+  for (const auto& [name, copies, path] : {std::tuple{"JJRJ002", 0, shared.File("JJRJ002.dcp")},
+                                           std::tuple{"JJRJ003", 1, upTheTree}}) {
     shared.Write(std::string(name) + ".dcp", "image");
     ServerTicket ticket;
     ticket.Copies = copies;
