@@ -397,6 +397,11 @@ void AbortJob(const UnitStatus& status) {
   {
     std::lock_guard guard(m.lock);
     if (m.streamJob) m.firstRound = true;
+    // The job's queued moves end with it. Once the abort is over, a unit
+    // whose move was dropped has nothing more to do; reported as moving, its
+    // host would wait for it for ever.
+    for (UnitEntry& unit : m.units)
+      if (unit.moveState == kMovesQueued) unit.moveState = 0;
   }
   if (kPlus && status.error) {
     Log("Killing error in Abort job");

@@ -4,16 +4,19 @@
 // bin into the top recorder and puts it into the left bin.
 
 #include <cstring>
+#include <mutex>
 
 #include "BenchModule.h"
 #include "platform/bench/RobotUnit.h"
 #include "robotics/ErrorDialog.h"
 #include "robotics/Messages.h"
+#include "robotics/Module.h"
 
 namespace velto::testing {
 namespace {
 
 using BenchRobotTest = BenchModuleTest;
+using robo::kPlus;
 
 TEST_F(BenchRobotTest, TheDefaultRobotIsFoundWithoutAQuestion) {
   ASSERT_EQ(Start(), 2);
@@ -58,6 +61,28 @@ TEST_F(BenchRobotTest, AJamHoldsTheMoveUntilTheLeftButton) {
   }));
   EXPECT_EQ(WaitForMove(1004), 1) << "the move is retried and the job goes on";
   EXPECT_TRUE(RunEventsUntil([] { return !robo::ErrorDialogShown(); }));
+}
+
+// The bin runs empty while a stream job loads its second recorder: the
+// module gives the job up. Once it has got over that, the load that never
+// happened is not reported as still under way: the host, waiting for its
+// recorders' moves to end, would wait for ever.
+TEST_F(BenchRobotTest, ALoadTheEmptyBinGaveUpIsNeverReportedAsStillMoving) {
+  ASSERT_TRUE(bench::Bench().Update([](bench::BenchState& state) {
+    state.robots.front().bins["right"].resize(1);
+  }));
+  ASSERT_EQ(Start(), 2);
+  ASSERT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 2, 1), 3);
+  ASSERT_EQ(QzRobo_PostMoveDisc(1004, 101, 0, 2), 1);
+  ASSERT_EQ(WaitForMove(1004), 1);
+  ASSERT_EQ(QzRobo_PostMoveDisc(1005, 101, 0, 2), 1);
+  EXPECT_EQ(WaitForMove(1005), 4) << "the bin is empty";
+  ASSERT_TRUE(RunEventsUntil([] {
+    std::lock_guard guard(robo::M().lock);
+    return !robo::M().busy;
+  }));
+  EXPECT_EQ(QzRobo_CheckMoveDisc(1005), 4);
+  EXPECT_EQ(QzRobo_CheckMoveDisc(1004), kPlus ? 1 : 4) << "the load before ended well";
 }
 
 TEST_F(BenchRobotTest, ARecordedDiscIsPrintedWithItsLabelAndTheInkIsCounted) {
