@@ -545,7 +545,6 @@ QWidget* frmWizard::BuildRecorderPanel() {
   record->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
   record->setIconSize(QSize(20, 20));
   settings->addWidget(record);
-  settings->addStretch(1);
   settings->addWidget(lblSpeed);
   settings->addWidget(cmbSpeed);
   settings->addWidget(cmbAction, 1);
