@@ -4,7 +4,11 @@
 // bin holds two masters, each followed by eight blanks: the masters are
 // read into the temporary image and the blanks recorded in rounds of two.
 // Then the engine alone does the same reads and writes on the same units,
-// the discs put into the trays by hand, and only its own calls are timed.
+// the discs put into the trays by hand; its calls are timed, and apart from
+// them the bench's own work for each disc put into a tray (it fills the
+// drive letter's folder with a data disc's files, which no real drive does).
+// Inside the job the engine's reads and writes and the robot's moves are
+// timed on their way through; the rest is the stream loop's own steps.
 // The two take turns, each going first in every other repeat; the medians
 // are shown next to each repeat's figures. Everything runs at time scale 0.
 //   stream_round [--size-mb 100] [--repeats 3] [--folder DIR]
@@ -229,6 +233,7 @@ struct EngineTimes {
   double total = -1;  // seconds of the engine's own calls; -1 when they failed
   double reads = 0;
   double writes = 0;
+  double swaps = 0;  // the discs put into the trays by hand, the bench's own work
 };
 
 class StreamRound {
@@ -303,27 +308,28 @@ public:
     }
     const std::string image = folder_ + "/temp/engine-alone.dcp";
     const std::int32_t handle = engine->QzOpenHandle();
+    const std::vector<std::int32_t> units(std::begin(kRecorders), std::end(kRecorders));
     bool good = handle >= 0;
     for (int master = 0; master < kMasters && good; ++master) {
-      good = !SampleMaster(sizeMb_, std::to_string(kRecorders[0])).empty();
-      if (!good) break;
-      double seconds = Operation(*engine, handle, {kRecorders[0]}, [&] {
-        return engine->QzSaveDiscImage(handle, kRecorders[0], image.c_str(), QZ_SPEED_MAX, 0);
+      const std::string id = SampleMaster(sizeMb_);
+      good = !id.empty() && Timed(times.swaps, [&] {
+        return PutIntoTrays({id});
+      }) && Timed(times.reads, [&] {
+        return Operation(*engine, handle, {kRecorders[0]}, [&] {
+          return engine->QzSaveDiscImage(handle, kRecorders[0], image.c_str(), QZ_SPEED_MAX, 0);
+        });
       });
-      times.reads += seconds;
-      good = seconds >= 0;
       for (int round = 0; good && round < kBlanksPerMaster / kRecorderCount; ++round) {
-        good = PutBlanksInTrays();
-        std::vector<std::int32_t> units(std::begin(kRecorders), std::end(kRecorders));
-        seconds =
-            good ? Operation(*engine, handle, units,
-                             [&] {
-                               return engine->QzWriteImage(handle, kRecorderCount, units.data(),
-                                                           QZ_SPEED_MAX, 0, 0, image.c_str());
-                             })
-                 : -1;
-        times.writes += seconds;
-        good = good && seconds >= 0;
+        good = Timed(times.swaps,
+                     [&] {
+                       return PutIntoTrays({"", ""});
+                     }) &&
+               Timed(times.writes, [&] {
+                 return Operation(*engine, handle, units, [&] {
+                   return engine->QzWriteImage(handle, kRecorderCount, units.data(), QZ_SPEED_MAX,
+                                               0, 0, image.c_str());
+                 });
+               });
       }
     }
     engine->QzCloseHandle(handle);
@@ -365,33 +371,42 @@ private:
     return true;
   }
 
-  static bool PutBlanksInTrays() {
-    return bench::Bench().Update([](bench::BenchState& state) {
-      for (bench::Unit& unit : state.units) {
-        if (std::find(std::begin(kRecorders), std::end(kRecorders), unit.id) ==
-            std::end(kRecorders))
-          continue;
-        unit.tray.disc = bench::AddBlank(state, bench::kCdR);
-        unit.tray.open = false;
+  // Puts discs into the recorders' trays by hand, as the robot would: for
+  // each recorder from the top a disc of the shelf, or "" for a new blank.
+  static bool PutIntoTrays(const std::vector<std::string>& discs) {
+    return bench::Bench().Update([&](bench::BenchState& state) {
+      for (std::size_t i = 0; i < discs.size(); ++i) {
+        bench::Unit* unit = bench::FindUnit(state, kRecorders[i]);
+        std::vector<std::string>& shelf = bench::ShelfOf(state);
+        if (!unit->tray.disc.empty()) shelf.push_back(unit->tray.disc);
+        shelf.erase(std::remove(shelf.begin(), shelf.end(), discs[i]), shelf.end());
+        unit->tray.disc = discs[i].empty() ? bench::AddBlank(state, bench::kCdR) : discs[i];
+        unit->tray.open = false;
       }
     });
   }
 
-  // Starts one engine operation and waits for it, polling as often as the
-  // engine can answer: its seconds, or -1 when it or a unit failed.
-  static double Operation(qz::QzEngineClient& engine, std::int32_t handle,
-                          const std::vector<std::int32_t>& units,
-                          const std::function<std::int32_t()>& start) {
+  // Adds the seconds of the step to the sum; false when it failed.
+  static bool Timed(double& sum, const std::function<bool()>& step) {
     const auto begin = SteadyClock::now();
-    if (start() < 0) return -1;
+    if (!step()) return false;
+    sum += SecondsSince(begin);
+    return true;
+  }
+
+  // Starts one engine operation and waits for it, polling as often as the
+  // engine can answer; false when it or a unit failed.
+  static bool Operation(qz::QzEngineClient& engine, std::int32_t handle,
+                        const std::vector<std::int32_t>& units,
+                        const std::function<std::int32_t()>& start) {
+    if (start() < 0) return false;
     std::int32_t status = QZ_RUNNING;
     while ((status = engine.QzRunningStatus(handle, 0, nullptr, nullptr)) == QZ_RUNNING)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double seconds = SecondsSince(begin);
     bool good = status == QZ_OK;
     for (std::int32_t unit : units)
       good = good && engine.QzUnitStatus(handle, unit, nullptr, nullptr) == 1;
-    return good ? seconds : -1;
+    return good;
   }
 
   // Runs the event loop, as the program does, until `done` holds or the limit passes.
@@ -465,7 +480,7 @@ int main(int argc, char** argv) {
   // One run of each that is not counted: the first job and the first
   // recording of a process pay for what every later one finds ready.
   if (round.TimeStreamJob().total < 0 || round.TimeEngineAlone().total < 0) return 1;
-  std::vector<double> jobs, jobEngines, robots, rests, engines, reads, writes, loads;
+  std::vector<double> jobs, jobEngines, robots, rests, engines, reads, writes, swaps, loads;
   int moves = 0;
   for (int i = 0; i < options.repeats && !round.Failed(); ++i) {
     const bool jobFirst = i % 2 == 0;
@@ -483,11 +498,13 @@ int main(int argc, char** argv) {
     engines.push_back(engine.total);
     reads.push_back(engine.reads);
     writes.push_back(engine.writes);
+    swaps.push_back(engine.swaps);
     std::printf(
         "repeat %d, %s first: stream job %.3f s (its reads and writes %.3f s, %d robot moves "
-        "%.3f s), engine alone %.3f s (reads %.3f s, writes %.3f s), load %.2f\n",
+        "%.3f s), engine alone %.3f s (reads %.3f s, writes %.3f s; discs put into the trays by "
+        "hand %.3f s), load %.2f\n",
         i + 1, jobFirst ? "job" : "engine", job.total, job.engine, job.moves, job.robot,
-        engine.total, engine.reads, engine.writes, loads.back());
+        engine.total, engine.reads, engine.writes, engine.swaps, loads.back());
   }
   round.End();
   if (round.Failed() || jobs.empty()) {
@@ -512,8 +529,14 @@ int main(int argc, char** argv) {
   std::printf("%-48s %10.3f\n", "engine alone, same reads and writes (s)", engine);
   std::printf("%-48s %10.3f\n", "  its two master reads (s)", Median(reads));
   std::printf("%-48s %10.3f\n", "  its eight rounds of two copies (s)", Median(writes));
+  std::printf("%-48s %10.3f\n", "the bench's own work for the same disc swaps (s)", Median(swaps));
   std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / engine alone", ratio, kTarget,
               Verdict(ratio > 0 && ratio < kTarget));
+  // The bench fills a drive letter's folder with a data disc's files
+  // whenever one enters a tray; no real drive does, so that share is shown.
+  const double withSwaps = job / (engine + Median(swaps));
+  std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / (engine alone + bench swaps)", withSwaps,
+              kTarget, Verdict(withSwaps < kTarget));
   std::printf("%-48s %10.2f\n", "machine load (1 min), median of the repeats", Median(loads));
   if (options.folder.empty()) std::filesystem::remove_all(folder);
   return 0;
