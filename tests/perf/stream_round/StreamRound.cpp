@@ -11,7 +11,10 @@
 // timed on their way through; the rest is the stream loop's own steps.
 // The two take turns, each going first in every other repeat; the medians
 // are shown next to each repeat's figures. Everything runs at time scale 0.
-//   stream_round [--size-mb 100] [--repeats 3] [--folder DIR]
+//   stream_round [--size-mb 100] [--repeats 3] [--no-letters 1] [--folder DIR]
+// With --no-letters 1 the robot's recorders have no drive letter on the
+// bench, which then keeps no folder of their discs' files: the figures
+// without that work of the simulated hardware.
 // The folder (default: a new one under /tmp) holds the data folder, the
 // bench and the temporary folder; a folder on tmpfs (/dev/shm) leaves the
 // disk's write-back out of the times. The program reports; it fails (exit
@@ -72,6 +75,7 @@ constexpr std::int32_t kActionRecord = 2;
 struct Options {
   int sizeMb = 100;
   int repeats = 3;
+  bool noLetters = false;
   std::string folder;
 };
 
@@ -82,6 +86,7 @@ Options Parse(int argc, char** argv) {
     if (name == "--size-mb") options.sizeMb = std::clamp(std::atoi(argv[i + 1]), 1, 650);
     if (name == "--repeats") options.repeats = std::max(1, std::atoi(argv[i + 1]));
     if (name == "--folder") options.folder = argv[i + 1];
+    if (name == "--no-letters") options.noLetters = std::atoi(argv[i + 1]) != 0;
   }
   return options;
 }
@@ -238,7 +243,10 @@ struct EngineTimes {
 
 class StreamRound {
 public:
-  StreamRound(std::string folder, int sizeMb) : folder_(std::move(folder)), sizeMb_(sizeMb) {}
+  // noLetters: the robot's recorders lose their drive letters on the bench,
+  // which then keeps no folder of their discs' files.
+  StreamRound(std::string folder, int sizeMb, bool noLetters)
+      : folder_(std::move(folder)), sizeMb_(sizeMb), noLetters_(noLetters) {}
 
   bool Start() {
     InstallAnswerer(&questions_);
@@ -356,6 +364,10 @@ private:
   // The default bench again, with its recorded discs gone.
   bool FreshBench() {
     if (Benchctl({"reset"}).empty()) return Fail("the bench could not be reset");
+    if (noLetters_)
+      bench::Bench().Update([](bench::BenchState& state) {
+        for (std::int32_t id : kRecorders) bench::FindUnit(state, id)->letter = ' ';
+      });
     return true;
   }
 
@@ -440,6 +452,7 @@ private:
 
   std::string folder_;
   int sizeMb_;
+  bool noLetters_;
   Program program_;
   NoQuestions questions_;
   bool failed_ = false;
@@ -475,7 +488,7 @@ int main(int argc, char** argv) {
   // the module knows its recorders without asking.
   ::setenv("VELTODVD_BENCH", (folder + "/home/bench").c_str(), 1);
   QApplication app(argc, argv);
-  StreamRound round(folder, options.sizeMb);
+  StreamRound round(folder, options.sizeMb, options.noLetters);
   if (!round.Start()) return 1;
   // One run of each that is not counted: the first job and the first
   // recording of a process pay for what every later one finds ready.
@@ -515,9 +528,10 @@ int main(int argc, char** argv) {
   const double engine = Median(engines);
   const double ratio = engine > 0 ? job / engine : 0;
   std::printf(
-      "%d masters of %d MB, %d blanks each, on %d robot recorders, time scale 0, "
+      "%d masters of %d MB, %d blanks each, on %d robot recorders%s, time scale 0, "
       "median of %zu\n",
-      kMasters, options.sizeMb, kBlanksPerMaster, kRecorderCount, jobs.size());
+      kMasters, options.sizeMb, kBlanksPerMaster, kRecorderCount,
+      options.noLetters ? " without drive letters" : "", jobs.size());
   std::printf("%-48s %10s  %s\n", "figure", "value", "target");
   std::printf("%-48s %10.3f\n", "stream job through the program (s)", job);
   std::printf("%-48s %10.3f\n", "  its reads and writes, start to seen ended (s)",
