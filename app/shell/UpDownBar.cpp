@@ -1,5 +1,7 @@
 #include "UpDownBar.h"
 
+#include <QWheelEvent>
+
 namespace velto {
 
 UpDownBar::UpDownBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
@@ -20,6 +22,15 @@ UpDownBar::UpDownBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
         return;
     }
   });
+}
+
+void UpDownBar::wheelEvent(QWheelEvent* event) {
+  constexpr int kNotch = 120;
+  wheelTurn_ += event->angleDelta().y();
+  const int notches = wheelTurn_ / kNotch;
+  wheelTurn_ -= notches * kNotch;
+  if (notches != 0) setValue(value() + notches * singleStep());
+  event->accept();
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -24,6 +25,14 @@ struct Step {
 
 void ClickAt(UpDownBar& bar, int y) {
   QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() / 2, y));
+}
+
+// Turns the wheel over the bar by the angle (120 a notch, up positive).
+void Wheel(UpDownBar& bar, int angle) {
+  const QPointF at(bar.width() / 2, bar.height() / 2);
+  QWheelEvent turn(at, bar.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&bar, &turn);
 }
 
 class UpDownBarSteps : public ::testing::TestWithParam<Step> {};
@@ -53,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         Step{"DownKey", [](UpDownBar& bar) { QTest::keyClick(&bar, Qt::Key_Down); }, 49},
         Step{"PageUpKey", [](UpDownBar& bar) { QTest::keyClick(&bar, Qt::Key_PageUp); }, 60},
         Step{"PageDownKey", [](UpDownBar& bar) { QTest::keyClick(&bar, Qt::Key_PageDown); }, 40},
+        Step{"WheelUp", [](UpDownBar& bar) { Wheel(bar, 120); }, 51},
+        Step{"WheelDownTwoNotches", [](UpDownBar& bar) { Wheel(bar, -240); }, 48},
+        // A fine wheel counts a step once its turns make a notch.
+        Step{"FineWheelUp",
+             [](UpDownBar& bar) {
+               Wheel(bar, 60);
+               Wheel(bar, 40);
+               Wheel(bar, 40);
+             },
+             51},
         Step{"TopArrowAtTheMaximum",
              [](UpDownBar& bar) {
                bar.setValue(100);
