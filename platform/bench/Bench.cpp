@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
-#include <set>
 
 #include "Advance.h"
 #include "BenchJson.h"
@@ -21,16 +19,6 @@ namespace {
 
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
-}
-
-// True the first time this process changes or looks at the bench in that
-// folder: its mount folders are checked then even when nothing changed, in
-// case they were made before the discs they should show.
-bool FirstUpdateOf(const std::string& folder) {
-  static std::mutex mutex;
-  static std::set<std::string> seen;
-  std::lock_guard lock(mutex);
-  return seen.insert(folder).second;
 }
 
 // Brings the cache to what the files hold: a file is read again only when
@@ -168,10 +156,16 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
       return false;
     }
     if (changed) CountArrivals(folder_, ArrivalsBetween(discsBefore, DiscsInClosedTrays(cache.live)));
-    if (changed || FirstUpdateOf(folder_)) wishes = MountWishes(cache.live);
+    wishes = MountWishes(cache.live);
+    if (wishes == cache.mountsShown) return true;
   }
   // Outside the state's lock: copying a disc's files out may take a while.
+  // Another thread or process may have saved this state and be filling the
+  // folders still (or have died before it could): the caller, who may read a
+  // drive letter's files next, waits for it or fills them itself.
   KeepMountFolders(*this, wishes);
+  std::lock_guard inProcess(cache.mutex);
+  cache.mountsShown = std::move(wishes);
   return true;
 }
 
@@ -206,6 +200,8 @@ bool Bench::Reset(std::string* error) {
   }
   std::filesystem::remove_all(old, ignored);
   KeepMountFolders(*this, wishes);
+  std::lock_guard inProcess(cache.mutex);
+  cache.mountsShown = std::move(wishes);
   return true;
 }
 

@@ -36,7 +36,8 @@ public:
   // saves it when it differs from what was read. A missing state file is
   // first replaced by the default bench. False, with the reason, when the
   // state cannot be read or saved; a damaged state file is left as it is.
-  // After a change the mount folders are brought to the discs in the trays.
+  // Before it returns, the mount folders show the discs in the trays as this
+  // call saw them, whichever thread or process changed them.
   // The save is flushed to the disk when a disc changed; a change of the
   // units alone (a pass's progress) is not. An exception from `change`
   // leaves the state as it was and passes on.

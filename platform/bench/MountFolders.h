@@ -25,6 +25,8 @@ std::string MountFolder(const std::string& benchFolder, char letter);
 struct MountWish {
   char letter = ' ';
   std::string key;
+
+  bool operator==(const MountWish&) const = default;
 };
 
 std::vector<MountWish> MountWishes(const BenchState& state);

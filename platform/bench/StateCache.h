@@ -13,6 +13,7 @@
 
 #include "BenchJson.h"
 #include "BenchModel.h"
+#include "MountFolders.h"
 
 namespace velto::bench {
 
@@ -109,6 +110,10 @@ struct StateCache {
   BenchState saved;
   BenchState live;
   Catalogue catalogue;
+  // What the mount folders were last seen to show by a call of this process;
+  // a state that wishes otherwise (whoever saved it) has its folders brought
+  // to it before the call returns.
+  std::vector<MountWish> mountsShown;
 
   // Starts again from `state` as the whole bench: both files are written.
   void Replace(BenchState state);

@@ -72,6 +72,22 @@ TEST_F(MountFoldersTest, StaleWishShowsTheDiscOfTheSavedState) {
   EXPECT_EQ(Names('D'), std::vector<std::string>{"SAMPLE.DAT"});
 }
 
+// Another thread or process saved the state and is still filling the folder
+// (or died before it could): whoever sees that state next must not read the
+// drive letter's old files. Here the state file is put back by hand, so no
+// one fills the folder but the next look.
+TEST_F(MountFoldersTest, FolderShowsAStateSavedByAnotherWriterBeforeTheNextCallReturns) {
+  for (int call = 0; call < 2; ++call) Change([](BenchState&, Unit&) {});  // long past the first
+  std::string withDisc;
+  ASSERT_TRUE(ReadWholeFile(bench_.StatePath(), withDisc));
+  Change([](BenchState& state, Unit& reader) { OpenTray(state, reader, 0); });
+  ASSERT_TRUE(Names('D').empty());
+
+  ASSERT_TRUE(WriteFileAtomically(bench_.StatePath(), withDisc));
+  Change([](BenchState&, Unit&) {});
+  EXPECT_EQ(Names('D'), std::vector<std::string>{"SAMPLE.DAT"});
+}
+
 TEST_F(MountFoldersTest, DiscMadeFromAnIsoFileShowsItsFiles) {
   std::string iso;
   Change([&](BenchState& state, Unit& reader) {
