@@ -23,7 +23,7 @@
 #include <sstream>
 
 #include "AudioFixtures.h"
-#include "JobWindowTestSupport.h"
+#include "JobRunBench.h"
 #include "ScriptedAnswers.h"
 #include "app/editors/AudioJobWindow.h"
 #include "app/editors/AudioOptionsDialogs.h"
@@ -53,8 +53,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kTimeScale = 0.01;
-constexpr int kRunLimitMs = 120000;
 constexpr int kActionRecord = 2;
 constexpr int kActionTestRecordVerify = 3;  // "Testen, opnemen en verifiëren"
 constexpr int kDiscAtOnceClosed = 3;
@@ -73,55 +71,18 @@ std::string CdInfo(const std::string& cue) {
   return report;
 }
 
-class AudioJobsRunOnTheBench : public testing::JobWindowTest {
+class AudioJobsRunOnTheBench : public testing::JobRunBenchTest {
 protected:
   void SetUp() override {
-    JobWindowTest::SetUp();
-    benchFolder_ = dataFolder_.Folder().File("bench");
-    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
-    SetTimeScaleForTesting(kTimeScale);
-    ASSERT_TRUE(testing::StartEngineOnTheBench(engine_, benchFolder_));
-    JobWindowServices().engine = [this] { return &engine_; };
-    JobExecutionHooks().engine = [this] { return &engine_; };
-    JobWindowServices().jobEngineTick = JobEngineTick;
+    JobRunBenchTest::SetUp();
     JobWindowServices().runDialog = [this](QDialog& dialog) { return Fill(dialog); };
-    InstallJobEngineHooks();
-    tempFolder_ = dataFolder_.Folder().File("temp");
-    fs::create_directories(tempFolder_);
-    AppSettings& settings = Settings();
-    settings.TempFolder = tempFolder_;
-    settings.ShowConfirmation = 0;
-    settings.ShowResultBox = 0;
-    settings.PauseAfterRound = 0;
-    settings.RoundEndTrays = 1;
-    settings.TrayCloseSeconds = 0;
-    settings.CheckReadSpeed = 0;
-    recorder1_ = Drives().IndexOfUnit(bench::kDefaultRecorder1);
-    recorder2_ = Drives().IndexOfUnit(bench::kDefaultRecorder2);
-    ASSERT_GE(recorder1_, 0);
-    ASSERT_GE(recorder2_, 0);
     std::ostringstream out, err;
     ASSERT_EQ(bench::RunBenchCtl(
                   {"sample", "audio-cd", "D", "--tracks", "300,450", "--upc", "--isrc", "--cdtext"},
                   out, err),
               0)
         << err.str();
-    bench::Bench(benchFolder_).Update([](bench::BenchState& state) {
-      for (int id : {bench::kDefaultRecorder1, bench::kDefaultRecorder2}) {
-        bench::Unit* recorder = bench::FindUnit(state, id);
-        recorder->stack.blankMedia = bench::kCdR;
-        bench::InsertDisc(state, *recorder, bench::AddBlank(state, bench::kCdR),
-                          Clock::Instance().NowMs());
-      }
-    });
-  }
-
-  void TearDown() override {
-    JobWindowTest::TearDown();
-    EndEngine(engine_, Drives());
-    ::unsetenv("VELTODVD_BENCH");
-    ::unsetenv("VELTODVD_TIME_SCALE");
-    SetTimeScaleForTesting(-1);
+    LoadBlankCds();
   }
 
   // The operator's part in each dialog the window opens.
@@ -151,43 +112,12 @@ protected:
     return dialog.result();
   }
 
-  void Click(JobWindowBase& window, const char* key) {
-    auto* action = window.findChild<QAction*>(key);
-    ASSERT_NE(action, nullptr) << key;
-    QToolBar* bar = window.tbEdit()->widgetForAction(action) ? window.tbEdit() : window.tbJob();
-    QWidget* button = bar->widgetForAction(action);
-    ASSERT_NE(button, nullptr) << key;
-    button->setEnabled(true);
-    action->setEnabled(true);
-    QTest::mouseClick(button, Qt::LeftButton);
-  }
-
   // The operator walks to the row with the keys (clicks in a row would make double clicks).
   void ClickRow(frmJobAudio& window, int row) {
     QTreeWidget* list = window.lvwAList();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Home);
     for (int i = 0; i < row; ++i) QTest::keyClick(list, Qt::Key_Down);
-  }
-
-  JobRunStateCode RunUntilEnded(int slot) {
-    const std::int64_t until = Clock::Instance().NowMs() + kRunLimitMs;
-    while (Clock::Instance().NowMs() < until) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      const JobRunStateCode code = Jobs().RunState(slot).RunState;
-      if (code <= JobRunStateCode::AbortedByUser) return code;
-      QThread::msleep(1);
-    }
-    return Jobs().RunState(slot).RunState;
-  }
-
-  std::vector<bench::Disc> RecordedAudioDiscs() {
-    std::vector<bench::Disc> discs;
-    bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
-      for (const auto& [id, disc] : bench::AllDiscs(state))
-        if (disc.mediaType == bench::kCdR && !disc.tracks.empty()) discs.push_back(disc);
-    });
-    return discs;
   }
 
   // A track of an audio CD: its number there, the disc, its start and length.
@@ -230,11 +160,6 @@ protected:
 
   testing::TempFolder sources_;
   testing::ScriptedAnswers answers_;
-  qz::QzEngineClient engine_;
-  std::string benchFolder_;
-  std::string tempFolder_;
-  int recorder1_ = -1;
-  int recorder2_ = -1;
   int nextPregap_ = 0;
   std::string nextIsrc_;
 };
@@ -300,7 +225,7 @@ TEST_F(AudioJobsRunOnTheBench, TheOperatorBuildsAnAudioCdAndTwoRecordersWriteItA
       << window.lblStatus()->text().toStdString();
   EXPECT_TRUE(ReaderOpen()) << "the source CD is ejected after its track was read";
 
-  const std::vector<bench::Disc> discs = RecordedAudioDiscs();
+  const std::vector<bench::Disc> discs = WrittenCds();
   ASSERT_EQ(discs.size(), 2u);
   // Every pregap and ISRC the operator typed is in the job, and on each disc as set.
   std::multiset<int> typed;
@@ -389,7 +314,7 @@ TEST_F(AudioJobsRunOnTheBench, ADiscInADriveIsReadFirstAndACancelledPromptLeaves
   EXPECT_TRUE(ReaderOpen()) << "the disc whose track was read is ejected";
   EXPECT_NE(Jobs().RunState(slot).RunState, JobRunStateCode::Recording);
   EXPECT_TRUE(fs::is_empty(tempFolder_)) << "a cancelled prefetch deletes what it read";
-  EXPECT_TRUE(RecordedAudioDiscs().empty());
+  EXPECT_TRUE(WrittenCds().empty());
 }
 
 // A sector of the source CD that cannot be read ends the start with the
@@ -422,7 +347,7 @@ TEST_F(AudioJobsRunOnTheBench, AnUnreadableSectorOfACdTrackEndsTheStartOrBecomes
     StartJob(slot);
     EXPECT_EQ(RunUntilEnded(slot), c.ends) << window.lblStatus()->text().toStdString();
     EXPECT_TRUE(fs::is_empty(tempFolder_)) << "no extracted track is left";
-    const std::vector<bench::Disc> discs = RecordedAudioDiscs();
+    const std::vector<bench::Disc> discs = WrittenCds();
     if (c.readErrorMode == 0) {
       EXPECT_TRUE(discs.empty());
     } else {

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "IsoListing.h"
-#include "JobWindowTestSupport.h"
+#include "JobRunBench.h"
 #include "ScriptedAnswers.h"
 #include "app/editors/BuildImageWindow.h"
 #include "app/editors/DataJobWindow.h"
@@ -71,8 +71,6 @@ using testing::ReadTree;
 using testing::ToolOutput;
 using testing::TreeItem;
 
-constexpr double kTimeScale = 0.01;
-constexpr int kRunLimitMs = 120000;
 constexpr int kActionRecord = 2;
 constexpr int kActionRecordVerify = 4;
 // CdRecordType: track at once, the disc left open for another session.
@@ -204,8 +202,9 @@ void ExpectTreeHolds(const std::string& image, const std::vector<TreeItem>& item
   EXPECT_EQ(PathsOf(items), PathsOf(tree));
   for (const TreeItem& item : items) {
     const auto expected = tree.find(item.path);
-    if (item.sector >= 0 && expected != tree.end())
+    if (item.sector >= 0 && expected != tree.end()) {
       EXPECT_TRUE(BytesAt(image, item.sector * 2048, item.size) == expected->second) << item.path;
+    }
   }
 }
 
@@ -295,81 +294,13 @@ void ExpectIsoHolds(const std::string& image, const Tree& tree, const Times& tim
     EXPECT_EQ(iso.size(), tree.size());
 }
 
-struct LoggedEvent {
-  int job = 0;
-  int code = 0;
-  std::string text;
-};
-
-class DataJobsRunOnTheBench : public testing::JobWindowTest {
+class DataJobsRunOnTheBench : public testing::JobRunBenchTest {
 protected:
   void SetUp() override {
-    JobWindowTest::SetUp();
-    benchFolder_ = dataFolder_.Folder().File("bench");
-    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
-    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
-    SetTimeScaleForTesting(kTimeScale);
-    std::string error;
-    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
-    EngineStartHost host;
-    host.debugMode = true;
-    host.letEventsRun = [](int) {};
-    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
-    JobWindowServices().engine = [this] { return &engine_; };
-    JobExecutionHooks().engine = [this] { return &engine_; };
-    JobWindowServices().jobEngineTick = JobEngineTick;
-    InstallJobEngineHooks();
-    JobExecutionHooks().logAdd = [this](int job, int code, const std::string& text) {
-      events_.push_back({job, code, text});
-    };
-    tempFolder_ = dataFolder_.Folder().File("temp");
-    fs::create_directories(tempFolder_);
-    AppSettings& settings = Settings();
-    settings.TempFolder = tempFolder_;
-    settings.ShowConfirmation = 0;
-    settings.ShowResultBox = 0;
-    settings.PauseAfterRound = 0;
-    settings.RoundEndTrays = 1;
-    settings.TrayCloseSeconds = 0;
-    settings.CheckReadSpeed = 0;
-    settings.CountOnlyGoodDiscs = 0;
-    recorder1_ = Drives().IndexOfUnit(bench::kDefaultRecorder1);
-    recorder2_ = Drives().IndexOfUnit(bench::kDefaultRecorder2);
-    reader_ = Drives().IndexOfUnit(bench::kDefaultReader);
-    ASSERT_GE(recorder1_, 0);
-    ASSERT_GE(recorder2_, 0);
-    ASSERT_GE(reader_, 0);
+    JobRunBenchTest::SetUp();
     // CDs, so that the job's CD file system is the one recorded.
-    ChangeBench([](bench::BenchState& state) {
-      for (int id : {bench::kDefaultRecorder1, bench::kDefaultRecorder2}) {
-        bench::Unit* recorder = bench::FindUnit(state, id);
-        recorder->stack.blankMedia = bench::kCdR;
-        bench::InsertDisc(state, *recorder, bench::AddBlank(state, bench::kCdR),
-                          Clock::Instance().NowMs());
-      }
-    });
+    LoadBlankCds();
     writtenBefore_ = WrittenDiscIds();
-  }
-
-  void TearDown() override {
-    JobWindowTest::TearDown();
-    EndEngine(engine_, Drives());
-    ::unsetenv("VELTODVD_BENCH");
-    ::unsetenv("VELTODVD_TIME_SCALE");
-    SetTimeScaleForTesting(-1);
-  }
-
-  // Lets the job windows' timers run until the job has ended (or, refused
-  // at Start, never began).
-  JobRunStateCode RunUntilEnded(int slot, int limitMs = kRunLimitMs) {
-    const std::int64_t until = Clock::Instance().NowMs() + limitMs;
-    while (Clock::Instance().NowMs() < until) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      const JobRunStateCode code = Jobs().RunState(slot).RunState;
-      if (code <= JobRunStateCode::AbortedByUser) return code;
-      QThread::msleep(1);
-    }
-    return Jobs().RunState(slot).RunState;
   }
 
   // A data job of the entries ("disc path|source|" lines) on the recorders.
@@ -390,11 +321,6 @@ protected:
       record.VerifyEvery = 0;
       if (more) more(record);
     });
-  }
-
-  void ChangeBench(const std::function<void(bench::BenchState&)>& change) {
-    std::string error;
-    ASSERT_TRUE(bench::Bench(benchFolder_).Update(change, &error)) << error;
   }
 
   std::set<std::string> WrittenDiscIds() {
@@ -458,36 +384,16 @@ protected:
     });
   }
 
-  std::vector<int> Codes(int slot) const {
-    std::vector<int> codes;
-    for (const LoggedEvent& event : events_)
-      if (event.job == slot) codes.push_back(event.code);
-    return codes;
-  }
-  bool Logged(int slot, int code) const {
-    const std::vector<int> codes = Codes(slot);
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-  }
   std::vector<std::string> LoggedTexts(int slot, int code) const {
     std::vector<std::string> texts;
     for (const LoggedEvent& event : events_)
       if (event.job == slot && event.code == code) texts.push_back(event.text);
     return texts;
   }
-  static std::string ResultText(JobWindowBase& window) {
-    return window.lblStatus()->text().toStdString();
-  }
 
   testing::TempFolder sources_;
   testing::ScriptedAnswers answers_;
-  qz::QzEngineClient engine_;
-  std::string benchFolder_;
-  std::string tempFolder_;
-  std::vector<LoggedEvent> events_;
   std::set<std::string> writtenBefore_;
-  int recorder1_ = -1;
-  int recorder2_ = -1;
-  int reader_ = -1;
 };
 
 // A tree of nested folders whose every name is as long as the file system

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BenchDiscs.h"
-#include "JobWindowTestSupport.h"
+#include "JobRunBench.h"
 #include "ScriptedAnswers.h"
 #include "app/editors/CopyJobWindow.h"
 #include "app/editors/ImageJobWindow.h"
@@ -41,81 +41,14 @@ namespace {
 
 [[maybe_unused]] const auto* app = testing::RegisterEditorsTestApp();
 
-constexpr double kTimeScale = 0.01;
-constexpr int kRunLimitMs = 120000;
-
 std::string FileBytes(const std::string& path) {
   std::string bytes;
   ReadWholeFile(path, bytes);
   return bytes;
 }
 
-struct LoggedEvent {
-  int job = 0;
-  int code = 0;
-  std::string text;
-};
-
-class JobsRunOnTheBench : public testing::JobWindowTest {
+class JobsRunOnTheBench : public testing::JobRunBenchTest {
 protected:
-  void SetUp() override {
-    JobWindowTest::SetUp();
-    benchFolder_ = dataFolder_.Folder().File("bench");
-    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
-    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
-    SetTimeScaleForTesting(kTimeScale);
-    std::string error;
-    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
-    EngineStartHost host;
-    host.debugMode = true;
-    host.letEventsRun = [](int) {};
-    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
-    JobWindowServices().engine = [this] { return &engine_; };
-    JobExecutionHooks().engine = [this] { return &engine_; };
-    JobWindowServices().jobEngineTick = JobEngineTick;
-    InstallJobEngineHooks();
-    JobExecutionHooks().logAdd = [this](int job, int code, const std::string& text) {
-      events_.push_back({job, code, text});
-    };
-    tempFolder_ = dataFolder_.Folder().File("temp");
-    std::filesystem::create_directories(tempFolder_);
-    AppSettings& settings = Settings();
-    settings.TempFolder = tempFolder_;
-    settings.ShowConfirmation = 0;
-    settings.ShowResultBox = 0;
-    settings.PauseAfterRound = 0;
-    settings.RoundEndTrays = 1;
-    settings.TrayCloseSeconds = 0;
-    settings.CheckReadSpeed = 0;
-    settings.CountOnlyGoodDiscs = 0;
-    recorder1_ = Drives().IndexOfUnit(bench::kDefaultRecorder1);
-    recorder2_ = Drives().IndexOfUnit(bench::kDefaultRecorder2);
-    reader_ = Drives().IndexOfUnit(bench::kDefaultReader);
-    ASSERT_GE(recorder1_, 0);
-    ASSERT_GE(recorder2_, 0);
-    ASSERT_GE(reader_, 0);
-  }
-
-  void TearDown() override {
-    JobWindowTest::TearDown();
-    EndEngine(engine_, Drives());
-    ::unsetenv("VELTODVD_BENCH");
-    ::unsetenv("VELTODVD_TIME_SCALE");
-    SetTimeScaleForTesting(-1);
-  }
-
-  // Lets the job windows' timers run until the job has ended.
-  JobRunStateCode RunUntilEnded(int slot, int limitMs = kRunLimitMs) {
-    const std::int64_t until = Clock::Instance().NowMs() + limitMs;
-    while (Clock::Instance().NowMs() < until) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      const JobRunStateCode code = Jobs().RunState(slot).RunState;
-      if (code >= JobRunStateCode::Succeeded && code <= JobRunStateCode::AbortedByUser) return code;
-      QThread::msleep(1);
-    }
-    return Jobs().RunState(slot).RunState;
-  }
-
   void SetRecorders(JobRecord& record, std::vector<int> drives, int copies, int action) {
     record.RecorderCount = static_cast<std::int32_t>(drives.size());
     for (std::size_t i = 0; i < drives.size(); ++i) record.Recorders[i] = drives[i];
@@ -138,31 +71,6 @@ protected:
     });
     return count;
   }
-
-  void ChangeBench(const std::function<void(bench::BenchState&)>& change) {
-    std::string error;
-    ASSERT_TRUE(bench::Bench(benchFolder_).Update(change, &error)) << error;
-  }
-
-  std::vector<int> Codes(int slot) const {
-    std::vector<int> codes;
-    for (const LoggedEvent& event : events_)
-      if (event.job == slot) codes.push_back(event.code);
-    return codes;
-  }
-  bool Logged(int slot, int code) const {
-    const std::vector<int> codes = Codes(slot);
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-  }
-  std::string ResultText(JobWindowBase& window) { return window.lblStatus()->text().toStdString(); }
-
-  qz::QzEngineClient engine_;
-  std::string benchFolder_;
-  std::string tempFolder_;
-  std::vector<LoggedEvent> events_;
-  int recorder1_ = -1;
-  int recorder2_ = -1;
-  int reader_ = -1;
 };
 
 TEST_F(JobsRunOnTheBench, AnImageJobTestsRecordsAndVerifiesThreeCopiesOnTwoRecorders) {

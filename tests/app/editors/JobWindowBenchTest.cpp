@@ -33,15 +33,9 @@ class JobWindowsOnTheBench : public testing::JobWindowTest {
 protected:
   void SetUp() override {
     JobWindowTest::SetUp();
-    ::setenv("VELTODVD_BENCH", dataFolder_.Folder().File("bench").c_str(), 1);
     ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
     SetTimeScaleForTesting(kTimeScale);
-    std::string error;
-    ASSERT_TRUE(engine.Load(std::string(), &error)) << error;
-    EngineStartHost host;
-    host.debugMode = true;
-    host.letEventsRun = [](int) {};
-    ASSERT_TRUE(InitEngineAndScanBuses(engine, Drives(), false, host));
+    ASSERT_TRUE(testing::StartEngineOnTheBench(engine, dataFolder_.Folder().File("bench")));
     ASSERT_GE(Drives().ProgramHandle, 0);
     JobWindowServices().engine = [this] { return &engine; };
   }

@@ -27,7 +27,7 @@
 #include <sstream>
 
 #include "EventWait.h"
-#include "JobWindowTestSupport.h"
+#include "JobRunBench.h"
 #include "MpegFixtures.h"
 #include "ScriptedAnswers.h"
 #include "app/editors/CapacityBar.h"
@@ -59,8 +59,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadWholeFile;
 
-constexpr double kTimeScale = 0.01;
-constexpr int kRunLimitMs = 180000;
 constexpr std::size_t kSector = 2336;
 constexpr std::size_t kPiece = 2324;
 // The buttons of a message box, by their place.
@@ -83,24 +81,11 @@ bool HaveProgram(const std::string& name) {
   return RunProgram("command -v " + name, ignored) == 0;
 }
 
-class VideoJobsRunOnTheBench : public testing::JobWindowTest {
+class VideoJobsRunOnTheBench : public testing::JobRunBenchTest {
 protected:
   void SetUp() override {
-    JobWindowTest::SetUp();
-    benchFolder_ = dataFolder_.Folder().File("bench");
-    ::setenv("VELTODVD_BENCH", benchFolder_.c_str(), 1);
-    ::setenv("VELTODVD_TIME_SCALE", std::to_string(kTimeScale).c_str(), 1);
-    SetTimeScaleForTesting(kTimeScale);
-    std::string error;
-    ASSERT_TRUE(engine_.Load(std::string(), &error)) << error;
-    EngineStartHost host;
-    host.debugMode = true;
-    host.letEventsRun = [](int) {};
-    ASSERT_TRUE(InitEngineAndScanBuses(engine_, Drives(), false, host));
-    JobWindowServices().engine = [this] { return &engine_; };
-    JobExecutionHooks().engine = [this] { return &engine_; };
-    JobWindowServices().jobEngineTick = JobEngineTick;
-    InstallJobEngineHooks();
+    runLimitMs_ = 180000;
+    JobRunBenchTest::SetUp();
     // The run toolbar's Start runs the main window's Start on the job.
     main_ = std::make_unique<frmMain>();
     JobWindowServices().main = main_.get();
@@ -111,38 +96,13 @@ protected:
     main_->show();
     main_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-    tempFolder_ = dataFolder_.Folder().File("temp");
-    fs::create_directories(tempFolder_);
-    AppSettings& settings = Settings();
-    settings.TempFolder = tempFolder_;
-    settings.ShowConfirmation = 0;
-    settings.ShowResultBox = 0;
-    settings.PauseAfterRound = 0;
-    settings.RoundEndTrays = 1;
-    settings.TrayCloseSeconds = 0;
-    settings.CheckReadSpeed = 0;
-    recorder1_ = Drives().IndexOfUnit(bench::kDefaultRecorder1);
-    recorder2_ = Drives().IndexOfUnit(bench::kDefaultRecorder2);
-    ASSERT_GE(recorder1_, 0);
-    ASSERT_GE(recorder2_, 0);
-    bench::Bench(benchFolder_).Update([](bench::BenchState& state) {
-      for (int id : {bench::kDefaultRecorder1, bench::kDefaultRecorder2}) {
-        bench::Unit* recorder = bench::FindUnit(state, id);
-        recorder->stack.blankMedia = bench::kCdR;
-        bench::RemoveDisc(state, *recorder);
-        bench::InsertDisc(state, *recorder, bench::AddBlank(state, bench::kCdR),
-                          Clock::Instance().NowMs());
-      }
-    });
+    LoadBlankCds();
   }
 
   void TearDown() override {
     JobWindowTest::TearDown();
     main_.reset();
-    EndEngine(engine_, Drives());
-    ::unsetenv("VELTODVD_BENCH");
-    ::unsetenv("VELTODVD_TIME_SCALE");
-    SetTimeScaleForTesting(-1);
+    EndEngineAndBench();
   }
 
   // A new Video CD job as the File menu makes it, on the bench's recorders.
@@ -154,16 +114,6 @@ protected:
     record.Recorders[1] = recorder2_;
     startSlot_ = window.Slot();
     return window;
-  }
-
-  void Click(JobWindowBase& window, const char* key) {
-    auto* action = window.findChild<QAction*>(key);
-    ASSERT_NE(action, nullptr) << key;
-    QToolBar* bar = window.tbEdit()->widgetForAction(action) ? window.tbEdit() : window.tbJob();
-    QWidget* button = bar->widgetForAction(action);
-    ASSERT_NE(button, nullptr) << key;
-    ASSERT_TRUE(action->isEnabled()) << key;
-    QTest::mouseClick(button, Qt::LeftButton);
   }
 
   // The files the operator will choose in the Add dialog.
@@ -182,26 +132,6 @@ protected:
     std::string error;
     EXPECT_TRUE(testing::WriteVcdStream(path, picture, &error)) << error;
     return path;
-  }
-
-  JobRunStateCode RunUntilEnded(int slot) {
-    const std::int64_t until = Clock::Instance().NowMs() + kRunLimitMs;
-    while (Clock::Instance().NowMs() < until) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      const JobRunStateCode code = Jobs().RunState(slot).RunState;
-      if (code <= JobRunStateCode::AbortedByUser) return code;
-      QThread::msleep(1);
-    }
-    return Jobs().RunState(slot).RunState;
-  }
-
-  std::vector<bench::Disc> RecordedDiscs() {
-    std::vector<bench::Disc> discs;
-    bench::Bench(benchFolder_).Read([&](const bench::BenchState& state) {
-      for (const auto& [id, disc] : bench::AllDiscs(state))
-        if (disc.mediaType == bench::kCdR && !disc.tracks.empty()) discs.push_back(disc);
-    });
-    return discs;
   }
 
   std::string TrackData(const bench::Disc& disc, int track) {
@@ -229,12 +159,7 @@ protected:
 
   testing::TempFolder sources_;
   testing::ScriptedAnswers answers_;
-  qz::QzEngineClient engine_;
   std::unique_ptr<frmMain> main_;
-  std::string benchFolder_;
-  std::string tempFolder_;
-  int recorder1_ = -1;
-  int recorder2_ = -1;
   int startSlot_ = 0;
 };
 
@@ -298,7 +223,7 @@ TEST_F(VideoJobsRunOnTheBench, TheOperatorMakesAVideoCdAndTwoRecordersWriteIt) {
       again.File("T1") + "\r\n" + again.File("T2") + "\r\n" + again.File("T3") + "\r\n";
   ASSERT_EQ(PrepareVcdFiles(templatePath.data(), 0, sources.c_str(), targets.c_str()), 1);
 
-  const std::vector<bench::Disc> discs = RecordedDiscs();
+  const std::vector<bench::Disc> discs = WrittenCds();
   ASSERT_EQ(discs.size(), 2u);
   for (const bench::Disc& disc : discs) {
     SCOPED_TRACE(disc.id);
