@@ -99,7 +99,9 @@ QPointer<ErrorDialog>& Dialog() {
 
 void ShowErrorDialog(int messageId, bool autoClose) {
   Module& m = M();
-  if (m.quiet) return;
+  // The operator aborted the job: its errors are answered, no dialog opens
+  // for them (the worker may read the error once more before it sees the abort).
+  if (m.quiet || m.jobAborted) return;
   {
     std::lock_guard guard(m.lock);
     m.errorMessageId = messageId;
@@ -108,12 +110,14 @@ void ShowErrorDialog(int messageId, bool autoClose) {
     m.errorDialogOpen = true;
   }
   PostToUiThread([messageId] {
-    if (M().stop) {
-      M().errorDialogOpen = false;
+    QPointer<ErrorDialog>& dialog = Dialog();
+    // A dialog that closed (and waits to be deleted) is gone for the next error.
+    const bool shown = dialog && dialog->isVisible();
+    if (M().stop || M().jobAborted) {
+      if (!shown) M().errorDialogOpen = false;
       return;
     }
-    QPointer<ErrorDialog>& dialog = Dialog();
-    if (!dialog) {
+    if (!shown) {
       dialog = new ErrorDialog;
       dialog->show();
     }

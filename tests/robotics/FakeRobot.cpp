@@ -87,6 +87,24 @@ int FakeRobot::StatusReads() {
   return statusReads_;
 }
 
+void FakeRobot::HoldStatusReads() {
+  std::lock_guard guard(lock_);
+  holdReads_ = true;
+}
+
+void FakeRobot::ReleaseStatusReads() {
+  {
+    std::lock_guard guard(lock_);
+    holdReads_ = false;
+  }
+  released_.notify_all();
+}
+
+int FakeRobot::HeldStatusReads() {
+  std::lock_guard guard(lock_);
+  return heldReads_;
+}
+
 std::unique_ptr<robo::RawDocument> FakeRobot::StartDocument(const std::string&, const std::string& name) {
   {
     std::lock_guard guard(lock_);
@@ -114,7 +132,10 @@ void FakeRobot::Received(const std::string& name, const std::string& bytes) {
 robo::RobotChannel::Step FakeRobot::PrimeAndRead(const std::string&, const std::string&, void* buffer,
                                                  std::size_t size, std::size_t* length, unsigned long*) {
   {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
+    ++heldReads_;
+    released_.wait(guard, [this] { return !holdReads_; });
+    --heldReads_;
     ++statusReads_;
     if (state_.silent) return Step::Open;
     if (state_.oneByte) {

@@ -6,6 +6,7 @@
 // are set on its fields. Thread-safe: the worker and the test reach it at
 // once.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,12 @@ public:
   std::vector<std::uint8_t> Opcodes();
   std::vector<std::string> Documents();
   int StatusReads();
+  // Holds every status read from now on until released, so that a test can
+  // act while the worker waits between two looks at the unit; how many
+  // reads are held now.
+  void HoldStatusReads();
+  void ReleaseStatusReads();
+  int HeldStatusReads();
 
   std::unique_ptr<robo::RawDocument> StartDocument(const std::string& printer, const std::string& name) override;
   Step PrimeAndRead(const std::string& printer, const std::string& value, void* buffer, std::size_t size,
@@ -75,6 +82,9 @@ private:
   void Received(const std::string& name, const std::string& bytes);
 
   std::mutex lock_;
+  std::condition_variable released_;
+  bool holdReads_ = false;
+  int heldReads_ = 0;
   FakeRobotState state_;
   std::function<void(FakeRobotState&, std::uint8_t)> onCommand_;
   std::vector<std::uint8_t> opcodes_;

@@ -154,22 +154,51 @@ TEST_F(RoboSession, EndWhileTheWorkerHoldsOnAnErrorReturnsAndLeavesNoThread) {
   EXPECT_FALSE(robo::ErrorDialogShown());
 }
 
-TEST_F(RoboSession, AbortJobInTheErrorDialogAbortsTheJob) {
-  ASSERT_GT(Start(), 0);
+// The "ABORT Job" button of the error dialog on screen; null when none shows.
+QPushButton* AbortButton() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "ErrorDialog" && widget->isVisible())
+      return widget->findChild<QPushButton*>("1178");
+  return nullptr;
+}
+
+// A job held on a carrier error: the worker shows the error dialog and keeps looking.
+void HoldAJobOnACarrierError(FakeRobot& robot) {
   ASSERT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 3, 1), 3);
   robot.Change([](FakeRobotState& s) { s.error = 0x80; });
   ASSERT_EQ(QzRobo_PostMoveDisc(1004, 100, 0, 2), 1);
   ASSERT_TRUE(RunEventsUntil([] { return robo::ErrorDialogShown(); }));
-  QWidget* dialog = nullptr;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->objectName() == "ErrorDialog" && widget->isVisible()) dialog = widget;
-  ASSERT_NE(dialog, nullptr);
-  auto* abort = dialog->findChild<QPushButton*>("1178");
+}
+
+TEST_F(RoboSession, AbortJobInTheErrorDialogAbortsTheJob) {
+  ASSERT_GT(Start(), 0);
+  HoldAJobOnACarrierError(robot);
+  QPushButton* abort = AbortButton();
   ASSERT_NE(abort, nullptr);
   EXPECT_EQ(abort->text(), "ABORT Job");
   QTest::mouseClick(abort, Qt::LeftButton);
   EXPECT_EQ(WaitForMove(1004), 4) << "the host sees the job aborted";
   EXPECT_TRUE(RunEventsUntil([] { return !robo::ErrorDialogShown(); }));
+}
+
+// The operator aborts while the worker waits between two looks at the unit:
+// the dialog closes first, the worker then reads the error once more. The
+// aborted job shows no new dialog, and the host sees it aborted however late
+// it asks, also once the worker has ended.
+TEST_F(RoboSession, AnAbortedJobStaysAbortedForAHostThatAsksLate) {
+  ASSERT_GT(Start(), 0);
+  HoldAJobOnACarrierError(robot);
+  robot.HoldStatusReads();
+  ASSERT_TRUE(RunEventsUntil([&] { return robot.HeldStatusReads() > 0; }));
+  ASSERT_NE(AbortButton(), nullptr);
+  QTest::mouseClick(AbortButton(), Qt::LeftButton);
+  ASSERT_TRUE(RunEventsUntil([] { return !robo::ErrorDialogShown(); }));
+  robot.ReleaseStatusReads();
+  ASSERT_TRUE(RunEventsUntil([] { return !robo::M().busy; }));
+  QCoreApplication::processEvents();  // what the worker handed over before it ended
+  EXPECT_FALSE(robo::ErrorDialogShown());
+  EXPECT_FALSE(robo::M().errorDialogOpen);
+  EXPECT_EQ(QzRobo_CheckMoveDisc(1004), 4);
 }
 
 }  // namespace

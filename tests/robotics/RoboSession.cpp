@@ -31,6 +31,7 @@ RoboSession::RoboSession() {
 }
 
 RoboSession::~RoboSession() {
+  robot.ReleaseStatusReads();  // a test that failed while holding them
   char state[23];
   QzRobo_End(state);
 }
