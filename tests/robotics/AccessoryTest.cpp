@@ -19,6 +19,7 @@
 #include "FakeAccessory.h"
 #include "RoboSession.h"
 #include "ScriptedAnswers.h"
+#include "TestClocks.h"
 #include "robotics/Accessory.h"
 #include "robotics/AccessoryDialogs.h"
 #include "robotics/AccessoryQueue.h"
@@ -116,7 +117,11 @@ TEST_F(AccessoryIo, AVerifiedWriteIsRepeatedUntilTheStatusShowsItPerformed) {
   EXPECT_TRUE(robo::QBNTopWriteAndVerify(robo::BuildBinToPosition('2', 'A')));
   EXPECT_EQ(writes, 3);
 
-  // The accessory reports another carry: the frame is written again and again, for 60 s.
+  // The accessory reports another carry: the frame is written again and
+  // again, for 60 s of a clock that only the module's own waits move.
+  SleepDrivenClock clock;
+  ScopedClock installed(clock);
+  SetTimeScaleForTesting(1);
   accessory.OnCommand([&](FakeAccessoryState& s, const std::uint8_t*) {
     ++writes;
     s.lastCommand = kOpBinToPlace;
@@ -525,11 +530,16 @@ TEST_F(AccessorySession, EndOrAnAbortEndsTheLongWaitForTheAccessory) {
       ASSERT_TRUE(RunEventsUntil([] { return !robo::M().busy; }));
     }
     EXPECT_FALSE(robo::M().busy) << (end ? "End" : "the abort") << " joined the worker";
-    EXPECT_FALSE(robo::Elapsed(start, 15000)) << (end ? "End" : "the abort") << " took longer than 15 s";
+    // End waits 15 s for its threads, and never less than a second of real
+    // time: a wait that ran on would show past that (the 300 s are 3 s here).
+    EXPECT_LT(robo::NowMs() - start, ScaledMs(15000) + 1000)
+        << (end ? "End" : "the abort") << " waited for the accessory";
   }
 }
 
 TEST_F(AccessorySession, AJobStartAsksForTheInitialBinOnlyAfterAPause) {
+  StoppedClock clock;  // "just now" stays now however slowly the machine runs
+  ScopedClock installed(clock);
   ScriptedAnswers answers;
   robo::M().accessory.inputIndex = 2;
   robo::M().accessory.lastJobEndMs = robo::NowMs();

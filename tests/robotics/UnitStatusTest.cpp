@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "RoboTestSupport.h"
+#include "TestClocks.h"
 #include "robotics/Commands.h"
 #include "robotics/Family.h"
 #include "robotics/UnitStatus.h"
@@ -84,16 +85,30 @@ TEST_F(RoboTest, StatusSumCoversBytesOneToSizeMinusThree) {
   EXPECT_EQ(CheckStatusBlock(block.data(), 77, 100), BlockCheck::BadFrame);
 }
 
+// On a clock that only the module's own waits move: two reads in a row lie
+// well within the twenty seconds, however slowly the machine runs.
 TEST_F(RoboTest, OneByteAnswerIsPrintingAndLoggedOncePerTwentySeconds) {
+  testing::SleepDrivenClock clock;
+  testing::ScopedClock installed(clock);
+  SetTimeScaleForTesting(1);
   M().logPath = data.Folder().File("robot_DEBUG.dbg");
   robot.Change([](testing::FakeRobotState& s) { s.oneByte = true; });
+  const auto logged = [] {
+    std::ifstream log(M().logPath);
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    int lines = 0;
+    for (std::size_t at = text.find("No Status...Printing"); at != std::string::npos;
+         at = text.find("No Status...Printing", at + 1))
+      ++lines;
+    return lines;
+  };
   UnitStatus status;
   EXPECT_FALSE(QueryUnitStatus("x", status, false));
   EXPECT_FALSE(QueryUnitStatus("x", status, false));
-  std::ifstream log(M().logPath);
-  const std::string text((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_EQ(text.find("No Status...Printing"), text.rfind("No Status...Printing"));
-  EXPECT_NE(text.find("No Status...Printing"), std::string::npos);
+  EXPECT_EQ(logged(), 1);
+  clock.now += 20000;
+  EXPECT_FALSE(QueryUnitStatus("x", status, false));
+  EXPECT_EQ(logged(), 2) << "twenty seconds on, it is logged again";
 }
 
 TEST_F(RoboTest, FrameWrittenOnlyAtTheFourthAttemptIsSent) {

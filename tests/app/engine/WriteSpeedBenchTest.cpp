@@ -13,6 +13,7 @@
 #include "EngineTestSupport.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
+#include "TestClocks.h"
 #include "app/engine/WriteSpeed.h"
 #include "app/shell/EngineStart.h"
 #include "common/Clock.h"
@@ -79,11 +80,7 @@ std::int32_t CountedReadClose(std::int32_t handle, std::int32_t unit, std::int32
   return script.realReadClose(handle, unit, track, speed);
 }
 
-// A clock that stands still.
-class StoppedClock : public Clock {
-public:
-  std::int64_t NowMs() const override { return 1'000'000; }
-};
+using testing::StoppedClock;
 
 class SpeedsOnTheBench : public testing::JobTablesTest {
 protected:

@@ -10,6 +10,7 @@
 #include "EventWait.h"
 #include "ShellTestApp.h"
 #include "TempFolder.h"
+#include "TestClocks.h"
 #include "app/shell/AppSettings.h"
 #include "common/Clock.h"
 #include "platform/win/Registry.h"
@@ -160,11 +161,7 @@ TEST_F(AutoplayShieldTest, ADeviceArrivalShieldsOnlyWhileTheOptionIsOn) {
   EXPECT_TRUE(shield.RestoreTimerRunning());
 }
 
-class StoppedClock : public Clock {
-public:
-  std::int64_t NowMs() const override { return now; }
-  std::int64_t now = 1'000'000;
-};
+using testing::StoppedClock;
 
 TEST_F(AutoplayShieldTest, TheCommandComesBackTenSecondsAfterTheLastArrival) {
   SetTimeScaleForTesting(1);

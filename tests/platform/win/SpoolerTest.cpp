@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "TestClocks.h"
 #include "common/Clock.h"
 #include "common/RobotProtocol.h"
 #include "platform/bench/Bench.h"
@@ -14,11 +15,7 @@ namespace {
 
 using namespace velto::robot;
 
-class StoppedClock : public Clock {
-public:
-  std::int64_t NowMs() const override { return now; }
-  std::int64_t now = 1'000'000;
-};
+using testing::StoppedClock;
 
 // The default bench in a fresh data folder, on a stopped clock.
 class SpoolerTest : public ::testing::Test {
