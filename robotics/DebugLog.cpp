@@ -8,7 +8,6 @@
 #include <chrono>
 #include <ctime>
 #include <mutex>
-#include <thread>
 
 #include "Module.h"
 #include "Waits.h"
@@ -41,16 +40,11 @@ void AppendLine(const std::string& path, const std::string& text) {
 
 // The log's busy flag: a writer that cannot have it within 100 ms loses
 // its line rather than hold up a worker; the second log is written only
-// when nobody else is writing.
-std::mutex gLogBusy;
+// when nobody else is writing. A writer that waits has the flag the moment
+// it is free.
+std::timed_mutex gLogBusy;
 
-bool TakeLogBusy() {
-  for (int polls = 0; !gLogBusy.try_lock(); ++polls) {
-    if (polls >= 10) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+bool TakeLogBusy() { return gLogBusy.try_lock_for(std::chrono::milliseconds(100)); }
 
 std::string Format(const char* format, va_list args) {
   char text[4096];

@@ -29,8 +29,9 @@ std::int64_t NowMs() { return Clock::Instance().NowMs(); }
 
 bool Elapsed(std::int64_t startMs, double nominalMs) { return NowMs() - startMs >= ScaledMs(nominalMs); }
 
-bool Pause(double nominalMs) {
-  const std::int64_t end = NowMs() + ScaledMs(nominalMs);
+bool Pause(double nominalMs) { return PauseUntilMs(NowMs() + ScaledMs(nominalMs)); }
+
+bool PauseUntilMs(std::int64_t end) {
   for (;;) {
     if (M().stop) return false;
     const std::int64_t left = end - NowMs();

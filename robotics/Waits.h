@@ -16,6 +16,8 @@ bool Elapsed(std::int64_t startMs, double nominalMs);
 
 // Waits a nominal duration; false when the stop flag ended the wait.
 bool Pause(double nominalMs);
+// Waits until NowMs() reaches endMs; false when the stop flag ended the wait.
+bool PauseUntilMs(std::int64_t endMs);
 // A bounded wait of the module is a number of looks, one every poll period:
 // "every 500 ms for at most 30 s" is 60 looks. A process the machine holds
 // back loses no look, so a loaded machine never cuts a wait short.

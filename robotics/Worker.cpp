@@ -13,6 +13,7 @@
 #include "Recovery.h"
 #include "Units.h"
 #include "Waits.h"
+#include "common/Clock.h"
 
 namespace velto::robo {
 namespace {
@@ -438,6 +439,50 @@ bool AccessoryGoesOn(AccessoryStatus& accessory, bool& check, QueueId from) {
   return on;
 }
 
+// How a cycle of the worker ended, which sets when the next one begins.
+enum class Cycle { Looked, Sent, TookUnsent };
+
+constexpr double kCycleMs = 500;
+
+// After a send the unit has its 500 ms to take the command. An entry handled
+// here and not sent (a pseudo-command, "DONE:") moved nothing, so the next
+// one is taken at once. A cycle that only looked comes round 500 ms after it
+// began, however long its reads took: the unit's moves are watched at their
+// own pace, not at the pace of this machine.
+std::int64_t NextCycleMs(Cycle cycle, std::int64_t cycleStartMs) {
+  switch (cycle) {
+    case Cycle::Sent: return NowMs() + ScaledMs(kCycleMs);
+    case Cycle::TookUnsent: return NowMs();
+    case Cycle::Looked: break;
+  }
+  return cycleStartMs + ScaledMs(kCycleMs);
+}
+
+void EndWorker() {
+  Module& m = M();
+  {
+    std::lock_guard guard(m.lock);
+    m.global.count = m.global.read = 0;
+    m.prn.count = m.prn.read = 0;
+    m.route = false;
+    // The request to drop the rest of the queue was this worker's: a later
+    // worker must not drop the moves posted after it.
+    m.killMainQueue = false;
+    m.busy = false;
+  }
+  Log("SendQueueThread() RETURNING-->");
+}
+
+// The next entry, or, with both queues empty, the worker's end, in one hold
+// of the lock: a move posted meanwhile is either taken here or finds the
+// worker gone and starts the next one; it is never emptied away unseen.
+bool TakeNextOrEnd(Current& current) {
+  std::lock_guard guard(M().lock);
+  if (TakeNext(current.command, current.from)) return true;
+  EndWorker();
+  return false;
+}
+
 void SendQueueThread() {
   Module& m = M();
   Log("-->SendQueueThread() called");
@@ -451,7 +496,9 @@ void SendQueueThread() {
   UnitStatus status;
   AccessoryStatus accessory;
   while (!m.stop) {
+    const std::int64_t cycleStart = NowMs();
     bool check = true;
+    Cycle cycle = Cycle::Looked;
     const bool answered = QueryUnitStatus(printer, status, false);
     if (answered && CheckSystemErrors(status, check, current.from) &&
         AccessoryGoesOn(accessory, check, current.from)) {
@@ -474,12 +521,13 @@ void SendQueueThread() {
         }
         // The command held while the cartridge change went out is sent after it.
         if (held && current.have && !IsFrame(current.command, robot::kChangeCartridge)) StepBack(current.from);
-        if (!TakeNext(current.command, current.from)) break;
+        if (!TakeNextOrEnd(current)) return;
         current.have = true;
         LogNext(current);
         current.sent = IsAccessoryEntry(current.command.data())
                            ? PreCommandProcessAutoLoader(current.command, current.from)
                            : PreCommandProcess(current.command, status, current.from);
+        if (!current.sent) cycle = Cycle::TookUnsent;
       } else if (m.lastOpcodeSent == robot::kChangeCartridge) {
         if (current.have && !IsFrame(current.command, robot::kChangeCartridge)) StepBack(current.from);
         {
@@ -497,29 +545,21 @@ void SendQueueThread() {
       }
       if (current.sent && !m.stop && IsAccessoryEntry(current.command.data())) {
         SendAccessoryFrame(current.command);
+        cycle = Cycle::Sent;
       } else if (current.sent && !m.stop) {
         SendUnitCommand(printer, WireFrame(current.command.data()).data(), 8, true);
         TrackDiscMove(current.command[2]);
         Log(">>Sent CMD:  %s", CommandName(current.command[2]).c_str());
+        cycle = Cycle::Sent;
       }
     }
-    if (!Pause(500)) break;
+    if (!PauseUntilMs(NextCycleMs(cycle, cycleStart))) break;
     if (m.jobAborted) {
       AbortJob(status);
       break;
     }
   }
-  {
-    std::lock_guard guard(m.lock);
-    m.global.count = m.global.read = 0;
-    m.prn.count = m.prn.read = 0;
-    m.route = false;
-    // The request to drop the rest of the queue was this worker's: a later
-    // worker must not drop the moves posted after it.
-    m.killMainQueue = false;
-    m.busy = false;
-  }
-  Log("SendQueueThread() RETURNING-->");
+  EndWorker();
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "EventWait.h"
 #include "RoboSession.h"
 #include "ScriptedAnswers.h"
+#include "WaitOnlyClock.h"
 #include "robotics/Commands.h"
 #include "robotics/Frames.h"
 #include "robotics/Module.h"
@@ -217,6 +219,102 @@ TEST_F(WorkerTest, TheEndOfARecordingDropsOnlyWhatWasQueuedBeforeIt) {
   EXPECT_EQ(std::count(ops.begin(), ops.end(), 0x8B), 0) << "queued before the recording ended";
   EXPECT_EQ(std::count(ops.begin(), ops.end(), 0x8A), 1);
   EXPECT_FALSE(robo::M().killMainQueue);
+}
+
+TEST_F(WorkerTest, AMoveCutShortByAnAbortIsNotReportedAsMovingAfterwards) {
+  robo::AppendGlobalFrame(0x8B);
+  robo::AppendGlobalText("DONE:0");
+  robo::M().units[0].moveState = robo::kMovesQueued;
+  robo::M().jobAborted = true;
+  robo::StartWorker();
+  ASSERT_TRUE(RunEventsUntil([] { return !robo::M().busy.load(); }));
+  // However late the host asks, the move it posted is over.
+  EXPECT_EQ(QzRobo_CheckMoveDisc(1004), 4);
+  const auto ops = robot.Opcodes();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), 0x8B), 0) << "an aborted job sends nothing more";
+}
+
+// The worker's pace, on a clock that moves on only by the worker's waits.
+class WorkerPaceTest : public WorkerTest {
+protected:
+  WorkerPaceTest() { SetTimeScaleForTesting(1); }
+  WaitOnlyClock clock;
+  ScopedClock installed{clock};
+};
+
+// A status read that takes the given time on the clock and notes when it ended.
+class SlowReads : public robo::RobotChannel {
+public:
+  SlowReads(FakeRobot& robot, WaitOnlyClock& clock, std::int64_t readMs) : robot_(robot), clock_(clock), readMs_(readMs) {
+    robo::SetChannelForTesting(this);
+  }
+  ~SlowReads() override { robo::SetChannelForTesting(&robot_); }
+  std::unique_ptr<robo::RawDocument> StartDocument(const std::string& printer, const std::string& name) override {
+    return robot_.StartDocument(printer, name);
+  }
+  Step PrimeAndRead(const std::string& printer, const std::string& value, void* buffer, std::size_t size,
+                    std::size_t* length, unsigned long* error) override {
+    clock_.Advance(readMs_);
+    const Step step = robot_.PrimeAndRead(printer, value, buffer, size, length, error);
+    std::lock_guard guard(lock_);
+    ends_.push_back(clock_.NowMs());
+    if (ends_.size() == kBusyReads) robot_.Change([](FakeRobotState& s) { s.state = 'I'; });
+    return step;
+  }
+  std::vector<robo::LocalPrinter> LocalPrinters() override { return robot_.LocalPrinters(); }
+  std::string DriverDirectory() override { return robot_.DriverDirectory(); }
+  std::vector<std::int64_t> Ends() {
+    std::lock_guard guard(lock_);
+    return ends_;
+  }
+
+  // The robot is busy until this read, then idle.
+  static constexpr std::size_t kBusyReads = 6;
+
+private:
+  FakeRobot& robot_;
+  WaitOnlyClock& clock_;
+  const std::int64_t readMs_;
+  std::mutex lock_;
+  std::vector<std::int64_t> ends_;
+};
+
+TEST_F(WorkerPaceTest, EntriesThatMoveNothingCostNoCycleOfTheirOwn) {
+  struct Case {
+    std::vector<const char*> texts;  // "" stands for the frame 0x8B
+    std::int64_t nominalMs;
+  };
+  const Case cases[] = {
+      {{"PAUS0", "PAUS0", "PAUS0", "DONE:0"}, 0},
+      {{"PAUS5", "DONE:0"}, 500},  // the pause's own wait
+      {{"", "DONE:0"}, 500},       // a sent frame: the unit has its half second
+      {{"", "PAUS0", "PAUS0", "", "DONE:0"}, 1000},
+  };
+  for (const Case& c : cases) {
+    for (const char* text : c.texts) {
+      if (*text) robo::AppendGlobalText(text);
+      else robo::AppendGlobalFrame(0x8B);
+    }
+    robo::M().units[0].moveState = robo::kMovesQueued;
+    const std::int64_t start = clock.NowMs();
+    robo::StartWorker();
+    ASSERT_EQ(WaitForMove(1004), 1);
+    EXPECT_EQ(clock.NowMs() - start, c.nominalMs) << c.texts.size() << " entries, the first " << c.texts[0];
+    ASSERT_TRUE(robo::JoinWorker(clock.NowMs() + 1000));
+  }
+}
+
+TEST_F(WorkerPaceTest, AWatchingCycleComesRoundEveryHalfSecondHoweverLongItsReadTakes) {
+  robot.Change([](FakeRobotState& s) { s.state = 'B'; });
+  SlowReads reads(robot, clock, 300);
+  robo::AppendGlobalFrame(0x8B);
+  robo::AppendGlobalText("DONE:0");
+  robo::M().units[0].moveState = robo::kMovesQueued;
+  robo::StartWorker();
+  ASSERT_EQ(WaitForMove(1004), 1);
+  const std::vector<std::int64_t> ends = reads.Ends();
+  ASSERT_GE(ends.size(), SlowReads::kBusyReads);
+  for (std::size_t i = 1; i < SlowReads::kBusyReads; ++i) EXPECT_EQ(ends[i] - ends[i - 1], 500) << "read " << i;
 }
 
 }  // namespace
