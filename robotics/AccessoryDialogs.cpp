@@ -3,10 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -21,101 +18,52 @@
 #include "Recovery.h"
 #include "Units.h"
 #include "Waits.h"
+#include "WatchedErrorDialog.h"
 #include "WebLink.h"
-#include "common/Clock.h"
 
 namespace velto::robo {
 namespace {
 
 using namespace velto::accessory;
 
-constexpr int kWatchMs = 200;
 constexpr const char* kCalibrationCaption = "QBN-TOP Calibration";
 // The device maker's page of firmware updates.
 constexpr const char* kFirmwareUpdateLink = "https://www.calvora.example/support/firmware";
 
 // ---- The error dialog (resource 117) ----------------------------------------
 
-class AccessoryErrorDialog : public QDialog {
+class AccessoryErrorDialog : public WatchedErrorDialog {
 public:
-  AccessoryErrorDialog() {
-    setObjectName("117");
-    setWindowTitle(kCaption);
-    auto* layout = new QVBoxLayout(this);
-    text_ = new QPlainTextEdit(this);
-    text_->setObjectName("1081");
-    text_->setReadOnly(true);
-    text_->setMinimumSize(460, 120);
-    layout->addWidget(text_);
-    auto* abort = new QPushButton("ABORT Job", this);
-    abort->setObjectName("1178");
-    abort->setVisible(M().mode != HostMode::Sdk);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(abort);
-    row->addStretch();
-    layout->addLayout(row);
-    connect(abort, &QPushButton::clicked, this, [] {
-      {
-        std::lock_guard guard(M().lock);
-        M().accessory.closeNow = true;
-      }
-      Log("g_fJobAborted set to TRUE");
-      M().jobAborted = true;
-      Pause(200);
-    });
-    watcher_ = new QTimer(this);
-    watcher_->setInterval(static_cast<int>(ScaledTimerMs(kWatchMs)));
-    connect(watcher_, &QTimer::timeout, this, [this] { Watch(); });
-    Log("QBNTopCheckEndMessageThread() started");
-    watcher_->start();
+  AccessoryErrorDialog()
+      : WatchedErrorDialog({"117", "", 120, M().mode != HostMode::Sdk, "QBNTopCheckEndMessageThread", true}) {}
+
+protected:
+  void AskClose() override {
+    std::lock_guard guard(M().lock);
+    M().accessory.closeNow = true;
   }
-
-  void SetMessage(int id) { text_->setPlainText(QString::fromStdString(MessageText(id))); }
-  std::string Text() const { return text_->toPlainText().toStdString(); }
-
-  void reject() override {
-    Log("DlgFnMessage(IDCANCEL)");
-    Finish();
+  bool CloseAsked() override {
+    std::lock_guard guard(M().lock);
+    return M().accessory.closeNow;
   }
-
-private:
-  void Watch() {
-    bool closeNow;
-    {
-      std::lock_guard guard(M().lock);
-      closeNow = M().accessory.closeNow;
-    }
-    if (M().stop) {
-      Log("Shutting down Message");
-      Finish();
-      Log("Message should be gone");
-    } else if (closeNow) {
-      Log("Shutting down Message2");
-      Finish();
-      Log("Message should be gone");
-    }
-  }
-
-  void Finish() {
-    watcher_->stop();
+  void Closed() override {
     {
       std::lock_guard guard(M().lock);
       M().accessory.dialogOpen = false;
       M().accessory.closeNow = false;
     }
     Log("QBNTopCheckEndMessageThread returning");
-    hide();
-    deleteLater();
   }
-
-  QPlainTextEdit* text_ = nullptr;
-  QTimer* watcher_ = nullptr;
 };
 
-QPointer<AccessoryErrorDialog>& ErrorWindow() {
-  static QPointer<AccessoryErrorDialog> dialog;
-  return dialog;
+ErrorWindow& ErrorWindowOfAccessory() {
+  static ErrorWindow window{[] { return new AccessoryErrorDialog; },
+                            [](bool open) {
+                              std::lock_guard guard(M().lock);
+                              M().accessory.dialogOpen = open;
+                            },
+                            {}};
+  return window;
 }
 
 // ---- Calibration ---------------------------------------------------------------
@@ -346,7 +294,8 @@ void ShowFirmwareNotice() { RunOnUiThread([] { RunFirmwareNotice(); }); }
 
 void ShowAccessoryError(int messageId, bool closeWhenClear) {
   Module& m = M();
-  if (m.quiet) return;
+  // As the robot's error dialog: an aborted job's errors open no dialog.
+  if (m.quiet || m.jobAborted) return;
   {
     std::lock_guard guard(m.lock);
     m.accessory.messageId = messageId;
@@ -354,37 +303,15 @@ void ShowAccessoryError(int messageId, bool closeWhenClear) {
     m.accessory.closeWhenClear = closeWhenClear;
     m.accessory.dialogOpen = true;
   }
-  PostToUiThread([messageId] {
-    if (M().stop) {
-      std::lock_guard guard(M().lock);
-      M().accessory.dialogOpen = false;
-      return;
-    }
-    QPointer<AccessoryErrorDialog>& dialog = ErrorWindow();
-    if (!dialog) {
-      dialog = new AccessoryErrorDialog;
-      dialog->show();
-    }
-    dialog->SetMessage(messageId);
-  });
+  PostErrorMessage(ErrorWindowOfAccessory(), messageId);
 }
 
 void ShowAccessoryCalibration() { RunOnUiThread([] { RunMenu(); }); }
 
 void ShowAccessoryCalibrationWizard() { RunOnUiThread([] { RunPrinterDialog(); }); }
 
-bool AccessoryErrorShown() {
-  bool shown = false;
-  RunOnUiThread([&] { shown = ErrorWindow() && ErrorWindow()->isVisible(); });
-  return shown;
-}
+bool AccessoryErrorShown() { return ErrorWindowShown(ErrorWindowOfAccessory()); }
 
-std::string AccessoryErrorText() {
-  std::string text;
-  RunOnUiThread([&] {
-    if (ErrorWindow()) text = ErrorWindow()->Text();
-  });
-  return text;
-}
+std::string AccessoryErrorText() { return ErrorWindowText(ErrorWindowOfAccessory()); }
 
 }  // namespace velto::robo
