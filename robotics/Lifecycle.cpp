@@ -333,28 +333,26 @@ int GetRoboStatus(std::uint8_t* buffer, int size, int* length, int* kind) {
   return 1;
 }
 
-int Options() {
+namespace {
+
+// The options and the movements are refused while a job runs (in the
+// two-recorder family's SDK mode they are always offered).
+int ShowUnlessJobsRun(void (*show)(), const char* refusal) {
   Module& m = M();
   bool refuse;
   {
     std::lock_guard guard(m.lock);
     refuse = m.jobsRunning > 0 && (!kPlus || m.mode != HostMode::Sdk);
   }
-  if (refuse) ShowPlainBox("Cannot display Options dialog while jobs are running");
-  else ShowOptionsDialog();
+  if (refuse) ShowPlainBox(refusal);
+  else show();
   return 1;
 }
 
-int Movements() {
-  Module& m = M();
-  bool refuse;
-  {
-    std::lock_guard guard(m.lock);
-    refuse = m.jobsRunning > 0 && (!kPlus || m.mode != HostMode::Sdk);
-  }
-  if (refuse) ShowPlainBox("Cannot do Manual Movements while jobs are running");
-  else ShowMovementsDialog();
-  return 1;
-}
+}  // namespace
+
+int Options() { return ShowUnlessJobsRun(ShowOptionsDialog, "Cannot display Options dialog while jobs are running"); }
+
+int Movements() { return ShowUnlessJobsRun(ShowMovementsDialog, "Cannot do Manual Movements while jobs are running"); }
 
 }  // namespace velto::robo

@@ -140,6 +140,16 @@ std::uint8_t PrinterToOutput() {
   return m.rejectFrame[2];
 }
 
+// A recorder's disc goes to the bin away from the input, where it waits
+// (the accumulator): the frame is the move there.
+bool ParkInAccumulator(Command& command, std::uint8_t op, bool left) {
+  std::lock_guard guard(M().lock);
+  M().accumulatorSide = left ? 1 : 0;
+  M().accumulator = true;
+  SetFrame(command, op);
+  return true;
+}
+
 // Turns a pseudo-command into its frame; false when there is nothing to send.
 bool TranslateText(Command& command, const UnitStatus& status) {
   Module& m = M();
@@ -191,24 +201,15 @@ bool TranslateText(Command& command, const UnitStatus& status) {
     if (!m.accumulator) return false;
     op = m.accumulatorSide == 1 ? robot::kMoveRightBinToLeftBin : robot::kMoveLeftBinToRightBin;
   } else if (kPlus && EntryIs(entry, "RTOACC")) {
-    op = left ? robot::kMoveRecorderToRightBin : robot::kMoveRecorderToLeftBin;
     OpenTray(Row(false), kTrayOpenDisc);
     Pause(Setting(&ModuleSettings::driveDelay));
-    std::lock_guard guard(m.lock);
-    m.accumulatorSide = left ? 1 : 0;
-    m.accumulator = true;
-    SetFrame(command, op);
-    return true;
+    return ParkInAccumulator(command, left ? robot::kMoveRecorderToRightBin : robot::kMoveRecorderToLeftBin, left);
   } else if (kPlus && EntryIs(entry, "BRTOACC")) {
-    op = left ? robot::kBottomRecorderToRightBin : robot::kBottomRecorderToLeftBin;
     CloseTrayAsNeeded(Row(false));
     OpenTray(Row(true), kTrayOpenDisc);
     Pause(Setting(&ModuleSettings::driveDelayBottom));
-    std::lock_guard guard(m.lock);
-    m.accumulatorSide = left ? 1 : 0;
-    m.accumulator = true;
-    SetFrame(command, op);
-    return true;
+    return ParkInAccumulator(command, left ? robot::kBottomRecorderToRightBin : robot::kBottomRecorderToLeftBin,
+                             left);
   } else if (kPlus && EntryIs(entry, "ACCTOPT")) {
     {
       std::lock_guard guard(m.lock);
