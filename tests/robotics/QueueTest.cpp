@@ -6,7 +6,7 @@
 #include "EventWait.h"
 #include "RoboSession.h"
 #include "ScriptedAnswers.h"
-#include "WaitOnlyClock.h"
+#include "TestClocks.h"
 #include "robotics/Commands.h"
 #include "robotics/Frames.h"
 #include "robotics/Module.h"
@@ -238,14 +238,14 @@ TEST_F(WorkerTest, AMoveCutShortByAnAbortIsNotReportedAsMovingAfterwards) {
 class WorkerPaceTest : public WorkerTest {
 protected:
   WorkerPaceTest() { SetTimeScaleForTesting(1); }
-  WaitOnlyClock clock;
+  SleepDrivenClock clock;
   ScopedClock installed{clock};
 };
 
 // A status read that takes the given time on the clock and notes when it ended.
 class SlowReads : public robo::RobotChannel {
 public:
-  SlowReads(FakeRobot& robot, WaitOnlyClock& clock, std::int64_t readMs) : robot_(robot), clock_(clock), readMs_(readMs) {
+  SlowReads(FakeRobot& robot, SleepDrivenClock& clock, std::int64_t readMs) : robot_(robot), clock_(clock), readMs_(readMs) {
     robo::SetChannelForTesting(this);
   }
   ~SlowReads() override { robo::SetChannelForTesting(&robot_); }
@@ -254,7 +254,7 @@ public:
   }
   Step PrimeAndRead(const std::string& printer, const std::string& value, void* buffer, std::size_t size,
                     std::size_t* length, unsigned long* error) override {
-    clock_.Advance(readMs_);
+    clock_.now += readMs_;
     const Step step = robot_.PrimeAndRead(printer, value, buffer, size, length, error);
     std::lock_guard guard(lock_);
     ends_.push_back(clock_.NowMs());
@@ -273,7 +273,7 @@ public:
 
 private:
   FakeRobot& robot_;
-  WaitOnlyClock& clock_;
+  SleepDrivenClock& clock_;
   const std::int64_t readMs_;
   std::mutex lock_;
   std::vector<std::int64_t> ends_;

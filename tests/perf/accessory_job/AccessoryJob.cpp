@@ -49,7 +49,7 @@
 #include "robotics/Module.h"
 #include "robotics/QzRobo.h"
 #include "robotics/RobotChannel.h"
-#include "tests/support/WaitOnlyClock.h"
+#include "tests/support/TestClocks.h"
 
 namespace velto {
 namespace {
@@ -308,7 +308,8 @@ int Main(int argc, char** argv) {
   robo::SetAccessoryPortForTesting(&port);
   double nominal;
   {
-    testing::WaitOnlyClock waitOnly(Clock::Instance().NowMs());
+    testing::SleepDrivenClock waitOnly;
+    waitOnly.now = Clock::Instance().NowMs();
     testing::ScopedClock installed(waitOnly);
     nominal = RunJob(folder + "/nominal", 1).seconds;
   }
