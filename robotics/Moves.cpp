@@ -293,6 +293,10 @@ int PostMoveAndPrint(std::int32_t unit, int action, std::string& labelFile, int 
   int row = RowOfUnit(unit);
   if (!kPlus && !PrintOnly() && row < 0) return 0;
   bool last;
+  // A recorded disc offered for printing ends its recording, also when the
+  // robot is still busy with the print before: that print's disc waits in
+  // "PRTOOUT" for this recording, and the host asks again only after it.
+  if (action != 1000 && !PrintOnly() && row >= 0) m.recordingDone = true;
   {
     std::lock_guard guard(m.lock);
     if (m.route && m.mode != HostMode::Sdk) return 2;
@@ -306,10 +310,7 @@ int PostMoveAndPrint(std::int32_t unit, int action, std::string& labelFile, int 
     Log("File1=%s   File2=%s", labelFile.c_str(), "");
     last = discNumber >= m.discsInJob;
   }
-  if (action != 1000 && !PrintOnly()) {
-    if (row < 0) return 0;
-    m.recordingDone = true;
-  }
+  if (action != 1000 && !PrintOnly() && row < 0) return 0;
   // The print's "DONE:" marks the row of the unit that posted it.
   const int doneRow = row < 0 ? 0 : row;
   SetMoveState(doneRow, kMovesQueued);

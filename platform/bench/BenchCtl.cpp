@@ -21,6 +21,7 @@
 #include "Faults.h"
 #include "ImageFile.h"
 #include "RobotCartridges.h"
+#include "RobotPrinter.h"
 #include "RobotUnit.h"
 #include "SampleDiscs.h"
 #include "TapeFile.h"
@@ -88,6 +89,11 @@ Commands:
   label DISC [export PATH]      what a robot's printer put on a disc: its text and picture,
                                 or the picture written out as a PNG file
   robot R show                  the robot's state (R: its name, as its printer is named, or #N)
+  robot R model MODEL [--name PRINTER]
+                                make it a robot of another model (Media Courier PLUS, WIDEPLUS,
+                                DUO or WIDE, Arkivon, Media Courier), its printer named PRINTER,
+                                else after the model; a one-recorder model keeps the first
+                                recorder, a two-recorder model gets a second
   robot R bin left|right add N  put N blanks on a bin (like the discs there, else DVD-R)
   robot R bin left|right stack DISC|N... [--media M]
                                 put a mixed stack on a bin, in order: discs of the bench
@@ -819,6 +825,18 @@ void RobotInk(Robot& robot, const CommandLine& line, std::ostream& out) {
   out << robot.name << ": " << line.words[3] << " cartridge " << line.words[4] << " % used\n";
 }
 
+// A robot of another model is a printer newly installed: once saved, it
+// gets the driver's and the module's files a machine set up for it has.
+AfterSave RobotModelCommand(const Bench& bench, BenchState& state, const CommandLine& line, std::ostream& out) {
+  Need(line, 4, "robot R model MODEL [--name PRINTER]");
+  Robot& robot = RobotOf(state, line.words[1]);
+  std::string error;
+  if (!ChangeRobotModel(state, robot, line.words[3], line.Option("name", ""), Clock::Instance().NowMs(), &error))
+    throw Refusal(error);
+  out << robot.name << ": " << robot.model << " with " << robot.recorders.size() << " recorder(s)\n";
+  return [&bench, installed = state](std::ostream&) { InstallRobotDrivers(bench, installed); };
+}
+
 void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out) {
   Need(line, 3, "robot R show|bin|button|cover|power-cycle|fault ...");
   Robot& robot = RobotOf(state, line.words[1]);
@@ -853,7 +871,7 @@ void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out)
     RobotInk(robot, line, out);
   } else {
     throw UsageError(
-        "usage: benchctl robot R show|bin|button left|cover open|close|power-cycle|fault KIND|accessory|cartridge|ink");
+        "usage: benchctl robot R show|model|bin|button left|cover open|close|power-cycle|fault KIND|accessory|cartridge|ink");
   }
 }
 
@@ -880,6 +898,8 @@ AfterSave Dispatch(const Bench& bench, BenchState& state, const CommandLine& lin
   if (command == "export") return ExportCue(bench, state, line);
   if (command == "tape") return TapeCommand(bench, state, line, out);
   if (command == "label") return Label(bench, state, line);
+  if (command == "robot" && line.words.size() > 2 && line.words[2] == "model")
+    return RobotModelCommand(bench, state, line, out);
   if (command == "list") {
     ListUnits(state, out);
     ListDiscs(state, line.Has("all"), out);

@@ -29,15 +29,6 @@ Robot MakeRobot(BenchState& state) {
   return robot;
 }
 
-Unit MakeRobotRecorder(int id, char letter, int target) {
-  Unit unit = MakeDvdRecorder(id, letter, 7, target);
-  unit.robot = kDefaultRobotPrinter;
-  unit.operatorMode = "none";
-  unit.stack = ManualStack{};
-  unit.autoCloseMs = 0;
-  return unit;
-}
-
 void Load(BenchState& state, int unitId, const std::string& disc) {
   Unit* unit = FindUnit(state, unitId);
   InsertDisc(state, *unit, disc, 0);
@@ -73,6 +64,15 @@ Unit MakeDvdRecorder(int id, char letter, int host, int target) {
   unit.stack.blankMedia = kDvdR;
   unit.stack.blankCount = -1;
   unit.autoCloseMs = static_cast<std::int64_t>(kOperatorCloseNominalMs);
+  return unit;
+}
+
+Unit MakeRobotRecorder(int id, char letter, int target, const std::string& robot) {
+  Unit unit = MakeDvdRecorder(id, letter, 7, target);
+  unit.robot = robot;
+  unit.operatorMode = "none";
+  unit.stack = ManualStack{};
+  unit.autoCloseMs = 0;
   return unit;
 }
 
@@ -128,8 +128,8 @@ BenchState MakeDefaultBench(const Bench& bench, PreparedDisc& data) {
   state.units.push_back(MakeReader(kDefaultReader, 'D', 0, 0));
   state.units.push_back(MakeDvdRecorder(kDefaultRecorder1, 'E', 1, 0));
   state.units.push_back(MakeDvdRecorder(kDefaultRecorder2, 'F', 1, 1));
-  state.units.push_back(MakeRobotRecorder(kDefaultRobotTop, 'G', 0));
-  state.units.push_back(MakeRobotRecorder(kDefaultRobotBottom, 'H', 1));
+  state.units.push_back(MakeRobotRecorder(kDefaultRobotTop, 'G', 0, kDefaultRobotPrinter));
+  state.units.push_back(MakeRobotRecorder(kDefaultRobotBottom, 'H', 1, kDefaultRobotPrinter));
   state.units.push_back(MakeTapeUnit(kDefaultTapeUnit, 2, 4));
 
   const std::string disc = data.folder.empty() ? std::string() : RegisterDisc(bench, state, data);

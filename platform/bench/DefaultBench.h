@@ -36,6 +36,8 @@ BenchState MakeDefaultBench(const Bench& bench);
 // A unit like those of the default bench, for tests and benchctl to add.
 Unit MakeDvdRecorder(int id, char letter, int host, int target);
 Unit MakeReader(int id, char letter, int host, int target);
+// A recorder inside the robot of that name (host 7): the robot serves it.
+Unit MakeRobotRecorder(int id, char letter, int target, const std::string& robot);
 Unit MakeTapeUnit(int id, int host, int target);
 
 }  // namespace velto::bench

@@ -82,12 +82,11 @@ void InstallRobotDrivers(const Bench& bench, const BenchState& state) {
                 {"Vertical", "16"}, {"Slot1Bidi", "16"}, {"Slot1FarBidi", "16"},
                 {"Slot2Bidi", "16"}, {"Slot2Skew", "16"}, {"Cart1Type", "80"},
                 {"Cart2Type", "63"}});
-    InstallIni(DataPath(robot.name + "_CFG.ini"), "SETTINGS",
-               {{"Printer", robot.name},
-                {"InUse", "0"},
-                {"Show SureThing Question", "0"},
-                {"Drive1Serial", RecorderSerial(state, robot, 0)},
-                {"Drive2Serial", RecorderSerial(state, robot, 1)}});
+    std::vector<std::pair<std::string, std::string>> module = {
+        {"Printer", robot.name}, {"InUse", "0"}, {"Show SureThing Question", "0"},
+        {"Drive1Serial", RecorderSerial(state, robot, 0)}};
+    if (robot.recorders.size() > 1) module.push_back({"Drive2Serial", RecorderSerial(state, robot, 1)});
+    InstallIni(DataPath(robot.name + "_CFG.ini"), "SETTINGS", module);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "DefaultBench.h"
 #include "Media.h"
 #include "RobotCartridges.h"
 #include "SampleDiscs.h"
@@ -440,6 +441,74 @@ const RobotModel* FindRobotModel(std::string_view name) {
   for (const RobotModel& model : RobotModels())
     if (name == model.name) return &model;
   return nullptr;
+}
+
+namespace {
+
+bool AtWork(const Unit& unit) {
+  return unit.lock.pid != 0 || unit.reservation.pid != 0 || !unit.activity.operation.empty();
+}
+
+// The first drive letter after `from` that no unit has.
+char FreeLetter(const BenchState& state, char from) {
+  for (char letter = static_cast<char>(from + 1); letter <= 'Z'; ++letter) {
+    const bool taken = std::any_of(state.units.begin(), state.units.end(),
+                                   [letter](const Unit& unit) { return unit.letter == letter; });
+    if (!taken) return letter;
+  }
+  return ' ';
+}
+
+// A recorder like the robot's first, below it.
+void AddRecorderLike(BenchState& state, Robot& robot, const Unit& first) {
+  int id = 0;
+  for (const Unit& unit : state.units) id = std::max(id, unit.id);
+  Unit added = MakeRobotRecorder(id + 1, FreeLetter(state, first.letter), first.target + 1, robot.name);
+  added.host = first.host;
+  state.units.push_back(added);
+  robot.recorders.push_back(added.id);
+}
+
+void RemoveRecorder(BenchState& state, int id) {
+  const auto unit = std::find_if(state.units.begin(), state.units.end(),
+                                 [id](const Unit& u) { return u.id == id; });
+  if (unit == state.units.end()) return;
+  if (!unit->tray.disc.empty()) ShelfOf(state).push_back(unit->tray.disc);
+  state.units.erase(unit);
+}
+
+}  // namespace
+
+bool ChangeRobotModel(BenchState& state, Robot& robot, const std::string& model,
+                      const std::string& printer, std::int64_t nowMs, std::string* error) {
+  const auto refuse = [error](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const RobotModel* wanted = FindRobotModel(model);
+  if (!wanted) return refuse("unknown robot model " + model);
+  const std::string name = printer.empty() ? model : printer;
+  if (const Robot* other = FindRobot(state, name); other && other != &robot)
+    return refuse("another robot's printer is named " + name);
+  AdvanceRobot(state, robot, nowMs);
+  if (robot.pendingOpcode != 0 || robot.printEndsMs != 0) return refuse(robot.name + " is at work");
+  for (std::size_t i = static_cast<std::size_t>(wanted->recorders); i < robot.recorders.size(); ++i)
+    if (const Unit* unit = FindUnit(state, robot.recorders[i]); unit && AtWork(*unit))
+      return refuse("recorder " + std::to_string(unit->id) + " is at work");
+  if (robot.recorders.empty()) return refuse(robot.name + " has no recorder");
+
+  for (Unit& unit : state.units)
+    if (unit.robot == robot.name) unit.robot = name;
+  robot.name = name;
+  robot.model = model;
+  robot.family = wanted->statusSize == kStatusSizePlus ? "MCPLUS" : "ROBO";
+  while (robot.recorders.size() > static_cast<std::size_t>(wanted->recorders)) {
+    RemoveRecorder(state, robot.recorders.back());
+    robot.recorders.pop_back();
+  }
+  if (robot.recorders.size() < static_cast<std::size_t>(wanted->recorders))
+    if (const Unit* first = FindUnit(state, robot.recorders.front())) AddRecorderLike(state, robot, *first);
+  return true;
 }
 
 Robot* FindRobot(BenchState& state, std::string_view name) {

@@ -64,6 +64,17 @@ struct RobotModel {
 const std::vector<RobotModel>& RobotModels();
 const RobotModel* FindRobotModel(std::string_view name);
 
+// Makes the robot a unit of another model: its driver and status block, its
+// family, and its printer's name (the model's, as a newly installed robot's
+// printer is named after its driver, unless a name is given). A
+// one-recorder model keeps the robot's first recorder and the others leave
+// the bench, their discs onto the shelf; a two-recorder model gets a second
+// recorder like the first. Nothing changes, and *error says why, when the
+// model is unknown, the name is another robot's, or the robot or a recorder
+// that would leave is at work.
+bool ChangeRobotModel(BenchState& state, Robot& robot, const std::string& model,
+                      const std::string& printer, std::int64_t nowMs, std::string* error);
+
 Robot* FindRobot(BenchState& state, std::string_view name);
 const Robot* FindRobot(const BenchState& state, std::string_view name);
 

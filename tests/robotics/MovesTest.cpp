@@ -94,6 +94,20 @@ TEST_F(PostTest, MoveAndPrintWhileAPrintIsPendingIsBusy) {
   EXPECT_TRUE(Prn().empty());
 }
 
+// The one-recorder units print a disc while the next records: the printed
+// disc waits in "PRTOOUT" until that recording is done, which the host's
+// move-and-print of the recorded disc tells, even while it is answered busy.
+TEST_F(PostTest, AMoveAndPrintAnsweredBusyStillEndsTheRecording) {
+  std::string file = PrnFile();
+  robo::M().route = true;
+  robo::M().recordingDone = false;
+  EXPECT_EQ(robo::PostMoveAndPrint(1004, 2000, file, 1), 2);
+  EXPECT_TRUE(robo::M().recordingDone);
+  robo::M().recordingDone = false;
+  EXPECT_EQ(robo::PostMoveAndPrint(1004, 1000, file, 1), 2);
+  EXPECT_FALSE(robo::M().recordingDone) << "a blank disc's print ends no recording";
+}
+
 TEST_F(PostTest, AnUnprintableLabelIsRefused) {
   ScriptedAnswers answers;
   answers.ExpectMessage("The PRN file that you have chosen is not valid", 0);

@@ -30,6 +30,7 @@
 #include <sstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "BenchDiscs.h"
@@ -124,22 +125,23 @@ protected:
   frmMain& Main() { return *program.MainWindow(); }
   int DriveOf(int unit) { return Drives().IndexOfUnit(unit); }
 
-  // An image job of the copies on the robot's two recorders, each disc
-  // printed with a PRN label, saved as a job file and opened through the
-  // File menu as the user opens one.
-  JobWindowBase& OpenRobotImageJob(int copies, std::string label = {}) {
+  // An image job of the copies on the robot's recorders (by default its
+  // two), each disc printed with a PRN label in the robot's format, saved
+  // as a job file and opened through the File menu as the user opens one.
+  JobWindowBase& OpenRobotImageJob(int copies, std::string label = {},
+                                   const std::vector<int>& units = {bench::kDefaultRobotTop,
+                                                                    bench::kDefaultRobotBottom},
+                                   robot::PrnFormat format = robot::PrnFormat::kTwoRecorder) {
     const std::string image = data.Folder().Write("master.iso", testing::RandomImageBytes(600));
     const robot::PrintInk ink{3, {1200, 3400, 5600, 780}};
-    if (label.empty())
-      label = data.Folder().Write("label.prn", robot::MakePrintImage(robot::PrnFormat::kTwoRecorder, ink));
+    if (label.empty()) label = data.Folder().Write("label.prn", robot::MakePrintImage(format, ink));
     JobRecord record;
     ApplyJobDefaults(record);
     record.Kind = JobKindImage;
     record.ImagePath = image;
     record.IsTrackImage = FlagOn;
-    record.RecorderCount = 2;
-    record.Recorders[0] = DriveOf(bench::kDefaultRobotTop);
-    record.Recorders[1] = DriveOf(bench::kDefaultRobotBottom);
+    record.RecorderCount = static_cast<int>(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) record.Recorders[i] = DriveOf(units[i]);
     record.Copies = copies;
     record.Action = 2;  // record
     record.VerifyEvery = 0;
@@ -288,6 +290,76 @@ TEST_F(ProgramWithRobot, ADiscThatFailsToRecordGoesToTheRejectSlide) {
   EXPECT_EQ(robot.bins.at(bench::kRejectSlide).size(), 1u);
   EXPECT_EQ(robot.bins.at(bench::kLeftBin).size(),
             static_cast<std::size_t>(Jobs().RunState(slot).GoodCount));
+}
+
+// The robot of the default bench made a one-recorder "Media Courier DUO"
+// with benchctl, as an operator tries the other family: its printer is
+// named after the model, its one recorder is G:, and the one-recorder
+// module serves it.
+class ProgramWithDuo : public ProgramWithRobot {
+protected:
+  static constexpr const char* kDuo = "Media Courier DUO";
+
+  void SetUp() override {
+    ::setenv("VELTODVD_BENCH", data.Folder().File("bench").c_str(), 1);
+    Benchctl({"robot", "#1", "model", kDuo});
+    ProgramWithRobot::SetUp();
+  }
+
+  // The moves the module sent, by name, in order.
+  std::vector<std::string> MovesSent() {
+    std::vector<std::string> moves;
+    std::istringstream log(data.Folder().Read(std::string(kDuo) + "_DEBUG.dbg"));
+    const std::string sent = ">>Sent CMD:  ";
+    for (std::string line; std::getline(log, line);)
+      if (const std::size_t at = line.find(sent); at != std::string::npos) {
+        std::string name = line.substr(at + sent.size());
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+        moves.push_back(name);
+      }
+    return moves;
+  }
+};
+
+TEST_F(ProgramWithDuo, TheOneRecorderModuleRecordsPrintsAndStacksThreeCopies) {
+  ASSERT_TRUE(RoboticsConnected());
+  const DriveInfo& recorder = Drives()[DriveOf(bench::kDefaultRobotTop)];
+  EXPECT_EQ(recorder.RobotIndex, 1);
+  EXPECT_EQ(DriveOf(bench::kDefaultRobotBottom), -1) << "a DUO has one recorder";
+  EXPECT_TRUE(std::filesystem::exists(data.Folder().File(std::string(kDuo) + "_DEBUG.dbg")));
+  EXPECT_FALSE(std::filesystem::exists(data.Folder().File("Media Courier PLUS_DEBUG.dbg")))
+      << "the two-recorder module found no publisher of its own";
+
+  JobWindowBase& window = OpenRobotImageJob(3, {}, {bench::kDefaultRobotTop}, robot::PrnFormat::kDuo);
+  window.show();
+  PressStart(window);
+  ASSERT_TRUE(RunUntil([&] { return JobEnded(); }));
+  EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Succeeded)
+      << window.lblStatus()->text().toStdString();
+  EXPECT_EQ(Jobs().RunState(slot).GoodCount, 3);
+
+  const bench::Robot robot = TheRobot();
+  EXPECT_EQ(robot.model, kDuo);
+  EXPECT_EQ(robot.bins.at(bench::kRightBin).size(), 47u);
+  ASSERT_EQ(robot.bins.at(bench::kLeftBin).size(), 3u);
+  EXPECT_TRUE(robot.bins.at(bench::kRejectSlide).empty());
+  const std::string image = data.Folder().Read("master.iso");
+  for (const std::string& disc : robot.bins.at(bench::kLeftBin)) EXPECT_TRUE(DataOf(disc) == image) << disc;
+  for (const std::string& label : Labels(robot.bins.at(bench::kLeftBin)))
+    EXPECT_FALSE(label.empty()) << "every disc is labelled";
+  EXPECT_EQ(robot.counters[4], 3u) << "prints";
+  EXPECT_EQ(robot.counters[0], 3u * 1200u) << "the one-recorder format's ink trailer is counted";
+
+  // Each disc: from the right bin into the recorder, from the recorder to
+  // the printer, from the printer to the left bin; never a bottom recorder.
+  std::map<std::string, int> count;
+  for (const std::string& move : MovesSent()) {
+    ++count[move];
+    EXPECT_EQ(move.find("BOTTOM"), std::string::npos) << move;
+  }
+  EXPECT_EQ(count["MOVE_RIGHT_BIN_TO_RECORDER"], 3);
+  EXPECT_EQ(count["MOVE_RECORDER_TO_PRINTER"], 3);
+  EXPECT_EQ(count["MOVE_PRINTER_TO_LEFT_BIN"], 3);
 }
 
 // The default bench's robot with the auto-loader accessory on top, its bin

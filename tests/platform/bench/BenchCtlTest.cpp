@@ -14,6 +14,7 @@
 #include "platform/bench/DiscLayout.h"
 #include "platform/bench/ImageFile.h"
 #include "platform/bench/RobotPrinter.h"
+#include "platform/bench/RobotUnit.h"
 #include "common/RobotPrintImage.h"
 
 namespace velto::bench {
@@ -226,9 +227,10 @@ protected:
     args.insert(args.begin(), {"robot", "Media Courier PLUS"});
     return RunBenchCtl(args, out_, err_);
   }
-  Robot TheRobot() {
-    Robot copy;
-    Bench(folder_.File("bench")).Update([&](BenchState& state) { copy = state.robots.at(0); });
+  Robot TheRobot() { return State().robots.at(0); }
+  BenchState State() {
+    BenchState copy;
+    Bench(folder_.File("bench")).Update([&](BenchState& state) { copy = state; });
     return copy;
   }
 
@@ -261,6 +263,53 @@ TEST_F(BenchCtlRobotTest, TheOperatorsHandsOnTheRobot) {
   ASSERT_EQ(Run({"power-cycle"}), 0);
   EXPECT_EQ(RunBenchCtl({"robot", "#1", "show"}, out_, err_), 0);
   EXPECT_EQ(RunBenchCtl({"robot", "Nobody", "show"}, out_, err_), 2);
+}
+
+// The operator makes the robot another model: the one-recorder models keep
+// the first recorder, the two-recorder models get a second one again, and
+// the printer takes the model's name unless one is given.
+TEST_F(BenchCtlRobotTest, TheRobotBecomesAnotherModel) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string name, family;
+    std::size_t statusSize, recorders;
+  };
+  const Case cases[] = {
+      {{"robot", "#1", "model", "Media Courier DUO"}, "Media Courier DUO", "ROBO", 90, 1},
+      {{"robot", "#1", "model", "Media Courier", "--name", "Courier"}, "Courier", "ROBO", 77, 1},
+      {{"robot", "Courier", "model", "Media Courier WIDEPLUS"}, "Media Courier WIDEPLUS", "MCPLUS", 100, 2},
+      {{"robot", "#1", "model", "Arkivon"}, "Arkivon", "ROBO", 90, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.str("");
+    ASSERT_EQ(RunBenchCtl(c.args, out_, err_), 0) << err_.str();
+    BenchState state = State();
+    const Robot& robot = state.robots.at(0);
+    EXPECT_EQ(robot.name, c.name);
+    EXPECT_EQ(robot.family, c.family);
+    EXPECT_EQ(FindRobotModel(robot.model)->statusSize, c.statusSize);
+    ASSERT_EQ(robot.recorders.size(), c.recorders);
+    EXPECT_EQ(robot.recorders.front(), 1004) << "the first recorder stays";
+    std::size_t served = 0;
+    for (const Unit& unit : state.units) served += unit.robot == robot.name;
+    EXPECT_EQ(served, c.recorders) << "every recorder of the bench inside it is the robot's";
+    const auto status = RobotStatusValue(state.robots.at(0), 0);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size(), c.statusSize);
+  }
+  EXPECT_EQ(State().units.size(), 5u) << "the recorder added for the WIDEPLUS left with the Arkivon";
+
+  EXPECT_EQ(RunBenchCtl({"robot", "#1", "model", "Media Courier XL"}, out_, err_), 1);
+  ASSERT_EQ(RunBenchCtl({"robot", "#1", "model", "Media Courier PLUS"}, out_, err_), 0) << err_.str();
+  const BenchState plus = State();
+  ASSERT_EQ(plus.robots.at(0).recorders.size(), 2u);
+  const Unit* second = FindUnit(plus, plus.robots.at(0).recorders[1]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->host, 7);
+  EXPECT_EQ(second->target, 1);
+  EXPECT_NE(second->letter, 'G');
+  EXPECT_EQ(second->robot, "Media Courier PLUS");
 }
 
 // A print image with a picture on a disc in the robot's printer: when the
