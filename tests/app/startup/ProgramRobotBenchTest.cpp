@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -126,12 +127,10 @@ protected:
   int DriveOf(int unit) { return Drives().IndexOfUnit(unit); }
 
   // An image job of the copies on the robot's recorders (by default its
-  // two), each disc printed with a PRN label in the robot's format, saved
-  // as a job file and opened through the File menu as the user opens one.
-  JobWindowBase& OpenRobotImageJob(int copies, std::string label = {},
-                                   const std::vector<int>& units = {bench::kDefaultRobotTop,
-                                                                    bench::kDefaultRobotBottom},
-                                   robot::PrnFormat format = robot::PrnFormat::kTwoRecorder) {
+  // two), each disc printed with a PRN label in the robot's format.
+  JobRecord RobotImageJob(int copies, std::string label = {},
+                          const std::vector<int>& units = {bench::kDefaultRobotTop, bench::kDefaultRobotBottom},
+                          robot::PrnFormat format = robot::PrnFormat::kTwoRecorder) {
     const std::string image = data.Folder().Write("master.iso", testing::RandomImageBytes(600));
     const robot::PrintInk ink{3, {1200, 3400, 5600, 780}};
     if (label.empty()) label = data.Folder().Write("label.prn", robot::MakePrintImage(format, ink));
@@ -147,12 +146,20 @@ protected:
     record.VerifyEvery = 0;
     record.PrintEnabled = 1;
     record.DiscFacePath = label;
+    return record;
+  }
+  // The job saved as a job file and opened through the File menu as the
+  // user opens one.
+  JobWindowBase& OpenJob(const JobRecord& record) {
     const std::string path = data.Folder().File("robot.qzj");
     EXPECT_TRUE(WriteJobFile(path, record));
     answers.ExpectPath(QuestionKind::OpenFile, path);
     Main().Action("mnuFileOpen")->trigger();
     slot = JobListOrder().Row(JobListOrder().Count()).slot;
     return *dynamic_cast<JobWindowBase*>(Jobs().Window(slot));
+  }
+  JobWindowBase& OpenRobotImageJob(int copies, std::string label = {}) {
+    return OpenJob(RobotImageJob(copies, std::move(label)));
   }
 
   void PressStart(JobWindowBase& window) {
@@ -292,6 +299,59 @@ TEST_F(ProgramWithRobot, ADiscThatFailsToRecordGoesToTheRejectSlide) {
             static_cast<std::size_t>(Jobs().RunState(slot).GoodCount));
 }
 
+// Support asks the robot from another process while a job runs, as the
+// report program does, round after round from before the job's start until
+// after its end: each round reads the status block between the module's own
+// reads, and the extended read between its two frames gives the unit's
+// serial number and date of manufacture; the job goes on undisturbed. The
+// job prints no labels: a robot that prints answers its driver with one
+// byte, which the report takes for a unit not connected.
+TEST_F(ProgramWithRobot, AnotherProcessAsksTheRobotThroughoutAJobAndTheJobGoesOn) {
+  const std::string tool = ProgramFolder() + "robotic_section";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "robotic_section is not built beside the test";
+  const std::string stop = data.Folder().File("stop-asking");
+  QProcess query;
+  query.start(QString::fromStdString(tool), {"--until", QString::fromStdString(stop), "--pause", "2000"});
+  std::string said;
+  ASSERT_TRUE(RunUntil([&] {
+    said += query.readAllStandardOutput().toStdString();
+    return said.find("round 2: ") != std::string::npos || query.state() == QProcess::NotRunning;
+  })) << "the query never came round";
+
+  JobRecord job = RobotImageJob(6);
+  job.PrintEnabled = 0;
+  job.DiscFacePath.clear();  // a face the window finds printable is printed
+  JobWindowBase& window = OpenJob(job);
+  window.show();
+  PressStart(window);
+  ASSERT_TRUE(RunUntil([&] {
+    said += query.readAllStandardOutput().toStdString();
+    return JobEnded();
+  }));
+  data.Folder().Write("stop-asking", "");
+  ASSERT_TRUE(RunUntil([&] { return query.state() == QProcess::NotRunning; }));
+  said += query.readAllStandardOutput().toStdString();
+  EXPECT_EQ(query.exitCode(), 0) << query.readAllStandardError().toStdString();
+  EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Succeeded)
+      << window.lblStatus()->text().toStdString();
+
+  const bench::Robot robot = TheRobot();
+  std::size_t rounds = 0, answered = 0;
+  for (std::size_t at = said.find("round "); at != std::string::npos; at = said.find("\nround ", at + 1)) ++rounds;
+  for (std::size_t at = said.find("Media Courier PLUS on USB001\n"); at != std::string::npos;
+       at = said.find("Media Courier PLUS on USB001\n", at + 1))
+    ++answered;
+  EXPECT_GT(rounds, 2u) << "rounds asked while the job ran";
+  EXPECT_EQ(answered, rounds) << said;
+  EXPECT_EQ(said.find("(Not Connected)"), std::string::npos) << said;
+  EXPECT_EQ(said.find("??????????"), std::string::npos) << "every extended read answered: " << said;
+  EXPECT_NE(said.find("   Unit Serial Number " + robot.serial + "\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("   Date Manf " + robot.madeOn + "\n"), std::string::npos) << said;
+  EXPECT_FALSE(robot.extendedRead) << "the extended read was switched off again";
+  EXPECT_EQ(robot.bins.at(bench::kLeftBin).size(), 6u);
+  EXPECT_TRUE(robot.bins.at(bench::kRejectSlide).empty());
+}
+
 // The robot of the default bench made a one-recorder "Media Courier DUO"
 // with benchctl, as an operator tries the other family: its printer is
 // named after the model, its one recorder is G:, and the one-recorder
@@ -330,7 +390,7 @@ TEST_F(ProgramWithDuo, TheOneRecorderModuleRecordsPrintsAndStacksThreeCopies) {
   EXPECT_FALSE(std::filesystem::exists(data.Folder().File("Media Courier PLUS_DEBUG.dbg")))
       << "the two-recorder module found no publisher of its own";
 
-  JobWindowBase& window = OpenRobotImageJob(3, {}, {bench::kDefaultRobotTop}, robot::PrnFormat::kDuo);
+  JobWindowBase& window = OpenJob(RobotImageJob(3, {}, {bench::kDefaultRobotTop}, robot::PrnFormat::kDuo));
   window.show();
   PressStart(window);
   ASSERT_TRUE(RunUntil([&] { return JobEnded(); }));
