@@ -9,10 +9,11 @@
 //   - the process's processor time while the worker holds on a jammed
 //     robot with its error window open, for S seconds at scale 1 (target
 //     below 1 % of one core);
-//   - a 20-copy labelled job (each round: a blank into both recorders, the
-//     recording's end, move-and-print of both discs) at scale 0.02 against
-//     its nominal time, from two runs at 0.02 and 0.04: what the job waits
-//     for scales, what the system adds does not (target at most 1.15).
+//   - a 20-copy labelled job (each round, as the program's job engine asks:
+//     a blank into both recorders, a minute's recording, then move-and-print
+//     of both) at scale 0.02 against its nominal time, from two runs at 0.02
+//     and 0.04: what the job waits for scales, what the system adds does not
+//     (target at most 1.15).
 //   robot_channel [--reads 500] [--trials 3] [--hold 60] [--folder DIR]
 // Exit code 1 only when a run could not be made.
 
@@ -61,6 +62,7 @@ constexpr double kFrameTargetMs = kWorkerCycleMs + 50;
 constexpr double kHoldTargetShare = 0.01;
 constexpr double kJobTarget = 1.15;
 constexpr int kJobCopies = 20;
+constexpr double kRecordingMs = 60000;  // nominal, each round
 constexpr const char* kPrinter = bench::kDefaultRobotPrinter;
 
 double Milliseconds(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -331,14 +333,20 @@ double RunJob(const std::string& folder, double scale) {
   for (int round = 0; good && round < kJobCopies / 2; ++round) {
     for (int unit : units) good = good && QzRobo_PostMoveDisc(unit, 100, 0, 2) == 1;
     for (int unit : units) good = good && WaitForMove(unit) == 1;
-    QzRobo_JobBeginsOrEnds(nullptr, 0, 4);
+    // The recording: the host posts nothing meanwhile, and the robot goes
+    // on with the prints of the round before.
+    robo::Pause(kRecordingMs);
     for (int unit : units) good = good && MoveAndPrint(unit, label, ++printed);
     for (int unit : units) good = good && WaitForMove(unit) == 1;
   }
   QzRobo_JobBeginsOrEnds(nullptr, 2, 2);
   int stacked = 0;
   OnRobot([&](bench::BenchState&, bench::Robot& robot) { stacked = static_cast<int>(robot.bins[bench::kLeftBin].size()); });
-  if (!good || stacked != kJobCopies) return -1;
+  if (!good || stacked != kJobCopies) {
+    std::printf("robot_channel: the job at scale %.2f %s, %d discs in the output bin\n", scale,
+                good ? "ran" : "failed", stacked);
+    return -1;
+  }
   return Milliseconds(SteadyClock::now() - start) / 1000;
 }
 
@@ -367,6 +375,8 @@ int Main(int argc, char** argv) {
     folder = pattern;
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Each figure shows as soon as it is measured.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   std::printf("machine: %u processors, load average %s\n", std::max(1u, std::thread::hardware_concurrency()),
