@@ -109,7 +109,12 @@ TEST_F(AccessoryIo, FramesAreKeptWithTheAccessoryLeadAndWrittenWithTheUnitLead) 
   EXPECT_EQ(robo::M().accessory.sentTo, 'B');
 }
 
+// On a clock that only the module's own waits move: the 60 s of the verify
+// hold the same looks however slowly the machine runs.
 TEST_F(AccessoryIo, AVerifiedWriteIsRepeatedUntilTheStatusShowsItPerformed) {
+  SleepDrivenClock clock;
+  ScopedClock installed(clock);
+  SetTimeScaleForTesting(1);
   int writes = 0;
   accessory.OnCommand([&](FakeAccessoryState& s, const std::uint8_t* frame) {
     if (++writes >= 3) FakeAccessory::Perform(s, frame);
@@ -117,11 +122,7 @@ TEST_F(AccessoryIo, AVerifiedWriteIsRepeatedUntilTheStatusShowsItPerformed) {
   EXPECT_TRUE(robo::QBNTopWriteAndVerify(robo::BuildBinToPosition('2', 'A')));
   EXPECT_EQ(writes, 3);
 
-  // The accessory reports another carry: the frame is written again and
-  // again, for 60 s of a clock that only the module's own waits move.
-  SleepDrivenClock clock;
-  ScopedClock installed(clock);
-  SetTimeScaleForTesting(1);
+  // The accessory reports another carry: the frame is written again and again, for 60 s.
   accessory.OnCommand([&](FakeAccessoryState& s, const std::uint8_t*) {
     ++writes;
     s.lastCommand = kOpBinToPlace;
