@@ -120,6 +120,21 @@ protected:
     for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
   }
 
+  // A data job opened with Ctrl+D, with a folder the user adds through
+  // "B&ewerken", "&Map toevoegen..." and the folder dialog.
+  JobWindowBase& NewDataJobWithFolder(frmMain& main, const std::string& folder) {
+    QTest::keyClick(&main, Qt::Key_D, Qt::ControlModifier);  // "&Gegevenstaak"
+    LetEventsRun();
+    JobWindowBase& dataJob = ActiveJobWindow(main);
+    answers_.ExpectPath(QuestionKind::Folder, folder);
+    QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);  // "B&ewerken"
+    LetEventsRun();
+    QTest::keyClick(main.Menu("mnuEdit"), Qt::Key_M);  // "&Map toevoegen..."
+    LetEventsRun();
+    EXPECT_GT(Jobs().Record(dataJob.Slot()).EntryCount, 0);
+    return dataJob;
+  }
+
   // The job window the main window shows as its active child.
   JobWindowBase& ActiveJobWindow(frmMain& main) {
     QMdiSubWindow* active = main.MdiArea()->currentSubWindow();
@@ -325,15 +340,7 @@ TEST_F(ProgramInUsersHands, WritesADataJobToTheTapeUnitAsADdpMaster) {
   const std::string folder = data_.Folder().File("master");
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/title.txt") << "the pressing plant's master\n";
-  QTest::keyClick(&main, Qt::Key_D, Qt::ControlModifier);  // "&Gegevenstaak"
-  LetEventsRun();
-  JobWindowBase& dataJob = ActiveJobWindow(main);
-  answers_.ExpectPath(QuestionKind::Folder, folder);
-  QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);  // "B&ewerken"
-  LetEventsRun();
-  QTest::keyClick(main.Menu("mnuEdit"), Qt::Key_M);  // "&Map toevoegen..."
-  LetEventsRun();
-  ASSERT_GT(Jobs().Record(dataJob.Slot()).EntryCount, 0);
+  JobWindowBase& dataJob = NewDataJobWithFolder(main, folder);
 
   // E&xtra, DLT-t&ape, &Gegevenstaak vastleggen op tape: the builder makes
   // the job's image, writes it to tape and says so.
@@ -434,15 +441,7 @@ TEST_F(ProgramInUsersHands, SendsADataJobOfThreeCopiesToTheServerFolder) {
   const std::string folder = data_.Folder().File("catalogue");
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/spring.txt") << "the spring catalogue\n";
-  QTest::keyClick(&main, Qt::Key_D, Qt::ControlModifier);  // "&Gegevenstaak"
-  LetEventsRun();
-  JobWindowBase& dataJob = ActiveJobWindow(main);
-  answers_.ExpectPath(QuestionKind::Folder, folder);
-  QTest::keyClick(&main, Qt::Key_E, Qt::AltModifier);  // "B&ewerken"
-  LetEventsRun();
-  QTest::keyClick(main.Menu("mnuEdit"), Qt::Key_M);  // "&Map toevoegen..."
-  LetEventsRun();
-  ASSERT_GT(Jobs().Record(dataJob.Slot()).EntryCount, 0);
+  NewDataJobWithFolder(main, folder);
 
   testing::OnNextModal<frmRemote>([&](frmRemote& remote) {
     remote.txtCopies->selectAll();

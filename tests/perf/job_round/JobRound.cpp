@@ -52,6 +52,7 @@
 #include "app/shell/EngineStart.h"
 #include "common/Clock.h"
 #include "tests/perf/ProgramFolder.h"
+#include "tests/perf/ProgramRun.h"
 #include "common/Questions.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
@@ -64,7 +65,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t kBlock = 1 << 20;
 constexpr int kFirstUnit = 2001;
-constexpr std::int64_t kRunLimitMs = 30 * 60 * 1000;
 constexpr double kJobOverheadTarget = 1.10;
 constexpr double kTickTargetMs = 5.0;
 
@@ -144,17 +144,6 @@ std::vector<std::int32_t> UnitIds(int units) {
   return ids;
 }
 
-// No question may stop a run: each one is answered "cancel" and counted.
-class NoQuestions : public Answerer {
-public:
-  Answer Respond(const Question& question) override {
-    std::fprintf(stderr, "unexpected question: %s\n", question.text.c_str());
-    ++asked;
-    return Answer::Cancel();
-  }
-  int asked = 0;
-};
-
 double CpuMs(clockid_t clock) {
   timespec now{};
   ::clock_gettime(clock, &now);
@@ -162,26 +151,6 @@ double CpuMs(clockid_t clock) {
 }
 
 bool Recording(int slot) { return Jobs().RunState(slot).RunState == JobRunStateCode::Recording; }
-
-bool Ended(int slot) {
-  const JobRunStateCode code = Jobs().RunState(slot).RunState;
-  return code >= JobRunStateCode::Succeeded && code <= JobRunStateCode::AbortedByUser;
-}
-
-// Runs the event loop, as the program does, until `done` holds or the limit passes.
-bool RunEventsUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer watch;
-  const auto until = SteadyClock::now() + std::chrono::milliseconds(kRunLimitMs);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (done() || SteadyClock::now() >= until) loop.quit();
-  });
-  // As often as the program's own timers may fire: the watch must not
-  // weigh more than what it watches.
-  watch.start(static_cast<int>(kShortestTimerMs));
-  loop.exec();
-  return done();
-}
 
 struct JobTimes {
   double total = -1;  // seconds; -1 when the job failed
@@ -333,7 +302,7 @@ public:
     JobTimes times;
     StartJob(slot);
     double cpuAtStart = 0;
-    const bool ended = RunEventsUntil([&] {
+    const bool ended = perf::RunEventsUntil([&] {
       if (Recording(slot) && times.recordStart < 0) {
         times.recordStart = since();
         cpuAtStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
@@ -342,7 +311,7 @@ public:
         times.recordEnd = since();
         times.recordCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuAtStart;
       }
-      return Ended(slot);
+      return perf::JobEnded(slot);
     });
     times.total = since();
     const JobRunState& state = Jobs().RunState(slot);
@@ -394,7 +363,7 @@ public:
     if (!window) return {};
     const int slot = window->Slot();
     StartJob(slot);
-    RunEventsUntil([slot] { return Ended(slot) || Recording(slot); });
+    perf::RunEventsUntil([slot] { return perf::JobEnded(slot) || Recording(slot); });
     TickFigures figures;
     if (Recording(slot)) {
       // The tick is called here alone, once the first sectors show progress.
@@ -404,7 +373,7 @@ public:
       // The rest of the phase is of no interest: the job is stopped.
       SetJobTimer(slot, 1000);
       StopJob(slot);
-      RunEventsUntil([slot] { return Ended(slot); });
+      perf::RunEventsUntil([slot] { return perf::JobEnded(slot); });
     } else {
       Report("the tick's job", slot);
     }
@@ -472,7 +441,7 @@ private:
 
   std::string folder_;
   qz::QzEngineClient engine_;
-  NoQuestions questions_;
+  perf::NoQuestions questions_;
   std::vector<std::string> problems_;
   std::int32_t phaseFlags_ = 0;
   bool failed_ = false;

@@ -58,6 +58,7 @@
 #include "platform/bench/SampleDiscs.h"
 #include "platform/qz/QzEngineClient.h"
 #include "tests/perf/ProgramFolder.h"
+#include "tests/perf/ProgramRun.h"
 
 namespace velto {
 namespace {
@@ -67,7 +68,6 @@ constexpr int kMasters = 2;
 constexpr int kBlanksPerMaster = 8;
 constexpr std::int32_t kRecorders[] = {bench::kDefaultRobotTop, bench::kDefaultRobotBottom};
 constexpr int kRecorderCount = 2;
-constexpr std::int64_t kRunLimitMs = 30 * 60 * 1000;
 constexpr double kTarget = 1.15;
 constexpr int kSectorsPerMb = 512;
 constexpr std::int32_t kActionRecord = 2;
@@ -113,17 +113,6 @@ std::string SampleMaster(int sizeMb, const std::string& unit = std::string()) {
   const std::string said = Benchctl(arguments);
   return said.substr(0, said.find(' '));
 }
-
-// No question may stop a run: each one is answered "cancel" and counted.
-class NoQuestions : public Answerer {
-public:
-  Answer Respond(const Question& question) override {
-    std::fprintf(stderr, "unexpected question: %s\n", question.text.c_str());
-    ++asked;
-    return Answer::Cancel();
-  }
-  int asked = 0;
-};
 
 // The engine's reads and writes inside the job, each from its start to the
 // first status that tells the job it ended, timed on the way through.
@@ -222,11 +211,6 @@ private:
   int moves_ = 0;
 };
 
-bool Ended(int slot) {
-  const JobRunStateCode code = Jobs().RunState(slot).RunState;
-  return code >= JobRunStateCode::Succeeded && code <= JobRunStateCode::AbortedByUser;
-}
-
 struct StreamTimes {
   double total = -1;  // seconds from Start to the job's end; -1 when it failed
   double engine = 0;  // the engine's reads and writes in it
@@ -288,7 +272,7 @@ public:
     RobotMoveMeter robot;
     const auto start = SteadyClock::now();
     StartJob(slot);
-    const bool ended = RunEventsUntil([&] { return Ended(slot); });
+    const bool ended = perf::RunEventsUntil([&] { return perf::JobEnded(slot); });
     times.total = SecondsSince(start);
     times.engine = EngineOperationMeter::Seconds();
     times.robot = robot.Seconds();
@@ -421,21 +405,6 @@ private:
     return good;
   }
 
-  // Runs the event loop, as the program does, until `done` holds or the limit passes.
-  static bool RunEventsUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer watch;
-    const auto until = SteadyClock::now() + std::chrono::milliseconds(kRunLimitMs);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (done() || SteadyClock::now() >= until) loop.quit();
-    });
-    // As often as the program's own timers may fire: the watch must not
-    // weigh more than what it watches.
-    watch.start(static_cast<int>(kShortestTimerMs));
-    loop.exec();
-    return done();
-  }
-
   static void CloseJobs() {
     for (int slot = 1; slot <= Jobs().Count(); ++slot) {
       if (!Jobs().IsOpen(slot)) continue;
@@ -454,7 +423,7 @@ private:
   int sizeMb_;
   bool noLetters_;
   Program program_;
-  NoQuestions questions_;
+  perf::NoQuestions questions_;
   bool failed_ = false;
 };
 
