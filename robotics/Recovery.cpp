@@ -170,11 +170,14 @@ void InkLow(const UnitStatus& status) {
   if (which & 2) SendFrame(printer, MakeFrame(robot::kOpInkLowAck, 2));
 }
 
-void ArmError(const UnitStatus& status) {
+// The operator answers the box once the extra discs are out; the unit does
+// not run the stopped move again by itself, so once its error is cleared the
+// worker repeats the move (else the disc would be taken for loaded).
+bool ArmError(const UnitStatus& status, bool& check, QueueId from) {
   LogError(status, "ERROR: ARM MOVE/Multiple Disc ERROR");
   if (!WideModel()) {
     ShowErrorDialog(150, true);
-    return;
+    return false;
   }
   const std::uint8_t op = status.lastOpcode;
   const bool intoPrinter = op == 0x81 || op == 0x84 || op == 0x86 || op == 0x9F;
@@ -184,10 +187,14 @@ void ArmError(const UnitStatus& status) {
     twoRecorders = M().twoRecorderModel;
   }
   ShowRoboMessage(intoPrinter ? 185 : twoRecorders ? 182 : 192);
-  if (!M().quiet) {
-    UnitStatus current = status;
-    KillError(current);
-  }
+  if (M().quiet) return false;
+  UnitStatus current = status;
+  KillError(current);
+  if (!current.IdleWithoutError()) return false;
+  Log("Arm error cleared - repeating the move");
+  StepBack(from);
+  check = false;
+  return true;
 }
 
 void PrinterStall(const UnitStatus& status) {
@@ -239,10 +246,7 @@ bool IdleWithError(const UnitStatus& status, bool& check, QueueId from) {
     InkLow(status);
     return false;
   }
-  if (status.error & 0x40) {
-    ArmError(status);
-    return false;
-  }
+  if (status.error & 0x40) return ArmError(status, check, from);
   if (status.error & 0x08) {
     PrinterStall(status);
     return false;

@@ -85,6 +85,25 @@ TEST_F(BenchRobotTest, ALoadTheEmptyBinGaveUpIsNeverReportedAsStillMoving) {
   EXPECT_EQ(QzRobo_CheckMoveDisc(1004), kPlus ? 1 : 4) << "the load before ended well";
 }
 
+// The operator answers the box; the robot does not run the stopped move
+// again by itself, so the module must.
+TEST_F(BenchRobotTest, AnArmErrorIsAnsweredAndTheBlankIsLoadedAllTheSame) {
+  ASSERT_EQ(Start(), 2);
+  ASSERT_EQ(QzRobo_JobBeginsOrEnds(nullptr, 1, 1), 3);
+  ASSERT_TRUE(OnRobot([](bench::BenchState&, bench::Robot& robot) {
+    robot.faults.push_back({"arm", 1, robot::kMoveRightBinToRecorder});
+  }));
+  answers_.ExpectMessage("multiple discs have been placed into the recorder", 0);
+  ASSERT_EQ(QzRobo_PostMoveDisc(1004, 100, 0, 2), 1);
+  ASSERT_EQ(WaitForMove(1004), 1);
+  std::string loaded;
+  ASSERT_TRUE(OnRobot([&](bench::BenchState& state, bench::Robot&) {
+    loaded = bench::FindUnit(state, 1004)->tray.disc;
+  }));
+  EXPECT_FALSE(loaded.empty()) << "the blank lies in the recorder";
+  EXPECT_EQ(Robot().bins["right"].size(), 49u);
+}
+
 TEST_F(BenchRobotTest, ARecordedDiscIsPrintedWithItsLabelAndTheInkIsCounted) {
   ASSERT_EQ(Start(), 2);
   robot::PrintInk ink;

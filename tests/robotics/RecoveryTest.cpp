@@ -125,8 +125,26 @@ TEST_F(CheckSystemErrorsTest, ArmErrorAsksWithTheMessageOfWhereTheDiscWent) {
   robot.OnCommand([](FakeRobotState& s, std::uint8_t op) {
     if (op == 0x09) s.error = 0;
   });
+  // Once the error is cleared the stopped move is taken again: the unit
+  // does not run it again by itself.
+  for (std::uint8_t lastOpcode : {0x83, 0x84}) {
+    robo::M().global.read = 3;
+    robo::M().global.count = 5;
+    bool check = true;
+    EXPECT_TRUE(robo::CheckSystemErrors(Status(0x40, lastOpcode), check, robo::QueueId::Global));
+    EXPECT_FALSE(check) << "the move is not taken for carried out";
+    EXPECT_EQ(robo::M().global.read, 2) << "the move is sent again";
+  }
+}
+
+TEST_F(CheckSystemErrorsTest, AnArmErrorTheUnitKeepsHoldsTheWorker) {
+  ScriptedAnswers answers;
+  answers.ExpectMessage("multiple discs", 0);
+  robot.OnCommand([](FakeRobotState& s, std::uint8_t op) { s.lastOpcode = op; });
+  robo::M().global.read = 3;
+  robo::M().global.count = 5;
   EXPECT_FALSE(Check(Status(0x40, 0x83)));
-  EXPECT_FALSE(Check(Status(0x40, 0x84)));
+  EXPECT_EQ(robo::M().global.read, 3);
 }
 
 TEST_F(CheckSystemErrorsTest, KillErrorGivesUpAfterTenSeconds) {

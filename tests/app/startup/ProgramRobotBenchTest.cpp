@@ -613,5 +613,138 @@ TEST_F(PrintOnlyWithRobot, AJobOfTwoRoundsPrintsEveryGoodDiscAfterItsRound) {
   EXPECT_EQ(Jobs().Record(slot).DiscFacePath, path_) << "the job keeps its disc face";
 }
 
+
+// Faults of the robot in the middle of a labelled image job, injected with
+// the bench robot's fault kinds: the module's error window shows its text,
+// the operator does on the robot what the text asks (or presses "ABORT Job"
+// in the window), and the job goes on to its end or ends aborted.
+enum class OperatorAct {
+  kLeftButton,     // clears the error; the robot runs the stopped move again
+  kRefillAndLeft,  // puts blanks on the right bin, then the left button
+  kCloseCover,
+  kPowerCycle,     // switches the robot off and on instead
+  kAbortJob,       // "ABORT Job" in the module's error window
+};
+
+struct RobotFaultCase {
+  const char* name;
+  std::vector<std::vector<std::string>> robot;  // benchctl commands to the robot, after "robot #1"
+  int copies;
+  const char* shown;  // part of the text the error window shows
+  OperatorAct act;
+  JobRunStateCode ends;
+  const char* box = nullptr;  // part of the text of a box answered with OK instead of the window
+};
+
+std::ostream& operator<<(std::ostream& out, const RobotFaultCase& c) { return out << c.name; }
+
+class RobotFaultInAJob : public ProgramWithRobot, public ::testing::WithParamInterface<RobotFaultCase> {
+protected:
+  // The module's error window when it is shown.
+  static QWidget* ErrorWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "ErrorDialog" && window->isVisible()) return window;
+    return nullptr;
+  }
+  static std::string TextOf(QWidget* window) {
+    auto* text = window->findChild<QPlainTextEdit*>("1081");
+    return text ? text->toPlainText().toStdString() : std::string();
+  }
+
+  void Act(OperatorAct act, QWidget* window) {
+    switch (act) {
+      case OperatorAct::kLeftButton: Benchctl({"robot", "#1", "button", "left"}); break;
+      case OperatorAct::kRefillAndLeft:
+        Benchctl({"robot", "#1", "bin", "right", "add", "10"});
+        Benchctl({"robot", "#1", "button", "left"});
+        break;
+      case OperatorAct::kCloseCover: Benchctl({"robot", "#1", "cover", "close"}); break;
+      case OperatorAct::kPowerCycle: Benchctl({"robot", "#1", "power-cycle"}); break;
+      case OperatorAct::kAbortJob:
+        QTest::mouseClick(window->findChild<QPushButton*>("1178"), Qt::LeftButton);
+        break;
+    }
+  }
+
+  // Runs the job to its end; the operator, who looks at the screen every
+  // few moments (also while the job waits for a move), acts once, when the
+  // window first shows the expected text. Every text the window showed.
+  std::vector<std::string> RunWithTheOperator(const RobotFaultCase& c) {
+    std::vector<std::string> shown;
+    bool acted = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+      QWidget* window = ErrorWindow();
+      if (!window) return;
+      const std::string text = TextOf(window);
+      if (shown.empty() || shown.back() != text) shown.push_back(text);
+      if (!acted && text.find(c.shown) != std::string::npos) {
+        acted = true;
+        Act(c.act, window);
+      }
+    });
+    operatorHand.start(10);
+    EXPECT_TRUE(RunUntil([&] { return JobEnded(); }));
+    return shown;
+  }
+};
+
+TEST_P(RobotFaultInAJob, TheOperatorSeesTheFaultAndTheJobEndsAsHeChose) {
+  const RobotFaultCase& c = GetParam();
+  for (std::vector<std::string> command : c.robot) {
+    command.insert(command.begin(), {"robot", "#1"});
+    Benchctl(command);
+  }
+  JobWindowBase& window = OpenRobotImageJob(c.copies);
+  if (c.box) answers.ExpectMessage(c.box, 0);
+  window.show();
+  PressStart(window);
+  const std::vector<std::string> shown = RunWithTheOperator(c);
+  const JobRunState& run = Jobs().RunState(slot);
+  EXPECT_EQ(run.RunState, c.ends) << window.lblStatus()->text().toStdString();
+  if (!c.box) {
+    ASSERT_FALSE(shown.empty()) << "the error window never showed";
+    EXPECT_NE(shown.front().find(c.shown), std::string::npos) << shown.front();
+  }
+  const bench::Robot robot = TheRobot();
+  if (c.ends == JobRunStateCode::Succeeded) {
+    EXPECT_EQ(run.GoodCount, c.copies);
+    EXPECT_EQ(robot.bins.at(bench::kLeftBin).size(), static_cast<std::size_t>(c.copies));
+    for (const std::string& label : Labels(robot.bins.at(bench::kLeftBin)))
+      EXPECT_FALSE(label.empty()) << "every disc is labelled";
+  } else {
+    EXPECT_NE(window.lblStatus()->text().toStdString().find("Afgebroken met fouten"), std::string::npos)
+        << window.lblStatus()->text().toStdString();
+  }
+  EXPECT_TRUE(robot.picker.empty()) << "no disc left in the picker";
+  EXPECT_EQ(robot.error, 0);
+  EXPECT_EQ(ErrorWindow(), nullptr) << "the error window closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTheBenchRobot, RobotFaultInAJob,
+    ::testing::Values(
+        RobotFaultCase{"JamMidLoad", {{"fault", "jam", "--opcode", "0x83"}}, 2, "Arm picker error",
+                       OperatorAct::kLeftButton, JobRunStateCode::Succeeded},
+        RobotFaultCase{"AbortJobInTheErrorWindow", {{"fault", "jam", "--opcode", "0x83"}}, 2, "Arm picker error",
+                       OperatorAct::kAbortJob, JobRunStateCode::AbortedWithErrors},
+        RobotFaultCase{"ArmErrorLoadingTheRecorder", {{"fault", "arm", "--opcode", "0x83"}}, 2, "", OperatorAct::kLeftButton,
+                       JobRunStateCode::Succeeded, "multiple discs have been placed into the recorder"},
+        RobotFaultCase{"ArmErrorLoadingThePrinter", {{"fault", "arm", "--opcode", "0x86"}}, 2, "", OperatorAct::kLeftButton,
+                       JobRunStateCode::Succeeded, "multiple discs have been placed into the printer"},
+        RobotFaultCase{"InputBinRunsEmpty", {{"bin", "right", "clear"}, {"bin", "right", "add", "1"}}, 3,
+                       "The input bin is empty", OperatorAct::kRefillAndLeft, JobRunStateCode::Succeeded},
+        RobotFaultCase{"CoverOpenedMidLoad", {{"fault", "cover-open", "--opcode", "0x9E"}}, 2,
+                       "The duplicator cover is open", OperatorAct::kCloseCover, JobRunStateCode::Succeeded},
+        RobotFaultCase{"DropIntoTheTopRecorder", {{"fault", "picker-drop", "--opcode", "0x83"}}, 2,
+                       "dropped moving into the top recorder", OperatorAct::kLeftButton, JobRunStateCode::Succeeded},
+        RobotFaultCase{"DropIntoTheBottomRecorder", {{"fault", "picker-drop", "--opcode", "0x9E"}}, 2,
+                       "dropped moving into the bottom recorder", OperatorAct::kLeftButton, JobRunStateCode::Succeeded},
+        RobotFaultCase{"PowerCycleMidLoad", {{"fault", "jam", "--opcode", "0x83"}}, 2, "Arm picker error",
+                       OperatorAct::kPowerCycle, JobRunStateCode::Succeeded},
+        RobotFaultCase{"PrinterErrorAfterTwoResets", {{"fault", "printer-error", "--times", "3"}}, 2,
+                       "internal printer communications error", OperatorAct::kLeftButton, JobRunStateCode::Succeeded}),
+    [](const ::testing::TestParamInfo<RobotFaultCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velto
