@@ -101,8 +101,9 @@ Commands:
                                 (of the kind that records the disc before them, or M)
   robot R bin left|right|reject clear
                                 take every disc off a bin onto the shelf
-  robot R button left           the operator clears the error; a stopped move runs again
-  robot R cover open|close      open or close the robot's cover
+  robot R button left           the operator clears the error; a stopped move runs again (a
+                                dropped disc: he placed it where it was going)
+  robot R cover open|close      open or close the robot's cover (a move it stopped goes on)
   robot R power-cycle           switch the robot off and on: a move under way ends where it was going
   robot R cartridge colour|black new|none|invalid|swap|pigment
                                 what sits in a holder: a new cartridge (needs aligning, ink unused),
@@ -851,7 +852,7 @@ void RobotCommand(BenchState& state, const CommandLine& line, std::ostream& out)
     out << robot.name << ": left button pressed\n";
   } else if (what == "cover" && line.words.size() == 4 &&
              (line.words[3] == "open" || line.words[3] == "close")) {
-    SetRobotCover(robot, line.words[3] == "open");
+    SetRobotCover(robot, line.words[3] == "open", now);
     out << robot.name << ": cover " << (robot.coverOpen ? "open" : "closed") << "\n";
   } else if (what == "power-cycle") {
     PowerCycleRobot(state, robot, now);

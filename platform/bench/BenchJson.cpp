@@ -529,6 +529,7 @@ QJsonObject RobotObject(const Robot& robot) {
           {"powered", robot.powered},
           {"coverOpen", robot.coverOpen},
           {"picker", Q(robot.picker)},
+          {"dropped", Q(robot.dropped)},
           {"armAt", robot.armAt},
           {"printerDisc", Q(robot.printerDisc)},
           {"printerTrayOut", robot.printerTrayOut},
@@ -578,6 +579,7 @@ Robot RobotOf(const QJsonValue& value) {
   robot.powered = o["powered"].toBool(true);
   robot.coverOpen = o["coverOpen"].toBool();
   robot.picker = S(o["picker"]);
+  robot.dropped = S(o["dropped"]);
   robot.armAt = I(o["armAt"]);
   robot.printerDisc = S(o["printerDisc"]);
   robot.printerTrayOut = o["printerTrayOut"].toBool();

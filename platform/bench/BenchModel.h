@@ -231,6 +231,7 @@ struct Robot {
   bool powered = true;
   bool coverOpen = false;
   std::string picker;        // disc in the picker
+  std::string dropped;       // a disc dropped on the way, until the operator places it
   int armAt = 0;             // the place the arm stands over (robot::Place; 6 the bottom recorder)
   std::string printerDisc;   // disc on the printer tray
   bool printerTrayOut = false;

@@ -1,6 +1,7 @@
 #include "RobotUnit.h"
 
 #include <algorithm>
+#include <utility>
 #include <sstream>
 
 #include "DefaultBench.h"
@@ -193,10 +194,11 @@ int PickOrDrop(BenchState& state, Robot& robot) {
   return 0;
 }
 
-void LoseDisc(BenchState& state, Robot& robot) {
-  if (robot.picker.empty()) return;
-  ShelfOf(state).push_back(robot.picker);
-  robot.picker.clear();
+// The operator takes a disc out of the robot.
+void TakeOut(BenchState& state, std::string& disc) {
+  if (disc.empty()) return;
+  ShelfOf(state).push_back(disc);
+  disc.clear();
 }
 
 std::uint32_t& Counter(Robot& robot, int i) { return robot.counters[static_cast<std::size_t>(i)]; }
@@ -226,9 +228,9 @@ void ApplyMoveFault(BenchState& state, Robot& robot, const RobotFault& fault, in
     return;
   }
   if (fault.kind == "picker-drop") {
-    // The disc falls on the way and is gone from the robot.
+    // The disc falls on the way and lies in the robot until the operator places it.
     if (const DiscMove* move = FindDiscMove(opcode); move && PickFrom(state, robot, move->from) == 0)
-      LoseDisc(state, robot);
+      robot.dropped = std::exchange(robot.picker, {});
   }
   robot.error |= MoveFaultBits(fault.kind);
 }
@@ -410,7 +412,7 @@ const std::vector<RobotFaultKind>& RobotFaultKinds() {
       {"input-empty", "a pick finds the input bin empty (error 0x24)"},
       {"output-full", "a drop finds the bin full (error 0x40)"},
       {"cover-open", "the operator opens the cover on a move"},
-      {"picker-drop", "the disc drops on the way and is lost (error 0x28)"},
+      {"picker-drop", "the disc drops on the way (error 0x28); the left button places it where it was going"},
       {"mispick", "a pick fails (error 0x04)"},
       {"printer-error", "the printer stalls (error 0x08), again after each reset while strikes remain"},
       {"cartridge", "the cartridges are not found (error 0x02)"},
@@ -578,21 +580,45 @@ std::string RobotDriverSettings(const Robot& robot) {
   return settings;
 }
 
+namespace {
+
+// The operator has placed a dropped disc where its move was going (as the
+// module's message asks) when that place takes it; true then. Otherwise he
+// took it out of the robot.
+bool PlaceDroppedDisc(BenchState& state, Robot& robot, int failed) {
+  const DiscMove* move = FindDiscMove(failed);
+  if (!move || !robot.picker.empty() || RefusalOf(state, robot, move->to) != 0) {
+    TakeOut(state, robot.dropped);
+    return false;
+  }
+  robot.picker = std::exchange(robot.dropped, {});
+  PutDown(state, robot, move->to);
+  return true;
+}
+
+}  // namespace
+
 void PressLeftButton(BenchState& state, Robot& robot, std::int64_t nowMs) {
   AdvanceRobot(state, robot, nowMs);
   const int failed = robot.failedOpcode;
   robot.error = 0;
   robot.failedOpcode = 0;
+  if (!robot.dropped.empty() && PlaceDroppedDisc(state, robot, failed)) return;
   if (failed != 0 && !robot.coverOpen && !Busy(robot, nowMs)) {
     StartMotion(robot, failed, nowMs);
     robot.lastOpcode = failed;
   }
 }
 
-void SetRobotCover(Robot& robot, bool open) {
+void SetRobotCover(Robot& robot, bool open, std::int64_t nowMs) {
   robot.coverOpen = open;
   // The cartridges may change while it is open: the print engine reads them again when asked.
   if (open) robot.engineFirmware = 0;
+  // A move the opened cover stopped goes on once the cover is shut.
+  if (!open && robot.failedOpcode != 0 && robot.error == 0 && !Busy(robot, nowMs)) {
+    StartMotion(robot, robot.failedOpcode, nowMs);
+    robot.failedOpcode = 0;
+  }
 }
 
 void PowerCycleRobot(BenchState& state, Robot& robot, std::int64_t nowMs) {
@@ -643,7 +669,7 @@ int BlankMediaAfter(const BenchState& state, const std::string& disc) {
 
 bool InRobot(const BenchState& state, const std::string& disc) {
   for (const Robot& robot : state.robots) {
-    if (robot.picker == disc || robot.printerDisc == disc) return true;
+    if (robot.picker == disc || robot.dropped == disc || robot.printerDisc == disc) return true;
     for (const auto& entry : robot.bins)
       if (std::find(entry.second.begin(), entry.second.end(), disc) != entry.second.end())
         return true;
@@ -701,7 +727,8 @@ std::string DescribeRobot(const BenchState& state, const Robot& robot, std::int6
   if (robot.pendingOpcode) out << ", busy with " << CommandName(robot.pendingOpcode);
   if (Printing(robot, nowMs)) out << ", printing";
   out << "\n  cover " << (robot.coverOpen ? "open" : "closed") << ", picker "
-      << (robot.picker.empty() ? "empty" : robot.picker) << ", printer tray "
+      << (robot.picker.empty() ? "empty" : robot.picker)
+      << (robot.dropped.empty() ? "" : ", dropped " + robot.dropped) << ", printer tray "
       << PrinterTrayState(robot) << (robot.printerDisc.empty() ? "" : " " + robot.printerDisc)
       << "\n";
   for (const char* bin : {kLeftBin, kRightBin, kRejectSlide}) {

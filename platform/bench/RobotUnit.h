@@ -12,7 +12,9 @@
 // reset 8 s, a print 15-60 s after which the tray moves out); frames that
 // arrive while the robot is busy are lost. Errors come from real causes
 // (empty source, closed tray, full bin, a second disc) or from injected
-// faults; the left button clears the error and runs the stopped move again.
+// faults; the left button clears the error and runs the stopped move again,
+// or, after a drop, stands for the operator placing the dropped disc where
+// it was going. Shutting the cover lets a move it stopped go on.
 
 #include <cstdint>
 #include <optional>
@@ -102,7 +104,8 @@ std::string RobotDriverSettings(const Robot& robot);
 
 // What the operator does.
 void PressLeftButton(BenchState& state, Robot& robot, std::int64_t nowMs);
-void SetRobotCover(Robot& robot, bool open);
+// Shutting the cover lets a move it stopped go on.
+void SetRobotCover(Robot& robot, bool open, std::int64_t nowMs);
 void PowerCycleRobot(BenchState& state, Robot& robot, std::int64_t nowMs);
 // Adds n blanks like the bin's first disc (DVD-R when empty); false when
 // they would not fit.

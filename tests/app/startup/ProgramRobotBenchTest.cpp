@@ -634,6 +634,8 @@ struct RobotFaultCase {
   OperatorAct act;
   JobRunStateCode ends;
   const char* box = nullptr;  // part of the text of a box answered with OK instead of the window
+  const char* logged = nullptr;  // a line the module's debug log holds as often as
+  int timesLogged = 0;           // this, the way it recovered
 };
 
 std::ostream& operator<<(std::ostream& out, const RobotFaultCase& c) { return out << c.name; }
@@ -719,6 +721,12 @@ TEST_P(RobotFaultInAJob, TheOperatorSeesTheFaultAndTheJobEndsAsHeChose) {
   EXPECT_TRUE(robot.picker.empty()) << "no disc left in the picker";
   EXPECT_EQ(robot.error, 0);
   EXPECT_EQ(ErrorWindow(), nullptr) << "the error window closed";
+  if (c.logged) {
+    const std::string log = data.Folder().Read(std::string(bench::kDefaultRobotPrinter) + "_DEBUG.dbg");
+    int times = 0;
+    for (std::size_t at = log.find(c.logged); at != std::string::npos; at = log.find(c.logged, at + 1)) ++times;
+    EXPECT_EQ(times, c.timesLogged) << c.logged;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -740,10 +748,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "dropped moving into the top recorder", OperatorAct::kLeftButton, JobRunStateCode::Succeeded},
         RobotFaultCase{"DropIntoTheBottomRecorder", {{"fault", "picker-drop", "--opcode", "0x9E"}}, 2,
                        "dropped moving into the bottom recorder", OperatorAct::kLeftButton, JobRunStateCode::Succeeded},
+        RobotFaultCase{"DropIntoThePrinter", {{"fault", "picker-drop", "--opcode", "0x86"}}, 2,
+                       "dropped moving into the Printer", OperatorAct::kLeftButton, JobRunStateCode::Succeeded},
+        RobotFaultCase{"DropIntoTheLeftBin", {{"fault", "picker-drop", "--opcode", "0x8B"}}, 2,
+                       "dropped moving into the Left output bin", OperatorAct::kLeftButton, JobRunStateCode::Succeeded},
+        // The robot is switched off and on while a load stands still: the
+        // module finds it reset and looks into the recorder before loading.
         RobotFaultCase{"PowerCycleMidLoad", {{"fault", "jam", "--opcode", "0x83"}}, 2, "Arm picker error",
-                       OperatorAct::kPowerCycle, JobRunStateCode::Succeeded},
+                       OperatorAct::kPowerCycle, JobRunStateCode::Succeeded, nullptr,
+                       "Check for disc in the recorder...", 1},
         RobotFaultCase{"PrinterErrorAfterTwoResets", {{"fault", "printer-error", "--times", "3"}}, 2,
-                       "internal printer communications error", OperatorAct::kLeftButton, JobRunStateCode::Succeeded}),
+                       "internal printer communications error", OperatorAct::kLeftButton, JobRunStateCode::Succeeded,
+                       nullptr, "RESET Robotics..", 2}),
     [](const ::testing::TestParamInfo<RobotFaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

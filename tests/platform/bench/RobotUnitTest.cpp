@@ -133,7 +133,7 @@ TEST_F(RobotUnitTest, FaultKindsLeaveTheirErrorBits) {
     Run(kMoveRightBinToRecorder);
     EXPECT_EQ(Status()[kRsError], error);
   }
-  // A dropped disc is gone from the robot.
+  // A dropped disc has left its bin and lies nowhere a move can reach.
   EXPECT_EQ(Bin(kRightBin).size(), 50u);
   SetUp();
   Top().tray.open = true;
@@ -142,6 +142,27 @@ TEST_F(RobotUnitTest, FaultKindsLeaveTheirErrorBits) {
   EXPECT_EQ(Bin(kRightBin).size(), 49u);
   EXPECT_TRUE(Top().tray.disc.empty());
   EXPECT_TRUE(robot_->picker.empty());
+}
+
+// The operator places a dropped disc where it was going and presses the
+// left button: the move counts as done and nothing is picked again.
+TEST_F(RobotUnitTest, TheLeftButtonAfterADropStandsForTheDiscPlacedWhereItWasGoing) {
+  Top().tray.open = true;
+  Run(kMoveRightBinToRecorder);
+  const std::string recorded = Top().tray.disc;
+  Run(kMoveRecorderToPrinter);
+  robot_->faults.push_back({"picker-drop", 1, kMovePrinterToLeftBin});
+  Run(kMovePrinterToLeftBin);
+  EXPECT_EQ(Status()[kRsError], kRobotErrorDropped);
+  EXPECT_TRUE(Bin(kLeftBin).empty());
+  PressLeftButton(state_, *robot_, now_);
+  const RoboStatus status = Status();
+  EXPECT_EQ(status[kRsStatus], kUnitIdle);
+  EXPECT_EQ(status[kRsError], 0);
+  EXPECT_EQ(status[kRsLastOpcode], kMovePrinterToLeftBin);
+  EXPECT_EQ(Bin(kLeftBin), std::vector<std::string>{recorded}) << "the recorded disc is not lost";
+  EXPECT_EQ(Bin(kRightBin).size(), 49u) << "no other disc is taken";
+  EXPECT_TRUE(robot_->dropped.empty());
 }
 
 TEST_F(RobotUnitTest, APrintLabelsTheDiscUsesInkAndMovesTheTrayOut) {
@@ -209,12 +230,33 @@ TEST_F(RobotUnitTest, APowerCycleMidLoadLeavesTheDiscInTheRecorder) {
   EXPECT_EQ(Bin(kRightBin).size(), 49u);
 }
 
+// The operator opens the cover while the robot carries a blank: the robot
+// stops, and carries it on once the cover is shut.
+TEST_F(RobotUnitTest, AMoveTheCoverStoppedGoesOnWhenItIsShut) {
+  Top().tray.open = true;
+  robot_->faults.push_back({"cover-open", 1, kMoveRightBinToRecorder});
+  Run(kMoveRightBinToRecorder);
+  EXPECT_EQ(Status()[kRsStatus], kUnitCoverOpen);
+  EXPECT_TRUE(Top().tray.disc.empty());
+  SetRobotCover(*robot_, false, now_);
+  EXPECT_EQ(Status()[kRsStatus], kUnitBusy);
+  Wait(kRobotMoveMs);
+  EXPECT_EQ(Status()[kRsStatus], kUnitIdle);
+  EXPECT_EQ(Status()[kRsLastOpcode], kMoveRightBinToRecorder);
+  EXPECT_FALSE(Top().tray.disc.empty());
+  EXPECT_EQ(Bin(kRightBin).size(), 49u);
+  // Opened and shut again by hand, the cover starts nothing.
+  SetRobotCover(*robot_, true, now_);
+  SetRobotCover(*robot_, false, now_);
+  EXPECT_EQ(Status()[kRsStatus], kUnitIdle);
+}
+
 TEST_F(RobotUnitTest, CoverOpenAndNoStatus) {
-  SetRobotCover(*robot_, true);
+  SetRobotCover(*robot_, true, now_);
   EXPECT_EQ(Status()[kRsStatus], kUnitCoverOpen);
   Send(kMoveToRecorder);
   EXPECT_EQ(robot_->framesLost, 1);
-  SetRobotCover(*robot_, false);
+  SetRobotCover(*robot_, false, now_);
   robot_->faults.push_back({"no-status", 2, -1});
   EXPECT_FALSE(RobotStatusValue(*robot_, now_).has_value());
   EXPECT_FALSE(RobotStatusValue(*robot_, now_).has_value());
