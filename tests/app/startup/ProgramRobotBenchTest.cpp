@@ -178,6 +178,30 @@ protected:
   }
   bool JobEnded() const { return IsEditableState(Jobs().RunState(slot).RunState); }
 
+  // The robotics module's error window when it is shown.
+  static QWidget* ErrorWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "ErrorDialog" && window->isVisible()) return window;
+    return nullptr;
+  }
+  // Runs the job to its end while the operator looks at the screen every few
+  // moments (also while the job waits for a move); he sees the error window
+  // and its text (onShown) each time. Every text the window showed, in order.
+  bool RunWatchingTheErrorWindow(std::vector<std::string>& shown,
+                                 const std::function<void(QWidget&, const std::string&)>& onShown = {}) {
+    QTimer operatorEye;
+    QObject::connect(&operatorEye, &QTimer::timeout, [&] {
+      QWidget* window = ErrorWindow();
+      auto* field = window ? window->findChild<QPlainTextEdit*>("1081") : nullptr;
+      if (!field) return;
+      const std::string text = field->toPlainText().toStdString();
+      if (shown.empty() || shown.back() != text) shown.push_back(text);
+      if (onShown) onShown(*window, text);
+    });
+    operatorEye.start(10);
+    return RunUntil([&] { return JobEnded(); });
+  }
+
   bench::Robot TheRobot() {
     bench::Robot robot;
     bench::Bench().Update([&](bench::BenchState& state) { robot = state.robots.at(0); });
@@ -479,7 +503,10 @@ TEST_F(ProgramWithRobot, AStreamJobCopiesEachMasterOfTheBinOntoTheBlanksThatFoll
   ASSERT_EQ(Jobs().Record(slot).RecorderCount, 2) << "a new job takes the robot's recorders";
   window.show();
   PressStart(window);
-  ASSERT_TRUE(RunUntil([&] { return JobEnded(); }));
+  // The bin running empty ends a stream job without a word.
+  std::vector<std::string> shown;
+  ASSERT_TRUE(RunWatchingTheErrorWindow(shown));
+  EXPECT_TRUE(shown.empty()) << shown.front();
   EXPECT_EQ(Jobs().RunState(slot).RunState, JobRunStateCode::Succeeded)
       << window.lblStatus()->text().toStdString();
   std::string log;
@@ -642,17 +669,6 @@ std::ostream& operator<<(std::ostream& out, const RobotFaultCase& c) { return ou
 
 class RobotFaultInAJob : public ProgramWithRobot, public ::testing::WithParamInterface<RobotFaultCase> {
 protected:
-  // The module's error window when it is shown.
-  static QWidget* ErrorWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->objectName() == "ErrorDialog" && window->isVisible()) return window;
-    return nullptr;
-  }
-  static std::string TextOf(QWidget* window) {
-    auto* text = window->findChild<QPlainTextEdit*>("1081");
-    return text ? text->toPlainText().toStdString() : std::string();
-  }
-
   void Act(OperatorAct act, QWidget* window) {
     switch (act) {
       case OperatorAct::kLeftButton: Benchctl({"robot", "#1", "button", "left"}); break;
@@ -668,25 +684,16 @@ protected:
     }
   }
 
-  // Runs the job to its end; the operator, who looks at the screen every
-  // few moments (also while the job waits for a move), acts once, when the
-  // window first shows the expected text. Every text the window showed.
+  // Runs the job to its end; the operator acts once, when the window first
+  // shows the expected text. Every text the window showed.
   std::vector<std::string> RunWithTheOperator(const RobotFaultCase& c) {
     std::vector<std::string> shown;
     bool acted = false;
-    QTimer operatorHand;
-    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
-      QWidget* window = ErrorWindow();
-      if (!window) return;
-      const std::string text = TextOf(window);
-      if (shown.empty() || shown.back() != text) shown.push_back(text);
-      if (!acted && text.find(c.shown) != std::string::npos) {
-        acted = true;
-        Act(c.act, window);
-      }
-    });
-    operatorHand.start(10);
-    EXPECT_TRUE(RunUntil([&] { return JobEnded(); }));
+    EXPECT_TRUE(RunWatchingTheErrorWindow(shown, [&](QWidget& window, const std::string& text) {
+      if (acted || text.find(c.shown) == std::string::npos) return;
+      acted = true;
+      Act(c.act, &window);
+    }));
     return shown;
   }
 };
