@@ -51,13 +51,20 @@ void ApplyRecording(Disc& disc, const Activity& a) {
   if (a.newSerial != 0) disc.serial = a.newSerial;
 }
 
-void AdvanceUnit(BenchState& state, Unit& unit, std::int64_t nowMs) {
-  if (unit.lock.pid != 0 && !ProcessAlive(unit.lock.pid)) unit.lock = Owner{};
-  if (unit.reservation.pid != 0 && !ProcessAlive(unit.reservation.pid)) unit.reservation = Owner{};
-  CloseTrayWhenOperatorDoes(state, unit, nowMs);
+// True when a lock or reservation of an ended process is void now.
+bool ReleaseOwner(Owner& owner) {
+  if (owner.pid == 0 || ProcessAlive(owner.pid)) return false;
+  owner = Owner{};
+  return true;
+}
+
+bool AdvanceUnit(BenchState& state, Unit& unit, std::int64_t nowMs) {
+  bool changed = ReleaseOwner(unit.lock);
+  changed = ReleaseOwner(unit.reservation) || changed;
+  changed = CloseTrayWhenOperatorDoes(state, unit, nowMs) || changed;
 
   Activity& a = unit.activity;
-  if (a.status != kRunning) return;
+  if (a.status != kRunning) return changed;
   const PassProgress progress = ProgressAt(a, nowMs);
   if (progress.ended) {
     EndPass(state, unit, progress.status, progress.done);
@@ -66,7 +73,10 @@ void AdvanceUnit(BenchState& state, Unit& unit, std::int64_t nowMs) {
     unit.hasLastError = true;
     unit.lastError = MakeSense(0x2A, progress.done, 0x04, 0x44, 0x00);
     EndPass(state, unit, -10, progress.done);
+  } else {
+    return changed;
   }
+  return true;
 }
 
 }  // namespace
@@ -119,12 +129,14 @@ void EndPass(BenchState& state, Unit& unit, int status, int done) {
   }
 }
 
-void AdvanceToNow(BenchState& state, std::int64_t nowMs) {
-  for (Unit& unit : state.units) AdvanceUnit(state, unit, nowMs);
+bool AdvanceToNow(BenchState& state, std::int64_t nowMs) {
+  bool changed = false;
+  for (Unit& unit : state.units) changed = AdvanceUnit(state, unit, nowMs) || changed;
   for (Robot& robot : state.robots) {
-    AdvanceRobot(state, robot, nowMs);
-    AdvanceAutoLoader(state, robot, nowMs);
+    changed = AdvanceRobot(state, robot, nowMs) || changed;
+    changed = AdvanceAutoLoader(state, robot, nowMs) || changed;
   }
+  return changed;
 }
 
 bool ProcessAlive(int pid) {

@@ -28,8 +28,8 @@ PassProgress ProgressAt(const Activity& activity, std::int64_t nowMs);
 // sector); one that ends well gives it its new tracks.
 void EndPass(BenchState& state, Unit& unit, int status, int done);
 
-// Brings the whole bench to the given time.
-void AdvanceToNow(BenchState& state, std::int64_t nowMs);
+// Brings the whole bench to the given time; true when that changed anything.
+bool AdvanceToNow(BenchState& state, std::int64_t nowMs);
 
 // True while a process of that id runs (locks and passes of ended processes are void).
 bool ProcessAlive(int pid);

@@ -273,10 +273,12 @@ AutoLoader NewAutoLoader() {
   return loader;
 }
 
-void AdvanceAutoLoader(BenchState& state, Robot& robot, std::int64_t nowMs) {
-  if (!robot.accessory) return;
+bool AdvanceAutoLoader(BenchState& state, Robot& robot, std::int64_t nowMs) {
+  if (!robot.accessory) return false;
   AutoLoader& loader = *robot.accessory;
-  if (loader.pending[0] != 0 && nowMs >= loader.busyUntilMs) Complete(state, robot);
+  if (loader.pending[0] == 0 || nowMs < loader.busyUntilMs) return false;
+  Complete(state, robot);
+  return true;
 }
 
 void TakeAutoLoaderFrame(BenchState& state, Robot& robot, std::string_view frame, std::int64_t nowMs) {

@@ -47,8 +47,9 @@ double AutoLoaderCommandMs(int opcode);
 AutoLoader NewAutoLoader();
 const std::map<std::string, int>& FactoryCalibration();
 
-// Brings the accessory to the time: a command whose time is up completes.
-void AdvanceAutoLoader(BenchState& state, Robot& robot, std::int64_t nowMs);
+// Brings the accessory to the time: a command whose time is up completes
+// (true when one did).
+bool AdvanceAutoLoader(BenchState& state, Robot& robot, std::int64_t nowMs);
 // A frame written to the command pipe (8 bytes 1B 04 with a good sum; anything else is ignored).
 void TakeAutoLoaderFrame(BenchState& state, Robot& robot, std::string_view frame, std::int64_t nowMs);
 // The 80-byte status block now.

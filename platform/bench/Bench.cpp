@@ -87,6 +87,44 @@ bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts coun
   return true;
 }
 
+// After a call that changed nothing: discs it fetched from the catalogue go
+// back to it, as a save would have put them.
+bool Untouched(StateCache& cache, std::string* error) {
+  if (!cache.catalogue.Problem().empty()) {
+    SetError(error, cache.catalogue.Problem());
+    cache.Discard();
+    return false;
+  }
+  if (cache.live.discs.size() != cache.saved.discs.size() ||
+      cache.live.shelfFetched != cache.saved.shelfFetched)
+    cache.live = cache.saved;
+  return true;
+}
+
+// The state's lock for one call, on the cache's lock file; a missing folder
+// is made first.
+class CallLock {
+public:
+  CallLock(StateCache& cache, const std::string& folder) : cache_(cache) {
+    fd_ = cache.lock.Acquire();
+    if (fd_ >= 0 || errno != ENOENT) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    fd_ = cache.lock.Acquire();
+  }
+  ~CallLock() {
+    if (fd_ >= 0) cache_.lock.Release();
+  }
+  CallLock(const CallLock&) = delete;
+  CallLock& operator=(const CallLock&) = delete;
+  bool Locked() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+
+private:
+  StateCache& cache_;
+  int fd_ = -1;
+};
+
 }  // namespace
 
 Bench::Bench(std::string folder) : folder_(std::move(folder)) {
@@ -107,7 +145,7 @@ bool Bench::Read(const std::function<void(const BenchState&)>& look) const {
   if (!std::filesystem::exists(StatePath())) return false;
   StateCache& cache = CacheOf(folder_);
   std::lock_guard inProcess(cache.mutex);
-  ScopedFileLock lock(StatePath());
+  CallLock lock(cache, folder_);
   bool whole = false;
   if (!lock.Locked() ||
       !Refresh(*this, cache, ReadSaveCounts(lock.Fd()), nullptr, whole, nullptr))
@@ -120,16 +158,29 @@ bool Bench::Read(const std::function<void(const BenchState&)>& look) const {
 }
 
 bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* error) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder_, ignored);
+  return Inspect(
+      [&change](BenchState& state) {
+        change(state);
+        return true;
+      },
+      error);
+}
+
+bool Bench::Inspect(const std::function<bool(BenchState&)>& act, std::string* error) {
   StateCache& cache = CacheOf(folder_);
-  // The lock is held only while state is read or written.
+  // The lock is held only while state is read or written: the default
+  // bench's data disc is written before it when the state is missing.
+  bool known = false;
+  {
+    std::lock_guard inProcess(cache.mutex);
+    known = cache.valid;
+  }
   PreparedDisc defaultData;
-  if (!std::filesystem::exists(StatePath())) PrepareDefaultDataDisc(*this, defaultData);
+  if (!known && !std::filesystem::exists(StatePath())) PrepareDefaultDataDisc(*this, defaultData);
   std::vector<MountWish> wishes;
   {
     std::lock_guard inProcess(cache.mutex);
-    ScopedFileLock lock(StatePath());
+    CallLock lock(cache, folder_);
     if (!lock.Locked()) {
       SetError(error, "cannot lock " + StatePath());
       return false;
@@ -137,10 +188,15 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
     const SaveCounts counts = ReadSaveCounts(lock.Fd());
     bool whole = false;
     if (!Refresh(*this, cache, counts, &defaultData, whole, error)) return false;
-    const ClosedTrayDiscs discsBefore = DiscsInClosedTrays(cache.live);
+    // What the trays held: unless the bench is new, the saved state holds
+    // it as long as the call runs, and it is looked at only when the call
+    // changed something.
+    ClosedTrayDiscs discsBefore;
+    if (whole) discsBefore = DiscsInClosedTrays(cache.live);
+    bool touched = true;
     try {
-      AdvanceToNow(cache.live, Clock::Instance().NowMs());
-      change(cache.live);
+      const bool advanced = AdvanceToNow(cache.live, Clock::Instance().NowMs());
+      touched = act(cache.live) || advanced || whole;
     } catch (...) {
       cache.Discard();
       throw;
@@ -149,11 +205,17 @@ bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* 
     if (cache.live.catalogue != &cache.catalogue) {
       cache.Replace(std::move(cache.live));
       whole = true;
+      touched = true;
     }
     bool changed = false;
-    if (!Commit(*this, cache, lock.Fd(), counts, whole, changed, error)) {
-      cache.Discard();
-      return false;
+    if (!touched) {
+      if (!Untouched(cache, error)) return false;
+    } else {
+      if (!whole) discsBefore = DiscsInClosedTrays(cache.saved);
+      if (!Commit(*this, cache, lock.Fd(), counts, whole, changed, error)) {
+        cache.Discard();
+        return false;
+      }
     }
     if (changed) CountArrivals(folder_, ArrivalsBetween(discsBefore, DiscsInClosedTrays(cache.live)));
     wishes = MountWishes(cache.live);
@@ -181,7 +243,7 @@ bool Bench::Reset(std::string* error) {
   std::vector<MountWish> wishes;
   {
     std::lock_guard inProcess(cache.mutex);
-    ScopedFileLock lock(StatePath());
+    CallLock lock(cache, folder_);
     if (!lock.Locked()) {
       SetError(error, "cannot lock " + StatePath());
       return false;

@@ -43,6 +43,11 @@ public:
   // leaves the state as it was and passes on.
   bool Update(const std::function<void(BenchState&)>& change, std::string* error = nullptr);
 
+  // As Update, for a call that mostly only looks: `act` returns whether it
+  // changed the state. When neither it nor the clock did, nothing is
+  // compared or saved: the status questions of one tick share one view.
+  bool Inspect(const std::function<bool(BenchState&)>& act, std::string* error = nullptr);
+
   // Looks at the state as saved, under the lock, without bringing it to now
   // or saving anything. False when there is no state or it cannot be read.
   bool Read(const std::function<void(const BenchState&)>& look) const;

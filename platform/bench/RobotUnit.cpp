@@ -525,10 +525,17 @@ const Robot* FindRobot(const BenchState& state, std::string_view name) {
   return nullptr;
 }
 
-void AdvanceRobot(BenchState& state, Robot& robot, std::int64_t nowMs) {
-  if (robot.pendingOpcode != 0 && nowMs >= robot.busyUntilMs)
+bool AdvanceRobot(BenchState& state, Robot& robot, std::int64_t nowMs) {
+  bool changed = false;
+  if (robot.pendingOpcode != 0 && nowMs >= robot.busyUntilMs) {
     Complete(state, robot, robot.pendingOpcode);
-  if (robot.printEndsMs != 0 && nowMs >= robot.printEndsMs) FinishPrint(state, robot);
+    changed = true;
+  }
+  if (robot.printEndsMs != 0 && nowMs >= robot.printEndsMs) {
+    FinishPrint(state, robot);
+    changed = true;
+  }
+  return changed;
 }
 
 void TakeRobotDocument(BenchState& state, Robot& robot, std::string_view bytes, std::int64_t nowMs) {

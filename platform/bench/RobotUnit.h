@@ -81,8 +81,8 @@ Robot* FindRobot(BenchState& state, std::string_view name);
 const Robot* FindRobot(const BenchState& state, std::string_view name);
 
 // Brings the robot to the time: a move whose time is up completes, a print
-// that is done labels its disc and moves the tray out.
-void AdvanceRobot(BenchState& state, Robot& robot, std::int64_t nowMs);
+// that is done labels its disc and moves the tray out. True when either happened.
+bool AdvanceRobot(BenchState& state, Robot& robot, std::int64_t nowMs);
 
 // A RAW document the robot's printer received: a command frame, the
 // carriage-home sequence, a print-engine message or print data.

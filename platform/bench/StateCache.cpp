@@ -1,6 +1,7 @@
 #include "StateCache.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "Advance.h"
 #include "BenchJson.h"
 #include "common/AtomicFile.h"
 
@@ -269,7 +271,47 @@ void Catalogue::Forget() {
   journalRead_ = 0;
 }
 
-StateCache::StateCache(const std::string& folder) : catalogue(folder + "/catalogue.json") {}
+HeldLock::~HeldLock() { Close(); }
+
+void HeldLock::Close() {
+  // Only a descriptor of this process: a forked child's copy is left to it,
+  // and closing it here would not free the parent's lock anyway.
+  if (fd_ >= 0 && openedBy_ == OwnProcessId()) ::close(fd_);
+  fd_ = -1;
+}
+
+int HeldLock::Acquire() {
+  if (openedBy_ != OwnProcessId()) fd_ = -1;
+  for (;;) {
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd_ < 0) return -1;
+      openedBy_ = OwnProcessId();
+    }
+    int locked;
+    while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+      const int reason = errno;
+      Close();
+      errno = reason;
+      return -1;
+    }
+    // A lock on a file deleted meanwhile serialises nothing: the next
+    // process locks the new one.
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && info.st_nlink > 0) return fd_;
+    ::flock(fd_, LOCK_UN);
+    Close();
+  }
+}
+
+void HeldLock::Release() {
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+StateCache::StateCache(const std::string& folder)
+    : lock(folder + "/state.json.lock"), catalogue(folder + "/catalogue.json") {}
 
 void StateCache::Replace(BenchState state) {
   valid = false;

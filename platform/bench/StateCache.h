@@ -98,12 +98,37 @@ private:
   std::string problem_;
 };
 
+// The state's lock file, kept open while the process uses the bench:
+// opening it for every call cost more than the call's own work. Taken only
+// with the cache's mutex held.
+class HeldLock {
+public:
+  explicit HeldLock(std::string path) : path_(std::move(path)) {}
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+  // Locks the file, opened again when it was deleted since (or when this is
+  // a forked child, whose copy shares its parent's lock): its descriptor, or
+  // -1 when it cannot be opened or locked (errno tells why).
+  int Acquire();
+  void Release();
+
+private:
+  void Close();
+
+  std::string path_;
+  int fd_ = -1;
+  int openedBy_ = 0;  // the process that opened fd_
+};
+
 // A bench folder's state in this process. Between calls `live` equals
 // `saved`, which is what state.json holds; `live` points at `catalogue`.
 struct StateCache {
   explicit StateCache(const std::string& folder);
 
   std::mutex mutex;  // the threads of this process; the lock file serialises processes
+  HeldLock lock;
   bool valid = false;
   std::uint64_t saves = 0;
   FileStamp stamp;

@@ -59,12 +59,14 @@ void CloseTray(BenchState& state, Unit& unit, std::int64_t atMs) {
   unit.tray.readyAtMs = atMs + ScaledMs(kSettleNominalMs);
 }
 
-void CloseTrayWhenOperatorDoes(BenchState& state, Unit& unit, std::int64_t nowMs) {
-  if (!unit.tray.open || unit.operatorMode != "swap" || unit.autoCloseMs <= 0) return;
-  if (!unit.tray.disc.empty() || !StackHasDisc(unit)) return;
+bool CloseTrayWhenOperatorDoes(BenchState& state, Unit& unit, std::int64_t nowMs) {
+  if (!unit.tray.open || unit.operatorMode != "swap" || unit.autoCloseMs <= 0) return false;
+  if (!unit.tray.disc.empty() || !StackHasDisc(unit)) return false;
   const std::int64_t closeAt =
       unit.tray.openedAtMs + ScaledMs(static_cast<double>(unit.autoCloseMs));
-  if (nowMs >= closeAt) CloseTray(state, unit, closeAt);
+  if (nowMs < closeAt) return false;
+  CloseTray(state, unit, closeAt);
+  return true;
 }
 
 void InsertDisc(BenchState& state, Unit& unit, const std::string& disc, std::int64_t nowMs) {

@@ -33,7 +33,8 @@ int ReadinessAt(const Unit& unit, std::int64_t nowMs);
 
 void OpenTray(BenchState& state, Unit& unit, std::int64_t atMs);
 void CloseTray(BenchState& state, Unit& unit, std::int64_t atMs);
-void CloseTrayWhenOperatorDoes(BenchState& state, Unit& unit, std::int64_t nowMs);
+// True when the operator closed it.
+bool CloseTrayWhenOperatorDoes(BenchState& state, Unit& unit, std::int64_t nowMs);
 
 // Puts a disc into the unit and closes the tray; a disc already there goes to the shelf.
 void InsertDisc(BenchState& state, Unit& unit, const std::string& disc, std::int64_t nowMs);

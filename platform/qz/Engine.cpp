@@ -26,19 +26,29 @@ Engine::~Engine() {
 
 std::string Engine::BenchFolder() const { return bench::BenchFolder(); }
 
-void Engine::SyncOperations(bench::BenchState& state) {
+bool Engine::SyncOperations(bench::BenchState& state) {
+  bool changed = false;
   for (auto& [handle, handleState] : handles_) {
-    if (handleState.operation) handleState.operation->SyncInto(state, false);
+    if (handleState.operation) changed = handleState.operation->SyncInto(state, false) || changed;
   }
+  return changed;
 }
 
 bool Engine::WithBench(const std::function<void(bench::BenchState&)>& look) {
+  return InspectBench([&look](bench::BenchState& state) {
+    look(state);
+    return true;
+  });
+}
+
+bool Engine::InspectBench(const std::function<bool(bench::BenchState&)>& act) {
   std::lock_guard lock(mutex_);
   bench::Bench bench(BenchFolder());
-  return bench.Update([&](bench::BenchState& state) {
-    SyncOperations(state);
-    bench::AdvanceToNow(state, Clock::Instance().NowMs());
-    look(state);
+  return bench.Inspect([&](bench::BenchState& state) {
+    // What the workers finished may end passes now.
+    bool changed = SyncOperations(state);
+    if (changed) bench::AdvanceToNow(state, Clock::Instance().NowMs());
+    return act(state) || changed;
   });
 }
 

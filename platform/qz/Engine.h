@@ -74,6 +74,9 @@ public:
   // Runs `look` on the bench brought to now, with this process's running
   // operations' progress in it. False when the bench cannot be reached.
   bool WithBench(const std::function<void(bench::BenchState&)>& look);
+  // The same for a call that mostly only looks: `act` returns whether it
+  // changed the bench (see bench::Bench::Inspect).
+  bool InspectBench(const std::function<bool(bench::BenchState&)>& act);
   std::string BenchFolder() const;
 
   int OpenHandle();
@@ -89,7 +92,8 @@ public:
 
 private:
   Engine() = default;
-  void SyncOperations(bench::BenchState& state);
+  // True when the operations' progress changed the state.
+  bool SyncOperations(bench::BenchState& state);
 
   std::recursive_mutex mutex_;
   std::map<int, HandleState> handles_;

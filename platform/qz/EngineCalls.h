@@ -16,6 +16,13 @@ std::int32_t WithUnit(std::int32_t unit,
                       const std::function<std::int32_t(bench::BenchState&, bench::Unit&)>& act,
                       bool evenUnplugged = false);
 
+// The same for a call that changes the unit only at times (a status
+// question): `act` sets `changed` when it did, and a call that changed
+// nothing saves nothing.
+using UnitInspection =
+    std::function<std::int32_t(bench::BenchState&, bench::Unit&, bool& changed)>;
+std::int32_t InspectUnit(std::int32_t unit, const UnitInspection& act, bool evenUnplugged = false);
+
 template <typename T>
 void Put(T* out, T value) {
   if (out) *out = value;

@@ -135,29 +135,36 @@ int Operation::Total() const {
   return live >= 0 ? live : total;
 }
 
-void Operation::SyncInto(bench::BenchState& state, bool progress) {
+bool Operation::SyncInto(bench::BenchState& state, bool progress) {
   std::lock_guard lock(failures_);
   const int liveLength = liveLength_.load();
+  bool changed = false;
   for (const auto& work : units) {
     bench::Unit* unit = bench::FindUnit(state, work->unit);
     if (!unit || unit->activity.operation != id_ || unit->activity.status != bench::kRunning)
       continue;
     bench::Activity& activity = unit->activity;
-    if (liveLength >= 0) {
+    if (liveLength >= 0 && activity.total != liveLength) {
       // The live track ended: the pass and the track are as long as it.
       activity.total = liveLength;
       if (!activity.newTracks.empty()) activity.newTracks.back().length = liveLength;
+      changed = true;
     }
     const int stop = work->stopAt.load();
     const int copied = work->copied.load();
-    if (progress || copied >= activity.total || (stop >= 0 && copied >= stop))
-      activity.copied = std::max(activity.copied, copied);
+    if ((progress || copied >= activity.total || (stop >= 0 && copied >= stop)) &&
+        copied > activity.copied) {
+      activity.copied = copied;
+      changed = true;
+    }
     if (stop >= 0 && (activity.failAt < 0 || stop < activity.failAt)) {
       activity.failAt = stop;
       activity.failCode = work->failCode;
       activity.failSense = work->failSense;
+      changed = true;
     }
   }
+  return changed;
 }
 
 void Operation::AbortUnits(bench::BenchState& state) {

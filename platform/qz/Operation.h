@@ -110,8 +110,8 @@ public:
   // Copies the failures found and finished data into the bench, and with
   // `progress` also how far each unit has got (the worker does that now and
   // then; doing it on every status question would rewrite the state file
-  // each time).
-  void SyncInto(bench::BenchState& state, bool progress);
+  // each time). True when that changed the state.
+  bool SyncInto(bench::BenchState& state, bool progress);
   // Ends the passes still running with 81.
   void AbortUnits(bench::BenchState& state);
 

@@ -16,6 +16,7 @@
 
 using velto::qz::Engine;
 using velto::qz::HandleState;
+using velto::qz::InspectUnit;
 using velto::qz::Put;
 using velto::qz::WithUnit;
 namespace bench = velto::bench;
@@ -49,9 +50,10 @@ QZ_API int32_t QzUnitReady(int32_t handle, int32_t unit) {
   Engine& engine = Engine::Instance();
   std::lock_guard lock(engine.Mutex());
   if (!engine.Handle(handle)) return QZ_ERR_HANDLE;
-  return WithUnit(unit, [](bench::BenchState&, bench::Unit& u) -> int32_t {
+  return InspectUnit(unit, [](bench::BenchState&, bench::Unit& u, bool& changed) -> int32_t {
     if (u.tray.attention) {
       u.tray.attention = false;
+      changed = true;
       return QZ_ASK_AGAIN;
     }
     return bench::ReadinessAt(u, velto::Clock::Instance().NowMs());

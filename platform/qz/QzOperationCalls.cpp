@@ -124,7 +124,7 @@ QZ_API int32_t QzRunningStatus(int32_t handle, int32_t abort, int32_t* done, int
   const auto operation = state->operation;
   if (!operation) return QZ_OK;
   velto::qz::Operation::Status status;
-  const bool reached = engine.WithBench([&](bench::BenchState& bench) {
+  const bool reached = engine.InspectBench([&](bench::BenchState& bench) {
     status = operation->StatusIn(bench);
     if (status.running && abort != 0 && operation->Live()) {
       // Stop ends a live track with what was received; it is then finished
@@ -134,7 +134,9 @@ QZ_API int32_t QzRunningStatus(int32_t handle, int32_t abort, int32_t* done, int
       operation->RequestAbort();
       operation->AbortUnits(bench);
       status = operation->StatusIn(bench);
+      return true;
     }
+    return false;
   });
   if (!reached) return QZ_ERR_BENCH;
   Put(done, int32_t(status.done));
@@ -151,9 +153,9 @@ QZ_API int32_t QzUnitStatus(int32_t handle, int32_t unit, int32_t* done, int32_t
   if (!engine.Handle(handle)) return QZ_ERR_HANDLE;
   Put(done, int32_t(0));
   Put(total, int32_t(0));
-  return velto::qz::WithUnit(
+  return velto::qz::InspectUnit(
       unit,
-      [&](bench::BenchState&, bench::Unit& u) -> int32_t {
+      [&](bench::BenchState&, bench::Unit& u, bool&) -> int32_t {
         const bench::Activity& a = u.activity;
         if (a.operation.empty()) return 0;
         const bench::PassProgress progress = bench::ProgressAt(a, velto::Clock::Instance().NowMs());
@@ -168,9 +170,9 @@ QZ_API int32_t QzLastError(int32_t handle, int32_t unit, uint8_t* command, uint8
   Engine& engine = Engine::Instance();
   std::lock_guard lock(engine.Mutex());
   if (!engine.Handle(handle)) return QZ_ERR_HANDLE;
-  return velto::qz::WithUnit(
+  return velto::qz::InspectUnit(
       unit,
-      [&](bench::BenchState&, bench::Unit& u) -> int32_t {
+      [&](bench::BenchState&, bench::Unit& u, bool&) -> int32_t {
         const bench::SenseData empty;
         const bench::SenseData& data = u.hasLastError ? u.lastError : empty;
         if (command) std::memcpy(command, data.command.data(), QZ_ERROR_BYTES);

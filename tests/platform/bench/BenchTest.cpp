@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -13,11 +14,15 @@
 #include "TempFolder.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/RobotProtocol.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/BenchJson.h"
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/MediaArrivals.h"
+#include "platform/bench/Advance.h"
+#include "platform/bench/RobotUnit.h"
 #include "platform/bench/SampleDiscs.h"
+#include "platform/bench/StateCache.h"
 #include "platform/bench/Trays.h"
 
 namespace velto::bench {
@@ -301,6 +306,156 @@ TEST_F(BenchTest, ADiscArrivingInAClosedTrayIsCountedBesideTheState) {
     ASSERT_TRUE(bench_.Update(step.change)) << step.what;
     EXPECT_EQ(ArrivalCount(bench_.Folder()), step.count) << step.what;
   }
+}
+
+// Advancing reports a change exactly when the state changed: a status
+// question that finds nothing changed saves and compares nothing on its word.
+TEST_F(BenchTest, AdvancingTellsWhetherItChangedTheBench) {
+  SetTimeScaleForTesting(1);
+  BenchState bench;
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) { bench = state; }));
+  constexpr std::int64_t kAt = 10'000'000;
+  constexpr int kEnded = 0x7FFFFFF0;  // no such process
+  const int self = static_cast<int>(::getpid());
+  const auto recorder = [](BenchState& s) -> Unit& { return *FindUnit(s, kDefaultRecorder1); };
+  const auto running = [&](BenchState& s, int copied, std::int64_t startMs) {
+    Activity& a = recorder(s).activity;
+    a.operation = "1-1";
+    a.pid = self;
+    a.pass = "verify";
+    a.startMs = startMs;
+    a.total = 100;
+    a.copied = copied;
+    a.status = kRunning;
+  };
+  const struct {
+    const char* what;
+    std::function<void(BenchState&)> setUp;
+    bool changes;
+  } cases[] = {
+      {"nothing pending", [](BenchState&) {}, false},
+      {"a pass whose data is still coming", [&](BenchState& s) { running(s, 40, kAt); }, false},
+      {"a pass whose data and time are done", [&](BenchState& s) { running(s, 100, kAt); }, true},
+      {"a pass of an ended process",
+       [&](BenchState& s) {
+         running(s, 40, kAt);
+         recorder(s).activity.pid = kEnded;
+       },
+       true},
+      {"a lock of this process", [&](BenchState& s) { recorder(s).lock.pid = self; }, false},
+      {"a lock of an ended process", [&](BenchState& s) { recorder(s).lock.pid = kEnded; }, true},
+      {"a reservation of an ended process",
+       [&](BenchState& s) { recorder(s).reservation.pid = kEnded; }, true},
+      {"a tray the operator closes later",
+       [&](BenchState& s) {
+         recorder(s).autoCloseMs = 60'000;
+         OpenTray(s, recorder(s), kAt - 1000);
+       },
+       false},
+      {"a tray the operator closes now",
+       [&](BenchState& s) {
+         recorder(s).autoCloseMs = 500;
+         OpenTray(s, recorder(s), kAt - 1000);
+       },
+       true},
+      {"a robot move still under way",
+       [&](BenchState& s) {
+         const robot::CommandFrame frame = robot::MakeFrame(robot::kMoveToLeftBin, 0);
+         TakeRobotDocument(s, s.robots.at(0), std::string(frame.begin(), frame.end()), kAt);
+       },
+       false},
+      {"a robot move whose time is up",
+       [&](BenchState& s) {
+         const robot::CommandFrame frame = robot::MakeFrame(robot::kMoveToLeftBin, 0);
+         TakeRobotDocument(s, s.robots.at(0), std::string(frame.begin(), frame.end()),
+                           kAt - 600'000);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    BenchState state = bench;
+    c.setUp(state);
+    const BenchState before = state;
+    EXPECT_EQ(AdvanceToNow(state, kAt), c.changes) << c.what;
+    EXPECT_EQ(!(state == before), c.changes) << c.what;
+  }
+}
+
+// The status questions of one tick: one that changes nothing writes
+// nothing, yet each still sees what the clock and other processes changed.
+TEST_F(BenchTest, InspectionSavesWhatChangedAndSeesOtherProcesses) {
+  ASSERT_TRUE(bench_.Update([](BenchState&) {}));
+  const int self = static_cast<int>(::getpid());
+  const auto recorder = [](BenchState& s) -> Unit& { return *FindUnit(s, kDefaultRecorder1); };
+  const auto recorderOf = [](const BenchState& s) -> const Unit& {
+    return *FindUnit(s, kDefaultRecorder1);
+  };
+  Bench other = OtherProcessOf(bench_);
+  const struct {
+    const char* what;
+    std::function<void()> before;            // another process's change, or the test's
+    std::function<bool(BenchState&)> act;    // the question
+    bool written;
+    std::function<void(const BenchState&)> seen;  // then, by another process
+  } steps[] = {
+      {"a question that changes nothing", [] {},
+       [&](BenchState& s) { return recorder(s).activity.status == kRunning; }, false,
+       [&](const BenchState& s) { EXPECT_NE(recorderOf(s).activity.status, kRunning); }},
+      {"another process starts a pass",
+       [&] {
+         ASSERT_TRUE(other.Update([&](BenchState& s) {
+           Activity& a = recorder(s).activity;
+           a.operation = "1-1";
+           a.pid = self;
+           a.pass = "verify";
+           a.startMs = Clock::Instance().NowMs();
+           a.total = 100;
+           a.copied = 40;
+           a.status = kRunning;
+         }));
+       },
+       [&](BenchState& s) {
+         EXPECT_EQ(recorder(s).activity.status, kRunning) << "the other process's pass";
+         return false;
+       },
+       false, [](const BenchState&) {}},
+      {"its data ends and the clock ends the pass at the next question",
+       [&] {
+         ASSERT_TRUE(other.Update([&](BenchState& s) { recorder(s).activity.copied = 100; }));
+       },
+       [&](BenchState& s) {
+         EXPECT_EQ(recorder(s).activity.status, 1);
+         return false;
+       },
+       true, [&](const BenchState& s) { EXPECT_EQ(recorderOf(s).activity.status, 1); }},
+      {"a question that changes the unit says so",
+       [] {},
+       [&](BenchState& s) {
+         recorder(s).autoCloseMs = 12'345;
+         return true;
+       },
+       true, [&](const BenchState& s) { EXPECT_EQ(recorderOf(s).autoCloseMs, 12'345); }},
+  };
+  for (const auto& step : steps) {
+    step.before();
+    const FileStamp stamp = StampOf(bench_.StatePath());
+    ASSERT_TRUE(bench_.Inspect(step.act)) << step.what;
+    EXPECT_EQ(!(StampOf(bench_.StatePath()) == stamp), step.written) << step.what;
+    ASSERT_TRUE(Bench(bench_.Folder() + "/./.").Read(step.seen)) << step.what;
+  }
+}
+
+// The lock file stays open between calls; one deleted meanwhile is made anew,
+// so that the next process to lock it waits for this one.
+TEST_F(BenchTest, ADeletedLockFileIsMadeAnew) {
+  ASSERT_TRUE(bench_.Update([](BenchState&) {}));
+  const std::string lockPath = bench_.StatePath() + ".lock";
+  ASSERT_TRUE(std::filesystem::remove(lockPath));
+  ASSERT_TRUE(bench_.Update([](BenchState& state) { state.units[0].autoCloseMs = 4'321; }));
+  EXPECT_TRUE(std::filesystem::exists(lockPath));
+  ASSERT_TRUE(OtherProcessOf(bench_).Read([](const BenchState& state) {
+    EXPECT_EQ(state.units[0].autoCloseMs, 4'321);
+  }));
 }
 
 }  // namespace
