@@ -652,24 +652,59 @@ bool Refused(const std::string& problem, std::string* error) {
 constexpr const char* kStateFormat = "VeltoDVD bench";
 constexpr const char* kCatalogueFormat = "VeltoDVD disc catalogue";
 
+// The units' part of the state file, as the whole document would indent it.
+// Most saves change one unit or none: each unit's text is kept (per thread)
+// with the unit it shows and made again only when that unit changed.
+std::string UnitsText(const std::vector<Unit>& units) {
+  thread_local std::vector<std::pair<Unit, std::string>> shown;
+  shown.resize(units.size());
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    auto& [unit, unitText] = shown[i];
+    if (unitText.empty() || !(unit == units[i])) {
+      unit = units[i];
+      const std::string alone =
+          QJsonDocument(UnitObject(unit)).toJson(QJsonDocument::Indented).toStdString();
+      // Two levels deeper (the root object, the units array); no last line end.
+      unitText.clear();
+      for (std::size_t at = 0; at < alone.size();) {
+        std::size_t end = alone.find('\n', at);
+        if (end == std::string::npos) end = alone.size();
+        if (!unitText.empty()) unitText += '\n';
+        unitText.append(8, ' ').append(alone, at, end - at);
+        at = end + 1;
+      }
+    }
+    if (i > 0) text += ",\n";
+    text += unitText;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string StateToJson(const BenchState& state) {
-  QJsonArray units, robots;
-  for (const Unit& unit : state.units) units.append(UnitObject(unit));
+  QJsonArray robots;
   for (const Robot& robot : state.robots) robots.append(RobotWithAccessory(robot));
   QJsonObject root{{"format", kStateFormat},
                    {"version", state.version},
                    {"nextDiscNumber", state.nextDiscNumber},
                    {"nextOperation", state.nextOperation},
                    {"nextSerial", static_cast<double>(state.nextSerial)},
-                   {"units", units},
+                   {"units", QJsonArray{}},
                    {"discs", DiscList(state.discs)},
                    {"robots", robots}};
   // A state with a catalogue keeps its shelf there.
   if (!state.shelf.empty()) root["shelf"] = TextList(state.shelf);
   if (!state.soundInput.empty()) root["soundInput"] = QString::fromStdString(state.soundInput);
-  return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+  std::string text = QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+  if (state.units.empty()) return text;
+  // The units go into their empty array's place, as the document would have put them.
+  const std::string empty = "\n    \"units\": [\n    ]";
+  const std::size_t at = text.find(empty);
+  text.replace(at, empty.size(),
+               "\n    \"units\": [\n" + UnitsText(state.units) + "\n    ]");
+  return text;
 }
 
 bool StateFromJson(const std::string& text, BenchState& state, std::string* error) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +81,38 @@ TEST_F(BenchTest, StateSurvivesSavingAndReading) {
   ASSERT_TRUE(StateFromJson(text, state));
   EXPECT_EQ(StateToJson(state), text);
   EXPECT_EQ(state.units[1].faults[0].data.sense[2], 3);
+}
+
+// Each unit's text is kept between saves: a unit that changed is written
+// anew, and the file stays what the whole document would have been.
+TEST_F(BenchTest, StateTextFollowsEveryChangeOfAUnit) {
+  BenchState base;
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) { base = state; }));
+  base.catalogue = nullptr;
+  BenchState moved = base;
+  moved.units[2].tray.open = !moved.units[2].tray.open;
+  moved.units[2].activity.operation = "3-1";
+  BenchState fewer = moved;
+  fewer.units.pop_back();
+  BenchState none = base;
+  none.units.clear();
+  const struct {
+    const char* what;
+    const BenchState* state;
+  } saves[] = {{"the bench", &base},      {"one unit changed", &moved},
+               {"back as it was", &base}, {"one unit fewer", &fewer},
+               {"no units", &none},       {"all units again", &moved}};
+  for (const auto& save : saves) {
+    const std::string text = StateToJson(*save.state);
+    BenchState read;
+    ASSERT_TRUE(StateFromJson(text, read)) << save.what;
+    read.catalogue = nullptr;
+    read.shelfFetched = save.state->shelfFetched;
+    EXPECT_TRUE(read == *save.state) << save.what;
+    const QByteArray whole =
+        QJsonDocument::fromJson(QByteArray::fromStdString(text)).toJson(QJsonDocument::Indented);
+    EXPECT_EQ(text, whole.toStdString()) << save.what;
+  }
 }
 
 TEST_F(BenchTest, DamagedStateFileIsLeftAsItIs) {
