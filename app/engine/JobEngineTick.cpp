@@ -305,6 +305,21 @@ PassLook PassLookOf(int phase) {
   }
 }
 
+bool BeginNextPass(int slot, std::int32_t action, std::int32_t verifyEvery, JobRunState& state, PhaseChoice& choice) {
+  choice = NextPhase(action, state.RunState);
+  state.MorePhases = choice.more ? FlagOn : FlagOff;
+  if (choice.phase == kPhaseVerify && !RoundVerifies(state.Round, verifyEvery)) {
+    state.RunState = JobRunStateCode::Verifying;
+    state.PhaseFlags = 0;
+    return false;
+  }
+  const PassLook look = PassLookOf(choice.phase);
+  state.PhaseFlags = look.flags;
+  state.PhaseText = look.text;
+  ShowJobProgressText(slot, look.colour, "Bezig met initialiseren...");
+  return true;
+}
+
 bool BlinkWhilePaused(int slot) {
   JobRunState& state = StateOf(slot);
   if (state.PauseCounter == 0) return false;
@@ -453,19 +468,11 @@ void SetUpPhase(int slot) {
 
   // Between the phases of a round the run state is the phase that ended.
   const bool roundStarts = state.RunState != Code::Testing && state.RunState != Code::Recording;
-  const PhaseChoice choice = NextPhase(record.Action, state.RunState);
-  state.MorePhases = choice.more ? FlagOn : FlagOff;
-  if (choice.phase == kPhaseVerify && !RoundVerifies(state.Round, record.VerifyEvery)) {
-    // A round that is not verified counts its discs as the earlier phases
-    // left them.
-    state.RunState = Code::Verifying;
-    state.PhaseFlags = 0;
+  PhaseChoice choice;
+  // A round that is not verified counts its discs as the earlier phases
+  // left them.
+  if (!BeginNextPass(slot, record.Action, record.VerifyEvery, state, choice))
     return EndPhase(slot, kOutcomeCompleted);
-  }
-  const PassLook look = PassLookOf(choice.phase);
-  state.PhaseFlags = look.flags;
-  state.PhaseText = look.text;
-  ShowJobProgressText(slot, look.colour, "Bezig met initialiseren...");
   const int first = FirstRecorder(record);
   const bool protect =
       Settings().BurnProofMode == 1 || (Settings().BurnProofMode == 2 && units.size() == 1);

@@ -41,6 +41,12 @@ struct PassLook {
 };
 PassLook PassLookOf(int phase);
 
+// Takes the round's next pass for the job's action into its run state: the
+// pass's flags and text, and "Bezig met initialiseren..." in its colour on
+// the job window. False for a verify pass the round skips: the run state
+// then stands as after a verify, and the caller ends the pass as completed.
+bool BeginNextPass(int slot, std::int32_t action, std::int32_t verifyEvery, JobRunState& state, PhaseChoice& choice);
+
 // While the job is paused (PauseCounter not 0): the job list says
 // "Onderbroken" and the window's go status blinks, and the timer comes back
 // in 500 ms. True when the step ends here.

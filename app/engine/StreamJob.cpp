@@ -534,18 +534,10 @@ void SetUpPass(int slot) {
     Drives()[drive].UseState = kDriveInUseGood;
     units.push_back(Drives()[drive].UnitId);
   }
-  const PhaseChoice choice = NextPhase(record.Action, state.RunState);
-  state.MorePhases = choice.more ? FlagOn : FlagOff;
-  if (choice.phase == kPhaseVerify && !RoundVerifies(state.Round, record.VerifyEvery)) {
-    // Not a verifying round: the discs count as the record pass left them.
-    state.RunState = Code::Verifying;
-    state.PhaseFlags = 0;
+  PhaseChoice choice;
+  // Not a verifying round: the discs count as the record pass left them.
+  if (!BeginNextPass(slot, record.Action, record.VerifyEvery, state, choice))
     return EndPass(slot, kOutcomeCompleted);
-  }
-  const PassLook look = PassLookOf(choice.phase);
-  state.PhaseFlags = look.flags;
-  state.PhaseText = look.text;
-  ShowJobProgressText(slot, look.colour, "Bezig met initialiseren...");
   const bool protect =
       Settings().BurnProofMode == 1 || (Settings().BurnProofMode == 2 && units.size() == 1);
   const int first = RecorderAt(slot, 0);

@@ -323,7 +323,9 @@ TEST_F(WizardInUsersHands, ADoubleClickOnTheBackgroundGivesTheWizardItsFirstSize
     wizard.resize(larger);
     ASSERT_TRUE(WaitFor([&] { return wizard.size() == larger; }));
     const QPoint at = entry.target == &wizard ? margin : entry.target->rect().center();
-    if (entry.target == &wizard) ASSERT_EQ(wizard.childAt(at), nullptr) << "not the background";
+    if (entry.target == &wizard) {
+      ASSERT_EQ(wizard.childAt(at), nullptr) << "not the background";
+    }
     QTest::mouseDClick(entry.target, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_TRUE(WaitFor([&] { return wizard.size() == (entry.resizes ? first : larger); }))
         << wizard.width() << "x" << wizard.height();
