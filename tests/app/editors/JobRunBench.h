@@ -27,6 +27,7 @@
 #include "app/engine/JobStart.h"
 #include "common/Clock.h"
 #include "platform/bench/Bench.h"
+#include "tests/support/QuietRunSettings.h"
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/Media.h"
 #include "platform/bench/SampleDiscs.h"
@@ -58,16 +59,7 @@ protected:
       events_.push_back({job, code, text});
     };
     tempFolder_ = dataFolder_.Folder().File("temp");
-    std::filesystem::create_directories(tempFolder_);
-    AppSettings& settings = Settings();
-    settings.TempFolder = tempFolder_;
-    settings.ShowConfirmation = 0;
-    settings.ShowResultBox = 0;
-    settings.PauseAfterRound = 0;
-    settings.RoundEndTrays = 1;
-    settings.TrayCloseSeconds = 0;
-    settings.CheckReadSpeed = 0;
-    settings.CountOnlyGoodDiscs = 0;
+    UseQuietRunSettings(tempFolder_);
     recorder1_ = Drives().IndexOfUnit(bench::kDefaultRecorder1);
     recorder2_ = Drives().IndexOfUnit(bench::kDefaultRecorder2);
     reader_ = Drives().IndexOfUnit(bench::kDefaultReader);

@@ -53,6 +53,7 @@
 #include "common/Clock.h"
 #include "tests/perf/ProgramFolder.h"
 #include "tests/perf/ProgramRun.h"
+#include "tests/support/QuietRunSettings.h"
 #include "common/Questions.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
@@ -271,17 +272,7 @@ public:
       if (code >= 200) problems_.push_back(text);
     };
     RegisterJobWindows();
-    const std::string temp = folder_ + "/temp";
-    std::filesystem::create_directories(temp);
-    AppSettings& settings = Settings();
-    settings.TempFolder = temp;
-    settings.ShowConfirmation = 0;
-    settings.ShowResultBox = 0;
-    settings.PauseAfterRound = 0;
-    settings.RoundEndTrays = 1;
-    settings.TrayCloseSeconds = 0;
-    settings.CheckReadSpeed = 0;
-    settings.CountOnlyGoodDiscs = 0;
+    testing::UseQuietRunSettings(folder_ + "/temp");
   }
 
   // The job's wall time from Start to its end, and where the record phase
