@@ -312,6 +312,8 @@ TEST_F(WorkerPaceTest, AWatchingCycleComesRoundEveryHalfSecondHoweverLongItsRead
   robo::M().units[0].moveState = robo::kMovesQueued;
   robo::StartWorker();
   ASSERT_EQ(WaitForMove(1004), 1);
+  // The worker still reads through this channel until it ends.
+  ASSERT_TRUE(robo::JoinWorker(clock.NowMs() + 1000));
   const std::vector<std::int64_t> ends = reads.Ends();
   ASSERT_GE(ends.size(), SlowReads::kBusyReads);
   for (std::size_t i = 1; i < SlowReads::kBusyReads; ++i) EXPECT_EQ(ends[i] - ends[i - 1], 500) << "read " << i;
