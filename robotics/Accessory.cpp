@@ -20,11 +20,14 @@ constexpr std::size_t kDevicePathLimit = 260;
 constexpr int kDetectTries = 5;
 constexpr int kWriteTries = 3;
 constexpr double kReadLimitMs = 30000;
+// A read that brought no valid block is tried again this soon.
+constexpr double kReadPollMs = 10;
 constexpr double kStableLimitMs = 300000;
 constexpr double kStablePollMs = 200;
 constexpr double kVerifyLimitMs = 60000;
 constexpr double kAfterWriteMs = 1000;
 constexpr double kKillLimitMs = 10000;
+constexpr double kKillPollMs = 200;
 // A job start asks for the initial bin only when the last job ended longer ago.
 constexpr double kJobGapMs = 5000;
 
@@ -85,20 +88,20 @@ bool QBNTopWriteData(const std::string& devicePath, const std::uint8_t* bytes, s
 
 bool ReadAccessoryStatus(AccessoryStatus& status) {
   const std::string pipe = DevicePath() + "\\" + "PIPE01";
-  const std::int64_t start = NowMs();
+  const WaitLimit limit(kReadLimitMs);
   for (;;) {
     status.bytes.fill(0);
     std::size_t count = 0;
     if (Port().Read(pipe, status.bytes.data(), status.bytes.size(), &count) && count == kStatusSize &&
         IsValidStatus(std::string_view(reinterpret_cast<const char*>(status.bytes.data()), count)))
       return true;
-    if (WaitEnds() || Elapsed(start, kReadLimitMs)) return false;
-    Pause(1);
+    if (WaitEnds() || limit.Reached()) return false;
+    Pause(kReadPollMs);
   }
 }
 
 bool QBNTopReadStatus(AccessoryStatus& status) {
-  const std::int64_t start = NowMs();
+  const WaitLimit limit(kStableLimitMs);
   bool failureLogged = false;
   int stable = 0;
   for (;;) {
@@ -114,7 +117,7 @@ bool QBNTopReadStatus(AccessoryStatus& status) {
       return true;
     }
     if (WaitEnds()) return false;
-    if (Elapsed(start, kStableLimitMs)) {
+    if (limit.Reached()) {
       Log("QBNTopReadStatus() Timed out");
       return false;
     }
@@ -154,13 +157,14 @@ bool QBNTopWriteAndVerify(const Frame& frame) {
   Log("QBNTopWriteAndVerify called");
   const std::uint8_t opcode = frame[2], p1 = frame[3], p2 = frame[4];
   const Frame wire = WireFrame(frame.data());
-  const std::int64_t start = NowMs();
-  while (!Elapsed(start, kVerifyLimitMs) && !WaitEnds()) {
+  const WaitLimit limit(kVerifyLimitMs);
+  while (!limit.Reached() && !WaitEnds()) {
     AccessoryStatus status;
-    QBNTopReadStatus(status);
+    // A status wait given up on (not ended) still lets the frame go out, as
+    // the accessory may answer again; one that End or the abort ended stops.
+    if (!QBNTopReadStatus(status) && WaitEnds()) break;
     QBNTopWriteData(DevicePath(), wire.data(), wire.size());
-    Pause(kAfterWriteMs);
-    QBNTopReadStatus(status);
+    if (!Pause(kAfterWriteMs) || (!QBNTopReadStatus(status) && WaitEnds())) break;
     if (Performed(status, opcode, p1, p2)) return true;
     if (status.LastCommand() != opcode)
       Log("!##! Mismatch CMD !##!  (Last performed Cmd, Current Pos)= (%.2x, %.2x)  Last Sent Cmd= %.2x",
@@ -189,13 +193,13 @@ Frame BuildMoveTo(char position) { return accessory::MakeFrame(kOpMoveTo, 0, sta
 
 void KillError(AccessoryStatus& status) {
   Log("->KillError()");
-  const std::int64_t start = NowMs();
+  const WaitLimit limit(kKillLimitMs);
   const Frame clear = WireFrame(accessory::MakeFrame(kOpClearError).data());
   for (;;) {
     if (status.State() == kIdle && status.Error() != 0) QBNTopWriteData(DevicePath(), clear.data(), clear.size());
-    if (!Pause(200) || WaitEnds()) break;
+    if (!Pause(kKillPollMs) || WaitEnds()) break;
     if (ReadAccessoryStatus(status) && status.IdleWithoutError()) break;
-    if (Elapsed(start, kKillLimitMs)) break;
+    if (limit.Reached()) break;
   }
   Log("<-KillError() exiting");
 }

@@ -3,7 +3,8 @@
 // frames and reading its status through its USB pipes, and its checks when
 // the module starts and when a job starts. Every wait here is nominal and
 // ends at once when End sets the stop flag, and on the worker also when the
-// job is aborted.
+// job is aborted. Its limits are counted in looks (robo::WaitLimit): the
+// 30 s of a read count against the 300 s of the status wait that holds it.
 
 #include <array>
 #include <cstdint>
@@ -41,7 +42,7 @@ void DetectAccessory(bool ninetyByteUnit);
 
 // One frame to the command pipe, up to three tries; false after three failures.
 bool QBNTopWriteData(const std::string& devicePath, const std::uint8_t* bytes, std::size_t count);
-// One valid status, tried until 30 s have passed; false when none came.
+// One valid status, tried every 10 ms for at most 30 s; false when none came.
 bool ReadAccessoryStatus(AccessoryStatus& status);
 // A stable status: two non-busy ones in a row, 200 ms apart, within 300 s.
 bool QBNTopReadStatus(AccessoryStatus& status);

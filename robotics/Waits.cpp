@@ -18,6 +18,9 @@ namespace {
 // The longest real sleep between looks at the stop flag and the events.
 constexpr std::int64_t kSliceMs = 10;
 
+// The innermost open limit of this thread; each holds the one around it.
+thread_local WaitLimit* tInnermostLimit = nullptr;
+
 void Breathe(std::int64_t realMs) {
   if (OnUiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   Clock::Instance().SleepRealMs(std::max<std::int64_t>(realMs, 1));
@@ -29,7 +32,14 @@ std::int64_t NowMs() { return Clock::Instance().NowMs(); }
 
 bool Elapsed(std::int64_t startMs, double nominalMs) { return NowMs() - startMs >= ScaledMs(nominalMs); }
 
-bool Pause(double nominalMs) { return PauseUntilMs(NowMs() + ScaledMs(nominalMs)); }
+bool Pause(double nominalMs) {
+  for (WaitLimit* limit = tInnermostLimit; limit; limit = limit->outer_) limit->pausedMs_ += nominalMs;
+  return PauseUntilMs(NowMs() + ScaledMs(nominalMs));
+}
+
+WaitLimit::WaitLimit(double limitMs) : limitMs_(limitMs), outer_(tInnermostLimit) { tInnermostLimit = this; }
+
+WaitLimit::~WaitLimit() { tInnermostLimit = outer_; }
 
 bool PauseUntilMs(std::int64_t end) {
   for (;;) {

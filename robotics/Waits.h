@@ -23,6 +23,28 @@ bool PauseUntilMs(std::int64_t endMs);
 // back loses no look, so a loaded machine never cuts a wait short.
 int Looks(double limitMs, double pollMs);
 
+// A bounded wait that holds other waits (a status wait holds reads that
+// retry themselves) counts its looks in the nominal time paused inside it:
+// every Pause on the thread while the limit is open counts, its own and
+// those of the waits it holds, and nothing else does. So "300 s" is the
+// same looks however slowly the machine runs, and a wait it holds spends
+// the limit just as that wait's own pauses would on an idle machine.
+class WaitLimit {
+public:
+  explicit WaitLimit(double limitMs);
+  ~WaitLimit();
+  WaitLimit(const WaitLimit&) = delete;
+  WaitLimit& operator=(const WaitLimit&) = delete;
+
+  bool Reached() const { return pausedMs_ >= limitMs_; }
+
+private:
+  friend bool Pause(double nominalMs);
+  double limitMs_;
+  double pausedMs_ = 0;
+  WaitLimit* outer_;
+};
+
 // Waits until done() holds, asking every pollMs (nominal), at most limitMs
 // (nominal, counted in looks; negative: no limit). False when the limit
 // passed or the stop flag was set first.

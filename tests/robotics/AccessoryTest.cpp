@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "EventWait.h"
 #include "FakeAccessory.h"
@@ -57,11 +58,6 @@ TEST_F(AccessoryIo, AStatusIsTakenWhenItIsWholeMarkedAndSummed) {
   ASSERT_TRUE(robo::ReadAccessoryStatus(status));
   EXPECT_EQ(accessory.StatusReads(), 3) << "two blocks with a wrong sum are read again";
   EXPECT_EQ(accessory.PipesOpened().size(), 0u) << "reads are counted apart from writes";
-
-  accessory.Change([](FakeAccessoryState& s) { s.silent = true; });
-  const std::int64_t start = robo::NowMs();
-  EXPECT_FALSE(robo::ReadAccessoryStatus(status));
-  EXPECT_TRUE(robo::Elapsed(start, 30000)) << "a read is tried for 30 s";
 }
 
 TEST_F(AccessoryIo, AStableStatusIsTwoNonBusyOnesInARow) {
@@ -77,11 +73,6 @@ TEST_F(AccessoryIo, AStableStatusIsTwoNonBusyOnesInARow) {
     ASSERT_TRUE(robo::QBNTopReadStatus(status)) << c.states;
     EXPECT_EQ(accessory.StatusReads() - before, c.reads) << c.states;
   }
-  accessory.Change([](FakeAccessoryState& s) { s.state = 'B'; });
-  robo::AccessoryStatus status;
-  const std::int64_t start = robo::NowMs();
-  EXPECT_FALSE(robo::QBNTopReadStatus(status));
-  EXPECT_TRUE(robo::Elapsed(start, 300000)) << "a busy accessory is waited for 300 s";
 }
 
 TEST_F(AccessoryIo, AFrameIsWrittenWithinThreeTries) {
@@ -109,31 +100,161 @@ TEST_F(AccessoryIo, FramesAreKeptWithTheAccessoryLeadAndWrittenWithTheUnitLead) 
   EXPECT_EQ(robo::M().accessory.sentTo, 'B');
 }
 
-// On a clock that only the module's own waits move: the 60 s of the verify
-// hold the same looks however slowly the machine runs.
 TEST_F(AccessoryIo, AVerifiedWriteIsRepeatedUntilTheStatusShowsItPerformed) {
-  SleepDrivenClock clock;
-  ScopedClock installed(clock);
-  SetTimeScaleForTesting(1);
   int writes = 0;
   accessory.OnCommand([&](FakeAccessoryState& s, const std::uint8_t* frame) {
     if (++writes >= 3) FakeAccessory::Perform(s, frame);
   });
   EXPECT_TRUE(robo::QBNTopWriteAndVerify(robo::BuildBinToPosition('2', 'A')));
   EXPECT_EQ(writes, 3);
+}
 
-  // The accessory reports another carry: the frame is written again and again, for 60 s.
-  accessory.OnCommand([&](FakeAccessoryState& s, const std::uint8_t*) {
-    ++writes;
-    s.lastCommand = kOpBinToPlace;
-    s.from = '1';
-    s.to = 'A';
-  });
-  writes = 0;
-  const std::int64_t start = robo::NowMs();
-  EXPECT_FALSE(robo::QBNTopWriteAndVerify(robo::BuildBinToPosition('2', 'A')));
-  EXPECT_TRUE(robo::Elapsed(start, 60000));
-  EXPECT_GT(writes, 10);
+// A held-back process: every look at the clock finds a minute gone.
+class HeldBackClock : public SleepDrivenClock {
+public:
+  std::int64_t NowMs() const override { return now.load() + (gone += 60000); }
+
+private:
+  mutable std::atomic<std::int64_t> gone{0};
+};
+
+// Each bounded wait of the accessory, in a state it never leaves, with the
+// nominal time its own pauses reach before it gives up, and the status
+// reads and frames it takes meanwhile.
+struct GivenUpWait {
+  const char* name;
+  std::function<void(FakeAccessory&)> arrange;
+  std::function<bool()> wait;
+  std::int64_t pausedMs;
+  int reads;
+  std::size_t frames;
+};
+
+robo::AccessoryStatus IdleWithError() {
+  robo::AccessoryStatus status;
+  status.bytes[kStateAt] = kIdle;
+  status.bytes[kErrorAt] = kErrorDropped;
+  return status;
+}
+
+const std::vector<GivenUpWait>& GivenUpWaits() {
+  static const std::vector<GivenUpWait> cases = {
+      // A read is tried every 10 ms for 30 s.
+      {"a read whose sum is always wrong", [](FakeAccessory& a) { a.Change([](FakeAccessoryState& s) { s.badSums = 1 << 30; }); },
+       [] {
+         robo::AccessoryStatus status;
+         return robo::ReadAccessoryStatus(status);
+       },
+       30000, 3001, 0},
+      // A stable status is looked for every 200 ms for 300 s...
+      {"a stable status of a busy accessory", [](FakeAccessory& a) { a.Change([](FakeAccessoryState& s) { s.state = kBusy; }); },
+       [] {
+         robo::AccessoryStatus status;
+         return robo::QBNTopReadStatus(status);
+       },
+       300000, 1501, 0},
+      // ...and the 30 s each of its reads tries count against those 300 s.
+      {"a stable status of a silent accessory", [](FakeAccessory& a) { a.Change([](FakeAccessoryState& s) { s.silent = true; }); },
+       [] {
+         robo::AccessoryStatus status;
+         return robo::QBNTopReadStatus(status);
+       },
+       9 * 30200 + 30000, 10 * 3001, 0},
+      // A look of the verify: a stable status (200 ms), the frame, 1 s, a
+      // stable status again (200 ms); at most 60 s.
+      {"a verified write the accessory never performs",
+       [](FakeAccessory& a) { a.OnCommand([](FakeAccessoryState& s, const std::uint8_t*) { s.lastCommand = kOpMoveTo; }); },
+       [] { return robo::QBNTopWriteAndVerify(robo::BuildBinToPosition('2', 'A')); }, 43 * 1400, 43 * 4, 43},
+      // The error is cleared every 200 ms for 10 s...
+      {"an error that does not clear",
+       [](FakeAccessory& a) {
+         a.Change([](FakeAccessoryState& s) { s.error = kErrorDropped; });
+         a.OnCommand([](FakeAccessoryState&, const std::uint8_t*) {});
+       },
+       [] {
+         robo::AccessoryStatus status = IdleWithError();
+         robo::KillError(status);
+         return status.IdleWithoutError();
+       },
+       10000, 50, 50},
+      // ...and a read that finds no status counts its 30 s.
+      {"an error on a silent accessory", [](FakeAccessory& a) { a.Change([](FakeAccessoryState& s) { s.silent = true; }); },
+       [] {
+         robo::AccessoryStatus status = IdleWithError();
+         robo::KillError(status);
+         return status.IdleWithoutError();
+       },
+       30200, 3001, 1},
+  };
+  return cases;
+}
+
+// A limit counts the module's own pauses, not the clock: on a clock only
+// those pauses move each wait gives up at its limit, and on a machine that
+// holds the process back it takes the same looks (a deadline would end it
+// after the first).
+TEST_F(AccessoryIo, EachWaitGivesUpAfterItsLimitInLooksHoweverSlowTheMachine) {
+  SetTimeScaleForTesting(1);
+  for (const GivenUpWait& c : GivenUpWaits()) {
+    for (const bool heldBack : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (heldBack ? ", held back" : ""));
+      FakeAccessory fresh;
+      c.arrange(fresh);
+      SleepDrivenClock idle;
+      HeldBackClock slow;
+      SleepDrivenClock& clock = heldBack ? slow : idle;
+      ScopedClock installed(clock);
+      const std::int64_t start = idle.now;
+      EXPECT_FALSE(c.wait());
+      if (!heldBack) {
+        EXPECT_EQ(idle.now - start, c.pausedMs);
+      }
+      EXPECT_EQ(fresh.StatusReads(), c.reads);
+      EXPECT_EQ(fresh.Frames().size(), c.frames);
+    }
+  }
+}
+
+// A clock that only the module's pauses move, raising a flag once 5 s have gone.
+class FlagRaisingClock : public SleepDrivenClock {
+public:
+  explicit FlagRaisingClock(std::atomic<bool>& flag) : flag_(flag) {}
+  void SleepRealMs(std::int64_t ms) override {
+    SleepDrivenClock::SleepRealMs(ms);
+    if (now >= kRaisedAt) flag_ = true;
+  }
+  static constexpr std::int64_t kRaisedAt = 1'000'000 + 5000;
+
+private:
+  std::atomic<bool>& flag_;
+};
+
+// End's stop flag ends every wait at once, wherever it waits; a job abort
+// ends the worker's waits within the look under way (a verify's second
+// of waiting after its frame is the longest).
+TEST_F(AccessoryIo, EndAndAJobAbortEndEachWaitAtOnce) {
+  SetTimeScaleForTesting(1);
+  for (const GivenUpWait& c : GivenUpWaits()) {
+    for (const bool end : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (end ? ", End" : ", the job's abort"));
+      FakeAccessory fresh;
+      c.arrange(fresh);
+      robo::M().stop = false;
+      robo::M().jobAborted = false;
+      FlagRaisingClock clock(end ? robo::M().stop : robo::M().jobAborted);
+      ScopedClock installed(clock);
+      bool waited = true;
+      if (end) {
+        waited = c.wait();
+      } else {
+        std::thread worker([&] { waited = c.wait(); });  // the abort ends the worker's waits, not the dialogs'
+        worker.join();
+      }
+      EXPECT_FALSE(waited);
+      EXPECT_LE(clock.now - FlagRaisingClock::kRaisedAt, end ? 0 : 1000);
+    }
+  }
+  robo::M().jobAborted = false;
 }
 
 TEST_F(AccessoryIo, DetectionTellsThePublisherTypeUntilTheAccessoryTakesIt) {
