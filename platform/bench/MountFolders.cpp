@@ -11,6 +11,7 @@
 
 #include "Bench.h"
 #include "DiscIso.h"
+#include "MountFileStore.h"
 #include "common/AtomicFile.h"
 
 namespace velto::bench {
@@ -83,30 +84,25 @@ const TrackData* TrackHolding(const std::vector<TrackData>& tracks, std::int64_t
   return nullptr;
 }
 
-// The file's extents straight from the track files (the kernel copies, or
-// shares the blocks where the file system can); false when they are not
+// Where the file's bytes lie in the track files; false when they are not
 // all in plain 2048-byte tracks.
-bool CopyExtents(IsoFile* file, const std::vector<TrackData>& tracks, int out) {
+bool ExtentsOf(IsoFile* file, const std::vector<TrackData>& tracks,
+               std::vector<FileExtent>& extents) {
   int count = 0;
   iso_file_section* sections = nullptr;
   if (iso_file_get_old_image_sections(file, &count, &sections, 0) < 0) return false;
-  bool copied = true;
-  for (int i = 0; i < count && copied; ++i) {
+  bool plain = true;
+  for (int i = 0; i < count && plain; ++i) {
     const std::int64_t size = sections[i].size;
     const TrackData* data = TrackHolding(tracks, sections[i].block, (size + 2047) / 2048);
-    const int in = data ? ::open(data->path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    copied = in >= 0;
-    loff_t from = copied ? (static_cast<loff_t>(sections[i].block) - data->track.start) * 2048 : 0;
-    for (std::int64_t left = size; copied && left > 0;) {
-      const ssize_t moved =
-          ::copy_file_range(in, &from, out, nullptr, static_cast<std::size_t>(left), 0);
-      copied = moved > 0;
-      left -= moved;
-    }
-    if (in >= 0) ::close(in);
+    plain = data != nullptr;
+    if (plain)
+      extents.push_back(
+          {data->path, (static_cast<std::int64_t>(sections[i].block) - data->track.start) * 2048,
+           size});
   }
   std::free(sections);
-  return copied;
+  return plain;
 }
 
 bool CopyStream(IsoFile* file, int out) {
@@ -129,17 +125,28 @@ bool CopyStream(IsoFile* file, int out) {
   return copied;
 }
 
-void CopyFile(IsoFile* file, const std::string& path, const std::vector<TrackData>& tracks) {
+// A file in plain tracks is a link to the store's copy of its bytes; one
+// the store cannot take is copied.
+void ShowFile(IsoFile* file, const std::string& path, const std::vector<TrackData>& tracks,
+              MountFileStore& store) {
+  IsoNode* node = reinterpret_cast<IsoNode*>(file);
+  std::vector<FileExtent> extents;
+  const bool plain = ExtentsOf(file, tracks, extents);
+  if (plain &&
+      store.Link(extents, iso_node_get_atime(node), iso_node_get_mtime(node), path))
+    return;
   const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return;
-  if (!CopyExtents(file, tracks, out)) {
+  if (!plain || !CopyExtents(extents, out)) {
     // Extents in mode 2 tracks, or a copy that failed part-way: read through the file system.
     if (::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0) CopyStream(file, out);
   }
   ::close(out);
+  SetTimes(path, node);
 }
 
-void CopyFolder(IsoDir* dir, const std::string& folder, const std::vector<TrackData>& tracks) {
+void CopyFolder(IsoDir* dir, const std::string& folder, const std::vector<TrackData>& tracks,
+                MountFileStore& store) {
   IsoDirIter* iter = nullptr;
   if (iso_dir_get_children(dir, &iter) < 0) return;
   IsoNode* node = nullptr;
@@ -150,13 +157,11 @@ void CopyFolder(IsoDir* dir, const std::string& folder, const std::vector<TrackD
     // Only folders and files: a link on a disc could lead out of the mount folder.
     if (iso_node_get_type(node) == LIBISO_DIR) {
       if (::mkdir(path.c_str(), 0755) != 0) continue;
-      CopyFolder(reinterpret_cast<IsoDir*>(node), path, tracks);
+      CopyFolder(reinterpret_cast<IsoDir*>(node), path, tracks, store);
+      SetTimes(path, node);
     } else if (iso_node_get_type(node) == LIBISO_FILE) {
-      CopyFile(reinterpret_cast<IsoFile*>(node), path, tracks);
-    } else {
-      continue;
+      ShowFile(reinterpret_cast<IsoFile*>(node), path, tracks, store);
     }
-    SetTimes(path, node);
   }
   iso_dir_iter_free(iter);
 }
@@ -198,13 +203,14 @@ void WriteTrackFiles(const std::vector<TrackData>& tracks, std::uint32_t serial,
 }
 
 // The files of the newest session that holds a readable file system.
-void FillFolder(const std::vector<TrackData>& tracks, const std::string& folder) {
+void FillFolder(const std::vector<TrackData>& tracks, const std::string& folder,
+                MountFileStore& store) {
   EnsureIsoLibrary();
   for (const int start : IsoSessionStarts(tracks)) {
     IsoImage* image = nullptr;
     if (iso_image_new("mount", &image) < 0) return;
     const bool read = ImportDiscIso(image, tracks, start) >= 0;
-    if (read) CopyFolder(iso_image_get_root(image), folder, tracks);
+    if (read) CopyFolder(iso_image_get_root(image), folder, tracks, store);
     iso_image_unref(image);
     if (read) return;
   }
@@ -244,15 +250,20 @@ void Replace(const Bench& bench, char letter) {
   fs::create_directories(fresh, ignored);
   std::vector<Track> plain;
   for (const TrackData& data : tracks) plain.push_back(data.track);
+  MountFileStore store(root);
   if (BeginsWithAudio(plain))
     WriteTrackFiles(tracks, serial, fresh);
   else if (!tracks.empty())
-    FillFolder(tracks, fresh);
+    FillFolder(tracks, fresh, store);
   fs::remove_all(old, ignored);
   if (fs::exists(target, ignored)) fs::rename(target, old, ignored);
   fs::rename(fresh, target, ignored);
   fs::remove_all(old, ignored);
-  WriteFileAtomically(MarkerPath(bench, letter), key);
+  store.Trim();
+  // The marker need not outlive a crash of the machine: the folder's files
+  // are not flushed either, and a marker lost makes the next call fill the
+  // folder again.
+  WriteFileAtomically(MarkerPath(bench, letter), key, nullptr, false);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // disc was recorded on since) is replaced by the files of the disc's newest
 // ISO 9660 session (for a disc that begins with audio: one "TrackNN.cda" per
 // audio track, as the drive letter's root shows an audio CD), or emptied. A marker beside each
-// folder names the disc it shows, so each disc is copied out once and not on every change.
+// folder names the disc it shows, so each disc is shown once and not on every change. A data
+// disc's files are links to the store of shown files (MountFileStore.h), so the copies of one
+// master share their files' data and leave it behind when they leave the tray.
 
 #include <string>
 #include <vector>
