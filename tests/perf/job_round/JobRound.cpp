@@ -3,19 +3,25 @@
 // window, Start, the job engine on the window's timer, the engine stand-in
 // loaded from the program's folder) at time scale 0, and the engine alone
 // records the same image onto the same units; the two take turns, each
-// going first in every other round (the first run after the previous run's
-// files were deleted is the slower), and the medians of both orders are
-// shown, after one round of each that is not counted (warm-up) and with
-// each round's own figures. Then jobs record on 8, 16, 32 and 64 recorders, and on 64 with
-// 10,000 discs on the bench's shelf, and while each record phase runs the
-// job engine's tick is called directly to weigh its CPU time.
+// going first in every other round, after one round of each that is not
+// counted (warm-up). Each round gives its own job / engine ratio; the
+// median of those ratios is shown for each order and for all rounds, with
+// the load average beside the figures. Both sides write the same discs on
+// the same file system, and neither pays for the other's write-back:
+// outside the timed window, before each side the previous side's discs are
+// deleted and after each side its discs are written to the disk and dropped
+// from the page cache. Then jobs record on 8, 16, 32 and 64 recorders, and
+// on 64 with 10,000 discs on the bench's shelf, and while each record phase
+// runs the job engine's tick is called directly to weigh its CPU time.
 //   job_round [--size-mb 200] [--units 8] [--ticks 200] [--repeats 2] [--folder DIR]
+// (--ticks 0 leaves the ticks out.)
 // The folder (default: a new one under /tmp) holds the images, the bench,
 // the data folder and the temporary folder; a folder on tmpfs (/dev/shm)
-// leaves the disk's write-back out of the times. The program reports; it
-// fails (exit code 1) only when a run could not be made.
+// leaves the disk out of the times. The program reports; it fails (exit
+// code 1) only when a run could not be made.
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,7 +105,7 @@ Options Parse(int argc, char** argv) {
     const std::string name = argv[i];
     if (name == "--size-mb") options.sizeMb = std::max(1, std::atoi(argv[i + 1]));
     if (name == "--units") options.units = std::clamp(std::atoi(argv[i + 1]), 1, kTickUnits);
-    if (name == "--ticks") options.ticks = std::max(1, std::atoi(argv[i + 1]));
+    if (name == "--ticks") options.ticks = std::max(0, std::atoi(argv[i + 1]));
     if (name == "--repeats") options.repeats = std::max(1, std::atoi(argv[i + 1]));
     if (name == "--folder") options.folder = argv[i + 1];
   }
@@ -149,6 +155,24 @@ double CpuMs(clockid_t clock) {
   timespec now{};
   ::clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Waits until what was written on the folder's file system is on the disk
+// (nothing to do on tmpfs).
+void FlushFileSystem(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
+// The 1, 5 and 15 minute load averages, as uptime shows them.
+std::string LoadAverage() {
+  double load[3] = {0, 0, 0};
+  if (::getloadavg(load, 3) != 3) return "load unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
+  return text;
 }
 
 bool Recording(int slot) { return Jobs().RunState(slot).RunState == JobRunStateCode::Recording; }
@@ -239,11 +263,21 @@ TickFigures TickRepeatedly(int slot, int ticks, qz::QzEngineClient& engine) {
   return figures;
 }
 
-template <class T, class Key>
-T Median(std::vector<T> values, Key key) {
-  std::sort(values.begin(), values.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
-  return values[values.size() / 2];
+// The middle value; of an even count, the mean of the two middle ones.
+double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
+
+// One counted round: the job and the engine alone, one after the other.
+struct Round {
+  bool jobFirst = true;
+  JobTimes job;
+  double engine = -1;
+  double Ratio() const { return job.total > 0 && engine > 0 ? job.total / engine : 0; }
+};
 
 class JobRound {
 public:
@@ -278,11 +312,7 @@ public:
   // The job's wall time from Start to its end, and where the record phase
   // began and ended in it (as often as the event loop looks).
   JobTimes TimeJob(const std::string& image, int units) {
-    if (!MakeBench(BenchFolder(), units)) {
-      Fail("cannot write the bench");
-      return {};
-    }
-    ::sync();
+    if (!BeginSide(units)) return {};
     frmJobImage* window = OpenImageJob(image, units, JobRecord{}.WriteSpeed);
     if (!window) return {};
     const int slot = window->Slot();
@@ -314,17 +344,14 @@ public:
       times.total = -1;
     }
     Close(*window);
+    EndSide();
     return times;
   }
 
   // The engine alone recording the image onto the same units, with the job's
   // record flags, polled as often as it can answer.
   double EngineSeconds(const std::string& image, int units) {
-    if (!MakeBench(BenchFolder(), units)) {
-      Fail("cannot write the bench");
-      return -1;
-    }
-    ::sync();
+    if (!BeginSide(units)) return -1;
     const std::vector<std::int32_t> ids = UnitIds(units);
     const std::int32_t handle = engine_.QzOpenHandle();
     const auto start = SteadyClock::now();
@@ -342,6 +369,7 @@ public:
     for (std::int32_t id : ids)
       good = good && engine_.QzUnitStatus(handle, id, nullptr, nullptr) == 1;
     engine_.QzCloseHandle(handle);
+    EndSide();
     if (!good) Fail("the engine's recording failed");
     return good ? seconds : -1;
   }
@@ -377,6 +405,19 @@ public:
   std::string BenchFolder() const { return folder_ + "/bench"; }
 
 private:
+  // Outside the timed window: the previous side's discs are deleted (they
+  // were on the disk already) and the deletes committed, so each side starts
+  // on the same empty folder with nothing of the other's to write back.
+  bool BeginSide(int units) {
+    if (!MakeBench(BenchFolder(), units)) return Fail("cannot write the bench");
+    FlushFileSystem(folder_);
+    return true;
+  }
+
+  // Outside the timed window: this side's discs go to the disk now, or the
+  // kernel would write them back while the next side runs, on its time.
+  void EndSide() { FlushFileSystem(folder_); }
+
   // A job of `units` copies on the first `units` recorders, opened as from
   // its file: the record filled in, then the window made for it.
   frmJobImage* OpenImageJob(const std::string& image, int units, std::int32_t speed) {
@@ -440,20 +481,58 @@ private:
 
 const char* Verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
-void PrintJobFigures(const Options& options, const char* order, std::size_t runs,
-                     const JobTimes& job, double engine) {
-  const double ratio = job.total > 0 && engine > 0 ? job.total / engine : 0;
-  std::printf("image %d MB, %d copies on %d recorders, time scale 0, %s, median of %zu\n",
-              options.sizeMb, options.units, options.units, order, runs);
-  std::printf("%-46s %10s  %s\n", "figure", "value", "target");
-  std::printf("%-46s %10.3f\n", "job through the program (s)", job.total);
-  std::printf("%-46s %10.3f\n", "  until its record phase runs (s)", job.recordStart);
-  std::printf("%-46s %10.3f\n", "  its record phase (s)", job.recordEnd - job.recordStart);
-  std::printf("%-46s %10.1f\n", "    the program's thread's CPU in it (ms)", job.recordCpuMs);
-  std::printf("%-46s %10.3f\n", "  after its record phase (s)", job.total - job.recordEnd);
-  std::printf("%-46s %10.3f\n", "engine alone, same work (s)", engine);
-  std::printf("%-46s %10.3f  < %.2f  %s\n", "job / engine", ratio, kJobOverheadTarget,
-              Verdict(ratio > 0 && ratio < kJobOverheadTarget));
+template <class Figure>
+std::vector<double> Each(const std::vector<Round>& rounds, Figure figure) {
+  std::vector<double> values;
+  for (const Round& round : rounds) values.push_back(figure(round));
+  return values;
+}
+
+void PrintRound(int number, const Round& round) {
+  std::printf("round %d, %s first: job %.3f s (record phase %.3f s, %.1f ms CPU), engine %.3f s, "
+              "job / engine %.3f, %s\n",
+              number, round.jobFirst ? "job" : "engine", round.job.total,
+              round.job.recordEnd - round.job.recordStart, round.job.recordCpuMs, round.engine,
+              round.Ratio(), LoadAverage().c_str());
+}
+
+// Medians of the rounds that went each way and of all of them; the ratio is
+// the median of the rounds' own ratios, each taken of two runs side by side.
+void PrintJobFigures(const Options& options, const std::vector<Round>& rounds) {
+  std::vector<Round> columns[3];
+  for (const Round& round : rounds) {
+    columns[round.jobFirst ? 0 : 1].push_back(round);
+    columns[2].push_back(round);
+  }
+  std::printf("image %d MB, %d copies on %d recorders, time scale 0, medians, %s\n",
+              options.sizeMb, options.units, options.units, LoadAverage().c_str());
+  std::printf("%-40s %13s %13s %13s  %s\n", "figure", "job first", "engine first",
+              "all rounds", "target");
+  std::printf("%-40s %13zu %13zu %13zu\n", "rounds", columns[0].size(), columns[1].size(),
+              columns[2].size());
+  auto row = [&](const char* name, int decimals, auto figure, const std::string& tail = "") {
+    std::printf("%-40s", name);
+    for (const std::vector<Round>& column : columns) {
+      if (column.empty())
+        std::printf(" %13s", "-");
+      else
+        std::printf(" %13.*f", decimals, MedianOf(Each(column, figure)));
+    }
+    std::printf("%s\n", tail.c_str());
+  };
+  const auto ratio = [](const Round& r) { return r.Ratio(); };
+  std::string verdicts = "  < " + std::to_string(kJobOverheadTarget).substr(0, 4);
+  for (const std::vector<Round>& column : columns) {
+    const double median = MedianOf(Each(column, ratio));
+    verdicts += std::string(" ") + Verdict(median > 0 && median < kJobOverheadTarget);
+  }
+  row("job through the program (s)", 3, [](const Round& r) { return r.job.total; });
+  row("  until its record phase runs (s)", 3, [](const Round& r) { return r.job.recordStart; });
+  row("  its record phase (s)", 3, [](const Round& r) { return r.job.recordEnd - r.job.recordStart; });
+  row("    the program's thread's CPU in it (ms)", 1, [](const Round& r) { return r.job.recordCpuMs; });
+  row("  after its record phase (s)", 3, [](const Round& r) { return r.job.total - r.job.recordEnd; });
+  row("engine alone, same work (s)", 3, [](const Round& r) { return r.engine; });
+  row("job / engine (median of the rounds')", 3, ratio, verdicts);
 }
 
 struct TickRow {
@@ -503,26 +582,24 @@ int main(int argc, char** argv) {
   // fill), and neither side may be weighed with that alone.
   if (round.TimeJob(image, options.units).total < 0 || round.EngineSeconds(image, options.units) < 0)
     return 1;
-  // Each order's runs: [0] the job went first, [1] the engine alone did.
-  std::vector<JobTimes> jobs[2];
-  std::vector<double> engines[2];
+  std::vector<Round> rounds;
   for (int i = 0; i < options.repeats && !round.Failed(); ++i) {
-    const int order = i % 2;
-    if (order == 1) engines[order].push_back(round.EngineSeconds(image, options.units));
-    if (!round.Failed()) jobs[order].push_back(round.TimeJob(image, options.units));
-    if (order == 0 && !round.Failed())
-      engines[order].push_back(round.EngineSeconds(image, options.units));
-    if (!round.Failed())
-      std::printf("round %d, %s first: job %.3f s (record phase %.3f s, %.1f ms CPU), engine %.3f s\n",
-                  i + 1, order == 0 ? "job" : "engine", jobs[order].back().total,
-                  jobs[order].back().recordEnd - jobs[order].back().recordStart,
-                  jobs[order].back().recordCpuMs, engines[order].back());
+    Round counted;
+    counted.jobFirst = i % 2 == 0;
+    if (!counted.jobFirst) counted.engine = round.EngineSeconds(image, options.units);
+    if (!round.Failed()) counted.job = round.TimeJob(image, options.units);
+    if (counted.jobFirst && !round.Failed())
+      counted.engine = round.EngineSeconds(image, options.units);
+    if (round.Failed()) break;
+    rounds.push_back(counted);
+    PrintRound(i + 1, counted);
   }
   // The engine takes the slower clock at its next start; the program keeps scale 0.
   ::setenv("VELTODVD_TIME_SCALE", kTickEngineScale, 1);
   round.End();
   std::vector<TickRow> ticks;
   for (const TickCase& tickCase : kTickCases) {
+    if (options.ticks == 0) break;
     if (round.Failed() || !round.StartEngine(tickCase.units, true, tickCase.shelf)) break;
     ticks.push_back({tickCase, round.MeasureTicks(small, tickCase.units, options.ticks)});
     round.End();
@@ -532,24 +609,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a run failed; the folder %s is left as it was\n", folder.c_str());
     return 1;
   }
-  const char* orders[2] = {"the job first", "the engine first"};
-  for (int order = 0; order < 2; ++order) {
-    if (jobs[order].empty() || engines[order].empty()) continue;
-    PrintJobFigures(options, orders[order], jobs[order].size(),
-                    Median(jobs[order], [](const JobTimes& job) { return job.total; }),
-                    Median(engines[order], [](double seconds) { return seconds; }));
-  }
-  std::vector<JobTimes> allJobs = jobs[0];
-  allJobs.insert(allJobs.end(), jobs[1].begin(), jobs[1].end());
-  std::vector<double> allEngines = engines[0];
-  allEngines.insert(allEngines.end(), engines[1].begin(), engines[1].end());
-  if (!allJobs.empty() && !allEngines.empty()) {
-    const double ratio = Median(allJobs, [](const JobTimes& job) { return job.total; }).total /
-                         Median(allEngines, [](double seconds) { return seconds; });
-    std::printf("%-46s %10.3f  < %.2f  %s\n", "both orders: median job / median engine", ratio,
-                kJobOverheadTarget, Verdict(ratio > 0 && ratio < kJobOverheadTarget));
-  }
-  PrintTickFigures(ticks);
+  if (!rounds.empty()) PrintJobFigures(options, rounds);
+  if (!ticks.empty()) PrintTickFigures(ticks);
   if (options.folder.empty()) std::filesystem::remove_all(folder);
   return 0;
 }
