@@ -54,10 +54,12 @@ bool Refresh(const Bench& bench, StateCache& cache, const SaveCounts& counts,
 }
 
 // Saves what changed since the cache's last save, each file once; `whole`
-// writes both. The save is flushed to the disk only when a disc changed.
+// writes both. A catalogue's save is always flushed to the disk; the state's
+// only as StateNeedsFlush says.
 bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts counts, bool whole,
             bool& changed, std::string* error) {
-  const bool catalogueChanged = Settle(cache.live, cache.catalogue) || whole;
+  const CatalogueChanges settled = Settle(cache.live, cache.catalogue);
+  const bool catalogueChanged = settled.Any() || whole;
   const bool stateChanged = whole || !(cache.live == cache.saved);
   changed = catalogueChanged || stateChanged;
   if (!cache.catalogue.Problem().empty()) {
@@ -65,16 +67,16 @@ bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts coun
     return false;
   }
   if (!changed) return true;
-  const bool durable = catalogueChanged || cache.live.discs != cache.saved.discs;
   // Each count moves with its file (a process that missed a count would
   // still see the new file by its stamp).
   if (catalogueChanged) {
-    if (!cache.catalogue.Save(durable, error)) return false;
+    if (!cache.catalogue.Save(error)) return false;
     ++counts.catalogue;
     WriteSaveCounts(lockFile, counts);
     cache.catalogue.Saved(counts.catalogue);
   }
   if (stateChanged) {
+    const bool durable = whole || StateNeedsFlush(cache.saved, cache.live, settled.shelf);
     if (!WriteFileAtomically(bench.StatePath(), StateToJson(cache.live), error, durable))
       return false;
     ++counts.state;

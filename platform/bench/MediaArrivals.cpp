@@ -27,8 +27,9 @@ std::uint64_t ArrivalCount(const std::string& benchFolder) {
 void CountArrivals(const std::string& benchFolder, int arrivals) {
   if (arrivals <= 0) return;
   const std::uint64_t count = ArrivalCount(benchFolder) + static_cast<std::uint64_t>(arrivals);
-  // A count that cannot be written only costs the watchers one notice.
-  WriteFileAtomically(ArrivalsPath(benchFolder), std::to_string(count) + "\n", nullptr);
+  // A count that cannot be written only costs the watchers one notice, and
+  // it needs no flush to the disk: the watchers do not outlive a crash.
+  WriteFileAtomically(ArrivalsPath(benchFolder), std::to_string(count) + "\n", nullptr, false);
 }
 
 }  // namespace velto::bench

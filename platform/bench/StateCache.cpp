@@ -216,16 +216,16 @@ bool Catalogue::KeepShelf(const std::vector<std::string>& shelf) {
   return true;
 }
 
-bool Catalogue::Save(bool durable, std::string* error) {
+bool Catalogue::Save(std::string* error) {
   const std::int64_t limit = std::max<std::int64_t>(kJournalFloorBytes, stamp_.size);
   const bool compact = rewrite_ || journalRead_ > limit;
-  const bool saved = compact ? Compact(durable, error) : Append(durable, error);
+  const bool saved = compact ? Compact(error) : Append(error);
   pending_.clear();
   rewrite_ = false;
   return saved;
 }
 
-bool Catalogue::Append(bool durable, std::string* error) {
+bool Catalogue::Append(std::string* error) {
   if (pending_.empty()) return true;
   const std::string text = JournalText(pending_);
   const int fd = ::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -233,7 +233,7 @@ bool Catalogue::Append(bool durable, std::string* error) {
   // A journal that ends in a line cut short takes no more lines behind it.
   if (written && ::lseek(fd, 0, SEEK_END) != journalRead_) written = ::ftruncate(fd, journalRead_) == 0;
   if (written) written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (written && durable) written = ::fdatasync(fd) == 0;
+  if (written) written = ::fdatasync(fd) == 0;
   if (fd >= 0) ::close(fd);
   if (!written) {
     if (error) *error = "cannot write " + journalPath_;
@@ -245,8 +245,8 @@ bool Catalogue::Append(bool durable, std::string* error) {
   return true;
 }
 
-bool Catalogue::Compact(bool durable, std::string* error) {
-  if (!WriteFileAtomically(path_, CatalogueToJson(discs_, shelf_), error, durable)) return false;
+bool Catalogue::Compact(std::string* error) {
+  if (!WriteFileAtomically(path_, CatalogueToJson(discs_, shelf_), error)) return false;
   // Lines left behind by a failure here would replay what the file holds.
   if (::truncate(journalPath_.c_str(), 0) != 0 && errno != ENOENT) {
     if (error) *error = "cannot empty " + journalPath_;
@@ -363,28 +363,48 @@ bool Settled(const BenchState& state) {
   return held == state.discs.size();
 }
 
-bool Settle(BenchState& state, Catalogue& catalogue) {
-  if (Settled(state)) return false;
+CatalogueChanges Settle(BenchState& state, Catalogue& catalogue) {
+  CatalogueChanges changes;
+  if (Settled(state)) return changes;
   std::set<std::string> held;
   for (const Unit& unit : state.units) {
     if (!unit.tray.disc.empty()) held.insert(unit.tray.disc);
   }
-  bool changed = false;
   for (auto it = state.discs.begin(); it != state.discs.end();) {
     if (held.count(it->first)) {
       ++it;
       continue;
     }
-    changed = catalogue.Keep(it->second) || changed;
+    changes.discs = catalogue.Keep(it->second) || changes.discs;
     it = state.discs.erase(it);
   }
   for (const std::string& disc : held) FindDisc(state, disc);
   if (state.shelfFetched) {
-    changed = catalogue.KeepShelf(state.shelf) || changed;
+    changes.shelf = catalogue.KeepShelf(state.shelf);
     state.shelf.clear();
     state.shelfFetched = false;
   }
-  return changed;
+  return changes;
+}
+
+namespace {
+
+// A disc that holds nothing anybody made: a crash that loses it loses nothing.
+bool UntouchedBlank(const Disc& disc) {
+  return disc.state == DiscState::kBlank && disc.tracks.empty() && disc.label.empty() &&
+         disc.labelPicture.empty();
+}
+
+}  // namespace
+
+bool StateNeedsFlush(const BenchState& saved, const BenchState& live, bool shelfChanged) {
+  if (shelfChanged) return true;
+  for (const auto& [id, disc] : live.discs) {
+    const auto before = saved.discs.find(id);
+    if (before == saved.discs.end() ? !UntouchedBlank(disc) : !(before->second == disc))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace velto::bench

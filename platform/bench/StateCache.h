@@ -65,7 +65,8 @@ public:
   bool Keep(const Disc& disc);
   bool KeepShelf(const std::vector<std::string>& shelf);
 
-  bool Save(bool durable, std::string* error);
+  // Always flushed to the disk: it holds the only copy of a disc no unit holds.
+  bool Save(std::string* error);
   // After a save by this process, under the given count.
   void Saved(std::uint64_t saves);
   // What was kept since the file was read is void: read it again when needed.
@@ -79,8 +80,8 @@ private:
   bool Ensure();
   bool ReadWhole(const FileStamp& stamp);
   bool ReadJournal();
-  bool Append(bool durable, std::string* error);
-  bool Compact(bool durable, std::string* error);
+  bool Append(std::string* error);
+  bool Compact(std::string* error);
   void Note(CatalogueChange change);
 
   std::string path_;
@@ -151,9 +152,25 @@ struct StateCache {
 // The one cache of a folder in this process.
 StateCache& CacheOf(const std::string& folder);
 
+// How a save changed the catalogue.
+struct CatalogueChanges {
+  bool discs = false;  // a disc's description taken in
+  bool shelf = false;  // the shelf changed
+
+  bool Any() const { return discs || shelf; }
+};
+
 // Moves the discs no unit holds, and a fetched shelf, from the state into
-// the catalogue, and fetches the discs that trays now hold; true when the
-// catalogue changed.
-bool Settle(BenchState& state, Catalogue& catalogue);
+// the catalogue, and fetches the discs that trays now hold.
+CatalogueChanges Settle(BenchState& state, Catalogue& catalogue);
+
+// Whether the state file's save must be on the disk before the call returns
+// (the catalogue's always is): when a disc it holds was changed (recorded,
+// erased, labelled) or came with contents from elsewhere, or when the shelf
+// changed with it (a disc taken off the shelf may lie only in the state
+// now). A disc that only left a tray is kept in the catalogue, flushed
+// first, and a new blank is worth nothing: after a crash either lies where
+// it was before, and no disc is lost. A pass's progress is never flushed.
+bool StateNeedsFlush(const BenchState& saved, const BenchState& live, bool shelfChanged);
 
 }  // namespace velto::bench

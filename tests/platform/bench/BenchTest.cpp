@@ -492,5 +492,90 @@ TEST_F(BenchTest, ADeletedLockFileIsMadeAnew) {
   }));
 }
 
+
+// Which saves of the state must reach the disk before the call returns: a
+// crash may undo a move or a new blank, never a disc's contents.
+struct FlushCase {
+  const char* name;
+  std::function<void(BenchState&)> change;
+  bool shelfChanged;
+  bool flushed;
+};
+
+TEST(StateFlush, OnlyWhatACrashMustNotUndoIsFlushed) {
+  BenchState saved;
+  Unit recorder = MakeDvdRecorder(2001, 'E', 1, 0);
+  recorder.tray.disc = AddBlank(saved, kDvdR);
+  saved.units.push_back(recorder);
+  const std::string inTray = recorder.tray.disc;
+  Track track;
+  track.length = 1000;
+  track.file = "t01.dat";
+  const FlushCase cases[] = {
+      {"a pass's progress", [](BenchState& s) { s.units[0].activity.copied += 500; }, false, false},
+      {"a recording ended in the tray",
+       [&](BenchState& s) {
+         s.discs[inTray].tracks.push_back(track);
+         s.discs[inTray].state = DiscState::kClosed;
+       },
+       false, true},
+      {"a label printed on the blank", [&](BenchState& s) { s.discs[inTray].label = "A"; }, false,
+       true},
+      {"the disc left the tray for the catalogue",
+       [&](BenchState& s) {
+         s.units[0].tray.disc.clear();
+         s.discs.erase(inTray);
+       },
+       false, false},
+      {"a new blank in the tray",
+       [](BenchState& s) { s.units[0].tray.disc = AddBlank(s, kDvdR); }, false, false},
+      {"a recorded disc from elsewhere in the tray",
+       [&](BenchState& s) {
+         const std::string disc = AddBlank(s, kDvdR);
+         s.discs[disc].tracks.push_back(track);
+         s.units[0].tray.disc = disc;
+       },
+       false, true},
+      {"a blank taken off the shelf into the tray",
+       [](BenchState& s) { s.units[0].tray.disc = AddBlank(s, kDvdR); }, true, true},
+  };
+  for (const FlushCase& c : cases) {
+    BenchState live = saved;
+    c.change(live);
+    EXPECT_EQ(StateNeedsFlush(saved, live, c.shelfChanged), c.flushed) << c.name;
+  }
+}
+
+
+// What a save changed in the catalogue decides the state's flush: a disc
+// taken in is the catalogue's own (flushed), a shelf changed is the state's too.
+TEST(StateFlush, SettlingTellsADiscTakenInFromAShelfChanged) {
+  velto::testing::TempFolder folder;
+  Catalogue catalogue(folder.File("catalogue.json"));
+  catalogue.Begin(0);
+  BenchState state;
+  state.catalogue = &catalogue;
+  Unit recorder = MakeDvdRecorder(2001, 'E', 1, 0);
+  recorder.tray.disc = AddBlank(state, kDvdR);
+  state.units.push_back(recorder);
+  const std::string onShelf = AddBlank(state, kDvdR);
+  ShelfOf(state).push_back(onShelf);
+  CatalogueChanges first = Settle(state, catalogue);
+  EXPECT_TRUE(first.discs);
+  EXPECT_TRUE(first.shelf);
+
+  state.units[0].tray.disc.clear();
+  CatalogueChanges left = Settle(state, catalogue);
+  EXPECT_TRUE(left.discs) << "the disc that left the tray";
+  EXPECT_FALSE(left.shelf);
+
+  ShelfOf(state).clear();
+  state.units[0].tray.disc = onShelf;
+  FindDisc(state, onShelf);
+  CatalogueChanges taken = Settle(state, catalogue);
+  EXPECT_FALSE(taken.discs);
+  EXPECT_TRUE(taken.shelf) << "the disc taken off the shelf";
+}
+
 }  // namespace
 }  // namespace velto::bench
