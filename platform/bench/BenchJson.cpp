@@ -652,58 +652,74 @@ bool Refused(const std::string& problem, std::string* error) {
 constexpr const char* kStateFormat = "VeltoDVD bench";
 constexpr const char* kCatalogueFormat = "VeltoDVD disc catalogue";
 
-// The units' part of the state file, as the whole document would indent it.
-// Most saves change one unit or none: each unit's text is kept (per thread)
-// with the unit it shows and made again only when that unit changed.
-std::string UnitsText(const std::vector<Unit>& units) {
-  thread_local std::vector<std::pair<Unit, std::string>> shown;
-  shown.resize(units.size());
+// One array's items in the state file, as the whole document would indent
+// them (two levels deeper: the root object, the array; no last line end).
+// Most saves change one unit or disc, or none: each item's text is kept (per
+// thread and kind of item) with the item it shows, by its place in the
+// array, and made again only when that item changed.
+template <class Item>
+std::string ItemsText(const std::vector<const Item*>& items, QJsonObject (*toObject)(const Item&)) {
+  thread_local std::vector<std::pair<Item, std::string>> shown;
+  shown.resize(items.size());
   std::string text;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    auto& [unit, unitText] = shown[i];
-    if (unitText.empty() || !(unit == units[i])) {
-      unit = units[i];
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto& [item, itemText] = shown[i];
+    if (itemText.empty() || !(item == *items[i])) {
+      item = *items[i];
       const std::string alone =
-          QJsonDocument(UnitObject(unit)).toJson(QJsonDocument::Indented).toStdString();
-      // Two levels deeper (the root object, the units array); no last line end.
-      unitText.clear();
+          QJsonDocument(toObject(item)).toJson(QJsonDocument::Indented).toStdString();
+      itemText.clear();
       for (std::size_t at = 0; at < alone.size();) {
         std::size_t end = alone.find('\n', at);
         if (end == std::string::npos) end = alone.size();
-        if (!unitText.empty()) unitText += '\n';
-        unitText.append(8, ' ').append(alone, at, end - at);
+        if (!itemText.empty()) itemText += '\n';
+        itemText.append(8, ' ').append(alone, at, end - at);
         at = end + 1;
       }
     }
     if (i > 0) text += ",\n";
-    text += unitText;
+    text += itemText;
   }
   return text;
+}
+
+template <class Item>
+std::vector<const Item*> Pointers(const std::vector<Item>& items) {
+  std::vector<const Item*> pointers;
+  for (const Item& item : items) pointers.push_back(&item);
+  return pointers;
+}
+
+// Puts an array's items into its empty place in the document's text, as the
+// document would have put them.
+void FillArray(std::string& text, const char* key, const std::string& items) {
+  if (items.empty()) return;
+  const std::string empty = std::string("\n    \"") + key + "\": [\n    ]";
+  const std::size_t at = text.find(empty);
+  text.replace(at, empty.size(),
+               std::string("\n    \"") + key + "\": [\n" + items + "\n    ]");
 }
 
 }  // namespace
 
 std::string StateToJson(const BenchState& state) {
-  QJsonArray robots;
-  for (const Robot& robot : state.robots) robots.append(RobotWithAccessory(robot));
   QJsonObject root{{"format", kStateFormat},
                    {"version", state.version},
                    {"nextDiscNumber", state.nextDiscNumber},
                    {"nextOperation", state.nextOperation},
                    {"nextSerial", static_cast<double>(state.nextSerial)},
                    {"units", QJsonArray{}},
-                   {"discs", DiscList(state.discs)},
-                   {"robots", robots}};
+                   {"discs", QJsonArray{}},
+                   {"robots", QJsonArray{}}};
   // A state with a catalogue keeps its shelf there.
   if (!state.shelf.empty()) root["shelf"] = TextList(state.shelf);
   if (!state.soundInput.empty()) root["soundInput"] = QString::fromStdString(state.soundInput);
   std::string text = QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
-  if (state.units.empty()) return text;
-  // The units go into their empty array's place, as the document would have put them.
-  const std::string empty = "\n    \"units\": [\n    ]";
-  const std::size_t at = text.find(empty);
-  text.replace(at, empty.size(),
-               "\n    \"units\": [\n" + UnitsText(state.units) + "\n    ]");
+  std::vector<const Disc*> discs;
+  for (const auto& entry : state.discs) discs.push_back(&entry.second);
+  FillArray(text, "units", ItemsText(Pointers(state.units), UnitObject));
+  FillArray(text, "discs", ItemsText(discs, DiscObject));
+  FillArray(text, "robots", ItemsText(Pointers(state.robots), RobotWithAccessory));
   return text;
 }
 

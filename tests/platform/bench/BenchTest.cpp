@@ -83,12 +83,18 @@ TEST_F(BenchTest, StateSurvivesSavingAndReading) {
   EXPECT_EQ(state.units[1].faults[0].data.sense[2], 3);
 }
 
-// Each unit's text is kept between saves: a unit that changed is written
-// anew, and the file stays what the whole document would have been.
-TEST_F(BenchTest, StateTextFollowsEveryChangeOfAUnit) {
+// Each unit's, disc's and robot's text is kept between saves: one that
+// changed is written anew, and the file stays what the whole document would
+// have been.
+TEST_F(BenchTest, StateTextFollowsEveryChangeOfAUnitADiscAndARobot) {
   BenchState base;
-  ASSERT_TRUE(bench_.Update([&](BenchState& state) { base = state; }));
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    base = state;
+    AllDiscs(base);  // every disc at hand, as a save may hold them
+  }));
   base.catalogue = nullptr;
+  ASSERT_GE(base.discs.size(), 3u);
+  ASSERT_FALSE(base.robots.empty());
   BenchState moved = base;
   moved.units[2].tray.open = !moved.units[2].tray.open;
   moved.units[2].activity.operation = "3-1";
@@ -96,12 +102,27 @@ TEST_F(BenchTest, StateTextFollowsEveryChangeOfAUnit) {
   fewer.units.pop_back();
   BenchState none = base;
   none.units.clear();
+  BenchState recorded = base;
+  Disc& disc = std::next(recorded.discs.begin())->second;
+  disc.tracks.push_back(Track{});
+  disc.state = DiscState::kClosed;
+  BenchState discGone = recorded;
+  discGone.discs.erase(discGone.discs.begin());
+  BenchState noDiscs = base;
+  noDiscs.discs.clear();
+  BenchState robotMoved = recorded;
+  robotMoved.robots[0].bins["left"].push_back("X1");
+  BenchState noRobots = robotMoved;
+  noRobots.robots.clear();
   const struct {
     const char* what;
     const BenchState* state;
-  } saves[] = {{"the bench", &base},      {"one unit changed", &moved},
-               {"back as it was", &base}, {"one unit fewer", &fewer},
-               {"no units", &none},       {"all units again", &moved}};
+  } saves[] = {{"the bench", &base},          {"one unit changed", &moved},
+               {"back as it was", &base},     {"one unit fewer", &fewer},
+               {"no units", &none},           {"all units again", &moved},
+               {"a disc recorded", &recorded}, {"a disc fewer", &discGone},
+               {"no discs", &noDiscs},        {"a robot's bin changed", &robotMoved},
+               {"no robots", &noRobots},      {"all again", &robotMoved}};
   for (const auto& save : saves) {
     const std::string text = StateToJson(*save.state);
     BenchState read;
