@@ -295,6 +295,7 @@ void Operation::Work() {
   if (mp3 && !mp3->Ready()) FailSource(0, -22);
   auto lastPersist = std::chrono::steady_clock::now();
   int sector = 0;  // of the whole operation
+  std::vector<int> reached;  // per unit: its copied count after this block; -1 = none
 
   for (std::size_t t = 0; t < source.size() && !abort_; ++t) {
     const SourceTrack& track = source[t];
@@ -317,6 +318,9 @@ void Operation::Work() {
         FailSource(sector, -1008);
         break;
       }
+      // A block counts for the units once all have it: units that end
+      // together then end in the same status question, in one save.
+      reached.assign(units.size(), -1);
       for (std::size_t u = 0; u < units.size(); ++u) {
         UnitWork& work = *units[u];
         if (Stopped(work, sector)) continue;
@@ -355,7 +359,13 @@ void Operation::Work() {
             FailSource(sector, -22);
           }
         }
-        work.copied = sector + moved;
+        reached[u] = sector + moved;
+      }
+      {
+        std::lock_guard lock(failures_);  // a status question sees all or none
+        for (std::size_t u = 0; u < units.size(); ++u) {
+          if (reached[u] >= 0) units[u]->copied = reached[u];
+        }
       }
       if (units.empty() && image.Open()) {
         if (!save(data.data(), bytes)) {

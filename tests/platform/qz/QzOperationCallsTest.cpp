@@ -83,6 +83,30 @@ TEST_F(OperationTest, TestRecordAndVerifyPassesOnTwoUnits) {
   for (int unit : kBothRecorders) EXPECT_EQ(UnitStatus(unit), QZ_OK);
 }
 
+// The units of one recording reach its last sector in the same status
+// question: a bench that saw one finished and not the other would save (and
+// flush) a disc's end once per unit.
+TEST_F(OperationTest, UnitsThatEndTogetherEndInTheSameStatusQuestion) {
+  StopClock();  // the passes run until the data is there, and no further
+  // Whole blocks of the worker (4 MB): the last one takes a while to write
+  // for each unit in turn.
+  ASSERT_GE(Record(QZ_FLAG_DISC_AT_ONCE | QZ_FLAG_CLOSE, MakeImage("blocks.iso", 4 * 1024)), 0);
+  int looks = 0;
+  for (;;) {
+    ASSERT_NE(QzUnitStatus(handle_, kBothRecorders[0], nullptr, nullptr), QZ_ERR_BENCH);
+    int ended = 0;
+    ASSERT_TRUE(Bench().Read([&](const bench::BenchState& state) {
+      for (int unit : kBothRecorders) {
+        const bench::Activity& pass = bench::FindUnit(state, unit)->activity;
+        ended += pass.copied >= pass.total ? 1 : 0;
+      }
+    }));
+    ++looks;
+    if (ended == 2) break;
+    ASSERT_EQ(ended, 0) << "one unit ended without the other, look " << looks;
+  }
+}
+
 TEST_F(OperationTest, DriveErrorFailsThatUnitAloneWithItsSenseData) {
   ASSERT_EQ(Benchctl({"fault", "E", "write-error", "--sector", "1000"}), 0);
   ASSERT_GE(Record(QZ_FLAG_CLOSE, image_), 0);
