@@ -230,21 +230,23 @@ int Number(const std::string& text) {
   return value;
 }
 
-// Runs `act` on the accessory found by its device path, in the bench brought to now.
+// Runs `act` on the accessory found by its device path, in the bench brought
+// to now; `act` tells whether it changed the bench (a status read does not,
+// and then nothing is compared or saved).
 bool OnAutoLoader(const std::string& devicePath,
-                  const std::function<void(BenchState&, Robot&, std::int64_t)>& act) {
+                  const std::function<bool(BenchState&, Robot&, std::int64_t)>& act) {
   Bench bench;
   if (!std::filesystem::exists(bench.StatePath())) return false;
   bool found = false;
-  const bool updated = bench.Update([&](BenchState& state) {
+  const bool looked = bench.Inspect([&](BenchState& state) {
     for (Robot& robot : state.robots) {
       if (!robot.accessory || AutoLoaderDevicePath(robot) != devicePath) continue;
       found = true;
-      act(state, robot, Clock::Instance().NowMs());
-      return;
+      return act(state, robot, Clock::Instance().NowMs());
     }
+    return false;
   });
-  return updated && found;
+  return looked && found;
 }
 
 }  // namespace
@@ -447,12 +449,14 @@ std::vector<std::string> AutoLoaderDevicePaths() {
 bool WriteToAutoLoader(const std::string& devicePath, std::string_view frame) {
   return OnAutoLoader(devicePath, [&](BenchState& state, Robot& robot, std::int64_t nowMs) {
     TakeAutoLoaderFrame(state, robot, frame, nowMs);
+    return true;
   });
 }
 
 bool ReadAutoLoaderStatus(const std::string& devicePath, std::string& block) {
   return OnAutoLoader(devicePath, [&](BenchState&, Robot& robot, std::int64_t nowMs) {
     block = AutoLoaderStatus(*robot.accessory, nowMs);
+    return false;
   });
 }
 

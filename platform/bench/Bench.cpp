@@ -154,9 +154,7 @@ bool Bench::Read(const std::function<void(const BenchState&)>& look) const {
     return false;
   look(cache.live);
   // The look may have fetched discs from the catalogue; it changed nothing.
-  const bool readable = cache.catalogue.Problem().empty();
-  cache.live = cache.saved;
-  return readable;
+  return Untouched(cache, nullptr);
 }
 
 bool Bench::Update(const std::function<void(BenchState&)>& change, std::string* error) {

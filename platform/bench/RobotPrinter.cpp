@@ -13,20 +13,24 @@
 namespace velto::bench {
 namespace {
 
-using RobotAct = std::function<RobotReply(const Bench&, BenchState&, Robot&, std::int64_t)>;
+// `act` answers and sets `changed` when it changed the bench; a question
+// that changed nothing is neither compared nor saved.
+using RobotAct = std::function<RobotReply(const Bench&, BenchState&, Robot&, std::int64_t, bool& changed)>;
 
 // Runs `act` on the robot of that name in the bench brought to now.
 RobotReply OnRobot(const std::string& printer, const RobotAct& act) {
   Bench bench;
   if (!std::filesystem::exists(bench.StatePath())) return RobotReply::kNoSuchRobot;
   RobotReply reply = RobotReply::kNoSuchRobot;
-  const bool updated = bench.Update([&](BenchState& state) {
+  const bool looked = bench.Inspect([&](BenchState& state) {
+    bool changed = false;
     Robot* robot = FindRobot(state, printer);
-    if (!robot) return;
-    reply = robot->powered ? act(bench, state, *robot, Clock::Instance().NowMs())
+    if (!robot) return false;
+    reply = robot->powered ? act(bench, state, *robot, Clock::Instance().NowMs(), changed)
                            : RobotReply::kSwitchedOff;
+    return changed;
   });
-  return updated ? reply : RobotReply::kNoSuchRobot;
+  return looked ? reply : RobotReply::kNoSuchRobot;
 }
 
 // The picture of a print that has begun goes beside the disc's data, under
@@ -106,7 +110,9 @@ bool IsRobotPrinter(const std::string& name) {
 }
 
 RobotReply SendToRobot(const std::string& printer, std::string_view document) {
-  return OnRobot(printer, [&](const Bench& bench, BenchState& state, Robot& robot, std::int64_t nowMs) {
+  return OnRobot(printer, [&](const Bench& bench, BenchState& state, Robot& robot, std::int64_t nowMs,
+                              bool& changed) {
+    changed = true;
     const std::int64_t printBefore = robot.printEndsMs;
     TakeRobotDocument(state, robot, document, nowMs);
     if (robot.printEndsMs != printBefore) KeepPrintedPicture(bench, robot, document);
@@ -115,12 +121,15 @@ RobotReply SendToRobot(const std::string& printer, std::string_view document) {
 }
 
 RobotReply PrimeRobot(const std::string& printer) {
-  return OnRobot(printer, [](const Bench&, BenchState&, Robot&, std::int64_t) { return RobotReply::kDone; });
+  return OnRobot(printer, [](const Bench&, BenchState&, Robot&, std::int64_t, bool&) { return RobotReply::kDone; });
 }
 
 RobotReply ReadRobotValue(const std::string& printer, std::string& value) {
-  return OnRobot(printer, [&](const Bench&, BenchState&, Robot& robot, std::int64_t nowMs) {
+  return OnRobot(printer, [&](const Bench&, BenchState&, Robot& robot, std::int64_t nowMs, bool& changed) {
+    // A status read changes the robot only by striking a fault.
+    const std::vector<RobotFault> faults = robot.faults;
     const auto answer = RobotStatusValue(robot, nowMs);
+    changed = robot.faults != faults;
     if (!answer) return RobotReply::kSwitchedOff;
     value = *answer;
     return RobotReply::kDone;

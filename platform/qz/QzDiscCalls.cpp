@@ -64,10 +64,11 @@ QZ_API int32_t Qz_MoveTray(int32_t handle, int32_t unit, int32_t mode) {
   Engine& engine = Engine::Instance();
   std::lock_guard lock(engine.Mutex());
   if (!engine.Handle(handle)) return QZ_ERR_HANDLE;
+  // A check and an allowed removal move nothing: the bench is only looked at.
+  if (mode == QZ_TRAY_CHECK || mode == QZ_TRAY_ALLOW_REMOVAL)
+    return InspectUnit(unit, [](bench::BenchState&, bench::Unit&, bool&) -> int32_t { return QZ_OK; });
+  if (mode != QZ_TRAY_OPEN && mode != QZ_TRAY_EJECT && mode != QZ_TRAY_CLOSE) return QZ_ERR_ARGUMENT;
   return WithUnit(unit, [&](bench::BenchState& state, bench::Unit& u) -> int32_t {
-    if (mode == QZ_TRAY_CHECK || mode == QZ_TRAY_ALLOW_REMOVAL) return QZ_OK;
-    if (mode != QZ_TRAY_OPEN && mode != QZ_TRAY_EJECT && mode != QZ_TRAY_CLOSE)
-      return QZ_ERR_ARGUMENT;
     if (u.activity.status == bench::kRunning) return QZ_ERR_UNIT_BUSY;
     if (bench::HasStateFault(u, "tray")) {
       u.hasLastError = true;

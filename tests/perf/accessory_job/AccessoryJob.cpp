@@ -12,8 +12,9 @@
 // hardware's own work (the bench robot's printer channel, the accessory's
 // pipes and the engine's tray calls: files read and written under a lock,
 // which a real unit does in its own electronics). Each call into it is
-// timed, and the share without it, what the system itself adds, is shown
-// beside the whole.
+// timed (by kind, a copy's count and mean time), and the share without it,
+// what the system itself adds, is shown beside the whole; the target is on
+// the whole. The two runs of a round take turns going first.
 //
 // Then the median of N status reads through the USB stand-in (open the
 // status pipe, read, close; target at most 2 ms).
@@ -49,11 +50,13 @@
 #include "robotics/Module.h"
 #include "robotics/QzRobo.h"
 #include "robotics/RobotChannel.h"
+#include "tests/perf/RobotModuleRun.h"
 #include "tests/support/TestClocks.h"
 
 namespace velto {
 namespace {
 
+using perf::Median;
 using SteadyClock = std::chrono::steady_clock;
 constexpr int kCopies = 60;
 constexpr double kScale = 0.01;
@@ -62,9 +65,16 @@ constexpr double kReadTargetMs = 2.0;
 
 double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-bool OnRobot(const std::function<void(bench::BenchState&, bench::Robot&)>& act) {
-  return bench::Bench().Update([&](bench::BenchState& state) { act(state, state.robots.front()); });
-}
+// The kinds of call into the simulated hardware, as the figures name them.
+enum class Call { RobotStatus, RobotDocument, AccessoryStatus, AccessoryFrame, Tray, Command, Kinds };
+constexpr const char* kCallNames[] = {"robot status", "robot document", "accessory status",
+                                      "accessory frame", "tray", "engine command"};
+
+// How many calls of each kind, and how long they took (each its own time).
+struct CallTally {
+  long calls[static_cast<int>(Call::Kinds)] = {};
+  double seconds[static_cast<int>(Call::Kinds)] = {};
+};
 
 // The real clock, and how much of its time some thread spent inside the
 // simulated hardware (time inside two threads' calls at once counts once).
@@ -84,9 +94,16 @@ public:
     if (inside_++ == 0) enteredAt_ = SteadyClock::now();
     ++calls_;
   }
-  void Leave() {
+  void Leave(Call kind, SteadyClock::time_point entered) {
     std::lock_guard guard(lock_);
-    if (--inside_ == 0) heldNs_ += Ns(SteadyClock::now() - enteredAt_);
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (--inside_ == 0) heldNs_ += Ns(now - enteredAt_);
+    ++tally_.calls[static_cast<int>(kind)];
+    tally_.seconds[static_cast<int>(kind)] += Seconds(now - entered);
+  }
+  CallTally Tally() const {
+    std::lock_guard guard(lock_);
+    return tally_;
   }
   double HardwareSeconds() const {
     std::lock_guard guard(lock_);
@@ -113,32 +130,35 @@ private:
   SteadyClock::time_point enteredAt_{};
   std::int64_t heldNs_ = 0;
   long calls_ = 0;
+  CallTally tally_;
 };
 
 // The clock of the run being made, when it is a HardwareClock.
 std::atomic<HardwareClock*> gHardwareClock{nullptr};
 
-template <typename Call>
-auto Timed(Call&& call) {
+template <typename Act>
+auto Timed(Call kind, Act&& act) {
   struct Inside {
+    Call kind;
     HardwareClock* clock = gHardwareClock.load();
-    Inside() {
+    SteadyClock::time_point entered = SteadyClock::now();
+    explicit Inside(Call k) : kind(k) {
       if (clock) clock->Enter();
     }
     ~Inside() {
-      if (clock) clock->Leave();
+      if (clock) clock->Leave(kind, entered);
     }
-  } inside;
-  return call();
+  } inside(kind);
+  return act();
 }
 
 class TimedDocument : public robo::RawDocument {
 public:
   explicit TimedDocument(std::unique_ptr<robo::RawDocument> inner) : inner_(std::move(inner)) {}
   bool Write(const void* data, std::size_t length) override {
-    return Timed([&] { return inner_->Write(data, length); });
+    return Timed(Call::RobotDocument, [&] { return inner_->Write(data, length); });
   }
-  bool End() override { return Timed([&] { return inner_->End(); }); }
+  bool End() override { return Timed(Call::RobotDocument, [&] { return inner_->End(); }); }
 
 private:
   std::unique_ptr<robo::RawDocument> inner_;
@@ -148,12 +168,12 @@ class TimedChannel : public robo::RobotChannel {
 public:
   explicit TimedChannel(robo::RobotChannel& inner) : inner_(inner) {}
   std::unique_ptr<robo::RawDocument> StartDocument(const std::string& printer, const std::string& name) override {
-    auto document = Timed([&] { return inner_.StartDocument(printer, name); });
+    auto document = Timed(Call::RobotDocument, [&] { return inner_.StartDocument(printer, name); });
     return document ? std::make_unique<TimedDocument>(std::move(document)) : nullptr;
   }
   Step PrimeAndRead(const std::string& printer, const std::string& value, void* buffer, std::size_t size,
                     std::size_t* length, unsigned long* error) override {
-    return Timed([&] { return inner_.PrimeAndRead(printer, value, buffer, size, length, error); });
+    return Timed(Call::RobotStatus, [&] { return inner_.PrimeAndRead(printer, value, buffer, size, length, error); });
   }
   std::vector<robo::LocalPrinter> LocalPrinters() override { return inner_.LocalPrinters(); }
   std::string DriverDirectory() override { return inner_.DriverDirectory(); }
@@ -167,10 +187,10 @@ public:
   explicit TimedPort(robo::AccessoryPort& inner) : inner_(inner) {}
   std::vector<std::string> DeviceInterfaces() override { return inner_.DeviceInterfaces(); }
   bool Write(const std::string& pipe, const std::uint8_t* bytes, std::size_t length, std::size_t* count) override {
-    return Timed([&] { return inner_.Write(pipe, bytes, length, count); });
+    return Timed(Call::AccessoryFrame, [&] { return inner_.Write(pipe, bytes, length, count); });
   }
   bool Read(const std::string& pipe, std::uint8_t* buffer, std::size_t size, std::size_t* count) override {
-    return Timed([&] { return inner_.Read(pipe, buffer, size, count); });
+    return Timed(Call::AccessoryStatus, [&] { return inner_.Read(pipe, buffer, size, count); });
   }
 
 private:
@@ -178,19 +198,20 @@ private:
 };
 
 std::int32_t TimedMoveTray(std::int32_t handle, std::int32_t unit, std::int32_t mode) {
-  return Timed([&] { return Qz_MoveTray(handle, unit, mode); });
+  return Timed(Call::Tray, [&] { return Qz_MoveTray(handle, unit, mode); });
 }
 
 std::int32_t TimedSendCommand(std::int32_t handle, std::int32_t unit, std::int32_t cdbLength,
                               const std::uint8_t* cdb, std::int32_t dataLength, std::uint8_t* data,
                               std::int32_t direction, std::int32_t timeoutMs) {
-  return Timed([&] { return QzSendCommand(handle, unit, cdbLength, cdb, dataLength, data, direction, timeoutMs); });
+  return Timed(Call::Command, [&] { return QzSendCommand(handle, unit, cdbLength, cdb, dataLength, data, direction, timeoutMs); });
 }
 
 struct JobRun {
   double seconds = -1;  // on the clock in use; negative when the job failed
   double hardwareSeconds = 0;
   long hardwareCalls = 0;
+  CallTally tally;  // the job's calls by kind
 };
 
 int WaitForMove(int unit) {
@@ -204,67 +225,62 @@ int WaitForMove(int unit) {
 
 // A fresh bench and module in the folder; the job's time in seconds on the
 // clock in use (real time when it is the system's).
-JobRun RunJob(const std::string& folder, double scale) {
+JobRun RunJob(const std::string& folder, double scale, TimedChannel& channel) {
   JobRun run;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder + "/home");
-  ::setenv("VELTODVD_HOME", (folder + "/home").c_str(), 1);
-  // A bench inside the data folder comes with the module INI that names the recorders.
-  ::setenv("VELTODVD_BENCH", (folder + "/home/bench").c_str(), 1);
-  ::setenv("VELTODVD_TIME_SCALE", std::to_string(scale).c_str(), 1);
-  SetTimeScaleForTesting(scale);
-  robo::ResetModuleForTesting();
-  if (QzEngineStart(1) != QZ_OK) return run;
-  QzScanBuses();
-  const int handle = QzOpenHandle();
-  robo::EngineCalls engine;
-  engine.moveTray = TimedMoveTray;
-  engine.sendCommand = TimedSendCommand;
-  robo::SetEngineForTesting(&engine);
-  OnRobot([](bench::BenchState& state, bench::Robot& robot) {
-    robot.accessory = bench::NewAutoLoader();
-    bench::AddBlanksToAutoLoaderBin(state, robot, '3', 20);
-    bench::AddBlanksToAutoLoaderBin(state, robot, '2', 20);
-    bench::AddBlanksToAutoLoaderBin(state, robot, '1', 10);
-  });
-  const std::string ini = folder + "/home/Media Courier PLUS_CFG.ini";
-  win::WritePrivateProfileString("SETTINGS", "QBNCalibrated", "1", ini);
-  win::WritePrivateProfileString("SETTINGS", "QBNWarnedFirstUse", "1", ini);
-  char map[ROBO_MAP_TEXT_SIZE] = {}, sets[ROBO_SET_LIST_SIZE] = {}, model[ROBO_MODEL_NAME_SIZE] = {};
-  const char* recorders = "1004,1,7,0,G,VELTO DVDR-2000\r\n1005,1,7,1,H,VELTO DVDR-2000\r\n";
-  if (QzRobo_Services(0, 500) == 1 && QzRobo_Init(handle, 0, "VeltoDVD", "", recorders, map, sets, model) == 2) {
-    const std::int64_t start = Clock::Instance().NowMs();
-    HardwareClock* hardware = gHardwareClock.load();
-    const double hardwareBefore = hardware ? hardware->HardwareSeconds() : 0;
-    const long callsBefore = hardware ? hardware->Calls() : 0;
-    bool good = QzRobo_JobBeginsOrEnds(nullptr, kCopies, 1) == 3;
-    for (int round = 0; good && round < kCopies / 2; ++round) {
-      for (int action : {100, 200}) {
-        for (int unit : {bench::kDefaultRobotTop, bench::kDefaultRobotBottom}) {
-          good = good && QzRobo_PostMoveDisc(unit, action, 0, 2) == 1 && WaitForMove(unit) == 1;
-        }
-        if (action == 100) QzRobo_JobBeginsOrEnds(nullptr, 0, 4);
+  const auto withAccessory = [](const std::string& dataFolder) {
+    perf::OnRobot([](bench::BenchState& state, bench::Robot& robot) {
+      robot.accessory = bench::NewAutoLoader();
+      bench::AddBlanksToAutoLoaderBin(state, robot, '3', 20);
+      bench::AddBlanksToAutoLoaderBin(state, robot, '2', 20);
+      bench::AddBlanksToAutoLoaderBin(state, robot, '1', 10);
+    });
+    const std::string ini = dataFolder + "/Media Courier PLUS_CFG.ini";
+    win::WritePrivateProfileString("SETTINGS", "QBNCalibrated", "1", ini);
+    win::WritePrivateProfileString("SETTINGS", "QBNWarnedFirstUse", "1", ini);
+  };
+  perf::ModuleOnBench module(folder, scale, &channel, {TimedMoveTray, TimedSendCommand}, withAccessory);
+  if (!module.Started()) return run;
+  const std::int64_t start = Clock::Instance().NowMs();
+  HardwareClock* hardware = gHardwareClock.load();
+  const double hardwareBefore = hardware ? hardware->HardwareSeconds() : 0;
+  const long callsBefore = hardware ? hardware->Calls() : 0;
+  const CallTally tallyBefore = hardware ? hardware->Tally() : CallTally{};
+  bool good = QzRobo_JobBeginsOrEnds(nullptr, kCopies, 1) == 3;
+  for (int round = 0; good && round < kCopies / 2; ++round) {
+    for (int action : {100, 200}) {
+      for (int unit : {bench::kDefaultRobotTop, bench::kDefaultRobotBottom}) {
+        good = good && QzRobo_PostMoveDisc(unit, action, 0, 2) == 1 && WaitForMove(unit) == 1;
       }
+      if (action == 100) QzRobo_JobBeginsOrEnds(nullptr, 0, 4);
     }
-    QzRobo_JobBeginsOrEnds(nullptr, 2, 2);
-    if (good) {
-      run.seconds = static_cast<double>(Clock::Instance().NowMs() - start) / 1000;
-      if (hardware) {
-        run.hardwareSeconds = hardware->HardwareSeconds() - hardwareBefore;
-        run.hardwareCalls = hardware->Calls() - callsBefore;
+  }
+  QzRobo_JobBeginsOrEnds(nullptr, 2, 2);
+  if (good) {
+    run.seconds = static_cast<double>(Clock::Instance().NowMs() - start) / 1000;
+    if (hardware) {
+      run.hardwareSeconds = hardware->HardwareSeconds() - hardwareBefore;
+      run.hardwareCalls = hardware->Calls() - callsBefore;
+      run.tally = hardware->Tally();
+      for (int kind = 0; kind < static_cast<int>(Call::Kinds); ++kind) {
+        run.tally.calls[kind] -= tallyBefore.calls[kind];
+        run.tally.seconds[kind] -= tallyBefore.seconds[kind];
       }
     }
   }
-  char state[ROBO_STATE_TEXT_SIZE];
-  QzRobo_End(state);
-  robo::SetEngineForTesting(nullptr);
-  QzCloseHandle(handle);
   return run;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// Each kind of call a copy, and its mean time.
+void PrintTally(const CallTally& tally) {
+  std::printf("    a copy:");
+  const char* separator = " ";
+  for (int kind = 0; kind < static_cast<int>(Call::Kinds); ++kind) {
+    if (tally.calls[kind] == 0) continue;
+    std::printf("%s%s %.1f x %.3f ms", separator, kCallNames[kind], static_cast<double>(tally.calls[kind]) / kCopies,
+                tally.seconds[kind] * 1000 / static_cast<double>(tally.calls[kind]));
+    separator = ", ";
+  }
+  std::printf("\n");
 }
 
 double MedianReadMs(int reads) {
@@ -285,25 +301,15 @@ double MedianReadMs(int reads) {
 }
 
 int Main(int argc, char** argv) {
-  int runs = 3;
-  int reads = 200;
-  std::string folder;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--reads") reads = std::atoi(argv[i + 1]);
-    else if (option == "--folder") folder = argv[i + 1];
-  }
-  if (folder.empty()) {
-    std::string pattern = "/tmp/accessory_job-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return 1;
-    folder = pattern;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const perf::RunOptions options = perf::ReadOptions(argc, argv);
+  const int runs = perf::IntOption(options, "--runs", 3);
+  const int reads = perf::IntOption(options, "--reads", 200);
+  const std::string folder = perf::RunFolder(perf::TextOption(options, "--folder"), "accessory_job");
+  if (folder.empty()) return 1;
+  perf::PrepareToRun();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   TimedChannel channel(robo::Channel());
-  robo::SetChannelForTesting(&channel);
   TimedPort port(robo::Port());
   robo::SetAccessoryPortForTesting(&port);
   double nominal;
@@ -311,24 +317,25 @@ int Main(int argc, char** argv) {
     testing::SleepDrivenClock waitOnly;
     waitOnly.now = Clock::Instance().NowMs();
     testing::ScopedClock installed(waitOnly);
-    nominal = RunJob(folder + "/nominal", 1).seconds;
+    nominal = RunJob(folder + "/nominal", 1, channel).seconds;
   }
   if (nominal <= 0) {
     std::printf("accessory_job: the nominal run failed\n");
     return 1;
   }
+  perf::PrintMachine("before");
   std::printf("60-copy job with the accessory: nominal time %.1f s (%.2f s a copy)\n", nominal, nominal / kCopies);
-  // Each round runs the job on the real clock, then on the one that stands
-  // still while the simulated hardware works.
+  // Each round runs the job on the real clock and on the one that stands
+  // still while the simulated hardware works, the two in turn first.
   std::vector<double> whole, own;
   for (int i = 1; i <= runs; ++i) {
-    for (bool holds : {false, true}) {
+    for (bool holds : {i % 2 == 0, i % 2 != 0}) {
       HardwareClock clock(holds);
       gHardwareClock = &clock;
       JobRun run;
       {
         testing::ScopedClock installed(clock);
-        run = RunJob(folder + "/run" + std::to_string(i) + (holds ? "held" : ""), kScale);
+        run = RunJob(folder + "/run" + std::to_string(i) + (holds ? "held" : ""), kScale, channel);
       }
       gHardwareClock = nullptr;
       if (run.seconds < 0) {
@@ -337,15 +344,17 @@ int Main(int argc, char** argv) {
       }
       const double ratio = run.seconds / (nominal * kScale);
       (holds ? own : whole).push_back(ratio);
-      std::printf("  run %d at scale %.2f%s: %.2f s, %.3fx its nominal time; %ld calls into the simulated "
-                  "hardware (%.0f a copy) took %.2f s\n",
-                  i, kScale, holds ? " without the hardware's time" : "", run.seconds, ratio, run.hardwareCalls,
-                  static_cast<double>(run.hardwareCalls) / kCopies, run.hardwareSeconds);
+      std::printf("  run %d at scale %.2f%s (load %s): %.2f s, %.3fx its nominal time; %ld calls into the "
+                  "simulated hardware (%.0f a copy) took %.2f s\n",
+                  i, kScale, holds ? " without the hardware's time" : "", perf::LoadText().c_str(), run.seconds,
+                  ratio, run.hardwareCalls, static_cast<double>(run.hardwareCalls) / kCopies, run.hardwareSeconds);
+      PrintTally(run.tally);
     }
   }
-  const double ownMedian = Median(own);
-  std::printf("  median of %d runs: %.3fx in all, %.3fx added by the system (target <= %.2fx) %s\n", runs,
-              Median(whole), ownMedian, kJobTarget, ownMedian <= kJobTarget ? "OK" : "OVER");
+  const double wholeMedian = Median(whole);
+  std::printf("  median of %d runs: %.3fx its nominal time (target <= %.2fx) %s; without the hardware's time "
+              "%.3fx\n",
+              runs, wholeMedian, kJobTarget, wholeMedian <= kJobTarget ? "OK" : "OVER", Median(own));
   const double median = MedianReadMs(reads);
   if (median < 0) {
     std::printf("accessory_job: the status could not be read\n");
@@ -353,8 +362,7 @@ int Main(int argc, char** argv) {
   }
   std::printf("accessory status read through the pipes: median %.3f ms of %d (target <= %.1f ms) %s\n", median,
               reads, kReadTargetMs, median <= kReadTargetMs ? "OK" : "OVER");
-  std::filesystem::remove_all(folder);
-  return 0;
+  return perf::Finished(folder);
 }
 
 }  // namespace

@@ -51,10 +51,14 @@
 #include "robotics/QzRobo.h"
 #include "robotics/RobotChannel.h"
 #include "robotics/Waits.h"
+#include "tests/perf/RobotModuleRun.h"
 
 namespace velto {
 namespace {
 
+using perf::Median;
+using perf::ModuleOnBench;
+using perf::OnRobot;
 using SteadyClock = std::chrono::steady_clock;
 constexpr double kReadTargetMs = 2.0;
 constexpr double kWorkerCycleMs = 500;
@@ -66,11 +70,6 @@ constexpr double kRecordingMs = 60000;  // nominal, each round
 constexpr const char* kPrinter = bench::kDefaultRobotPrinter;
 
 double Milliseconds(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
-}
 
 double ProcessorSeconds() {
   rusage usage{};
@@ -141,50 +140,6 @@ private:
   std::mutex lock_;
   std::vector<Arrival> arrivals_;
 };
-
-// A fresh default bench in the folder and the two-recorder module started on
-// its robot at the time scale, as the program starts it.
-class ModuleOnBench {
-public:
-  ModuleOnBench(const std::string& folder, double scale, TimedChannel* channel = nullptr) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder + "/home");
-    ::setenv("VELTODVD_HOME", (folder + "/home").c_str(), 1);
-    // A bench inside the data folder comes with the module INI that names the recorders.
-    ::setenv("VELTODVD_BENCH", (folder + "/home/bench").c_str(), 1);
-    ::setenv("VELTODVD_TIME_SCALE", std::to_string(scale).c_str(), 1);
-    SetTimeScaleForTesting(scale);
-    robo::ResetModuleForTesting();
-    robo::SetChannelForTesting(channel);
-    if (QzEngineStart(1) != QZ_OK) return;
-    QzScanBuses();
-    handle_ = QzOpenHandle();
-    engine_.moveTray = Qz_MoveTray;
-    engine_.sendCommand = QzSendCommand;
-    robo::SetEngineForTesting(&engine_);
-    char map[ROBO_MAP_TEXT_SIZE] = {}, sets[ROBO_SET_LIST_SIZE] = {}, model[ROBO_MODEL_NAME_SIZE] = {};
-    const char* recorders = "1004,1,7,0,G,VELTO DVDR-2000\r\n1005,1,7,1,H,VELTO DVDR-2000\r\n";
-    started_ = QzRobo_Services(0, 500) == 1 &&
-               QzRobo_Init(handle_, 0, "VeltoDVD", "", recorders, map, sets, model) == 2;
-  }
-  ~ModuleOnBench() {
-    char state[ROBO_STATE_TEXT_SIZE];
-    QzRobo_End(state);
-    robo::SetEngineForTesting(nullptr);
-    robo::SetChannelForTesting(nullptr);
-    if (handle_) QzCloseHandle(handle_);
-  }
-  bool Started() const { return started_; }
-
-private:
-  robo::EngineCalls engine_;
-  std::int32_t handle_ = 0;
-  bool started_ = false;
-};
-
-bool OnRobot(const std::function<void(bench::BenchState&, bench::Robot&)>& act) {
-  return bench::Bench().Update([&](bench::BenchState& state) { act(state, state.robots.front()); });
-}
 
 int WaitForMove(int unit) {
   for (;;) {
@@ -350,37 +305,19 @@ double RunJob(const std::string& folder, double scale) {
   return Milliseconds(SteadyClock::now() - start) / 1000;
 }
 
-std::string LoadText() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 const char* Verdict(bool met) { return met ? "OK" : "OVER"; }
 
 int Main(int argc, char** argv) {
-  int reads = 500, trials = 3, hold = 60;
-  std::string folder;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--reads") reads = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--trials") trials = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--hold") hold = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--folder") folder = argv[i + 1];
-  }
-  if (folder.empty()) {
-    std::string pattern = "/tmp/robot_channel-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return 1;
-    folder = pattern;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // Each figure shows as soon as it is measured.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const perf::RunOptions options = perf::ReadOptions(argc, argv);
+  const int reads = perf::IntOption(options, "--reads", 500);
+  const int trials = perf::IntOption(options, "--trials", 3);
+  const int hold = perf::IntOption(options, "--hold", 60);
+  const std::string folder = perf::RunFolder(perf::TextOption(options, "--folder"), "robot_channel");
+  if (folder.empty()) return 1;
+  perf::PrepareToRun();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  std::printf("machine: %u processors, load average %s\n", std::max(1u, std::thread::hardware_concurrency()),
-              LoadText().c_str());
+  perf::PrintMachine("before");
 
   double median = -1;
   {
@@ -426,9 +363,7 @@ int Main(int argc, char** argv) {
   std::printf("%d-copy labelled job: %.1f s at scale 0.02, %.1f s at 0.04\n", kJobCopies, fast, slow);
   std::printf("  nominal job time %.0f s; at scale 0.02 %.3fx its nominal time (target <= %.2fx) %s\n", nominal,
               ratio, kJobTarget, Verdict(ratio <= kJobTarget));
-  std::printf("machine afterwards: load average %s\n", LoadText().c_str());
-  std::filesystem::remove_all(folder);
-  return 0;
+  return perf::Finished(folder);
 }
 
 }  // namespace

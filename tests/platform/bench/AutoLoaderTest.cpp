@@ -9,6 +9,7 @@
 #include "platform/bench/BenchJson.h"
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/RobotUnit.h"
+#include "platform/bench/StateCache.h"
 #include "platform/win/UsbPipes.h"
 
 namespace velto::bench {
@@ -205,11 +206,14 @@ TEST(UsbPipes, TheAccessoryIsFoundByItsClassAndAnswersOnItsPipes) {
   EXPECT_EQ(count, 8u);
   win::ClosePipe(command);
 
+  // A status read only looks: the bench is not written.
+  const FileStamp stamp = StampOf(bench.StatePath());
   win::PipeHandle status = win::OpenPipe(devices[0] + "\\pipe01");
   ASSERT_NE(status, nullptr);
   char block[128];
   EXPECT_TRUE(win::ReadPipe(status, block, sizeof block, &count));
   win::ClosePipe(status);
+  EXPECT_EQ(StampOf(bench.StatePath()), stamp);
   ASSERT_EQ(count, kStatusSize);
   EXPECT_TRUE(IsValidStatus(std::string_view(block, count)));
   EXPECT_EQ(block[kPublisherTypeAt], '2');

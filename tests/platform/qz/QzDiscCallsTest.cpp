@@ -6,6 +6,7 @@
 #include "platform/bench/BenchCtl.h"
 #include "platform/bench/Faults.h"
 #include "platform/bench/SampleDiscs.h"
+#include "platform/bench/StateCache.h"
 #include "platform/bench/Trays.h"
 
 namespace velto::testing {
@@ -238,6 +239,21 @@ TEST_F(TrayTest, OperatorClosesALoadedTrayByHimself) {
   EXPECT_EQ(Ready(1002), QZ_READY);
   int result = 0;
   EXPECT_EQ(Facts(handle_, 1002, &result).format, 187);
+}
+
+// A tray call that moves nothing (a check, the removal allowed before an
+// open) only looks at the bench; a move writes it.
+TEST_F(TrayTest, OnlyATrayThatMovesWritesTheBench) {
+  const struct {
+    int mode;
+    bool written;
+  } calls[] = {{QZ_TRAY_CHECK, false}, {QZ_TRAY_ALLOW_REMOVAL, false}, {QZ_TRAY_OPEN, true},
+               {QZ_TRAY_CHECK, false}, {QZ_TRAY_CLOSE, true}};
+  for (const auto& call : calls) {
+    const bench::FileStamp stamp = bench::StampOf(Bench().StatePath());
+    EXPECT_EQ(Qz_MoveTray(handle_, 1002, call.mode), QZ_OK) << call.mode;
+    EXPECT_EQ(!(bench::StampOf(Bench().StatePath()) == stamp), call.written) << call.mode;
+  }
 }
 
 TEST_F(TrayTest, ReaderKeepsItsDiscWhenTheTrayOpensAndCloses) {

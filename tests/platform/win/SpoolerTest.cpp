@@ -8,6 +8,7 @@
 #include "common/RobotProtocol.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
+#include "platform/bench/StateCache.h"
 #include "platform/win/PrinterBlocks.h"
 
 namespace velto::win {
@@ -117,6 +118,41 @@ TEST_F(SpoolerTest, TheExtendedReadGivesTheIdentityBetweenItsFrames) {
   ASSERT_TRUE(Send(MakeFrame(kOpExtendedReadEnd)));
   ASSERT_EQ(ReadStatus(block), kSpoolOk);
   EXPECT_EQ(block.size(), 100u);
+}
+
+// A module reads the status every half second: a read writes the bench
+// only when it changed something (a fault it struck, or what the clock
+// ended since the last call).
+TEST_F(SpoolerTest, AStatusReadWritesTheBenchOnlyWhenSomethingChanged) {
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    std::uint32_t answer;
+    bool written;
+  } reads[] = {
+      {"an idle robot's status", [] {}, kSpoolOk, false},
+      {"its status again", [] {}, kSpoolOk, false},
+      {"a read that strikes a fault",
+       [] {
+         ASSERT_TRUE(bench::Bench().Update(
+             [](bench::BenchState& state) { state.robots.at(0).faults.push_back({"no-status", 1, -1}); }));
+       },
+       kSpoolNotReady, true},
+      {"the read after it", [] {}, kSpoolOk, false},
+      {"a move the clock ended since", [&] {
+         ASSERT_TRUE(Send(MakeFrame(kMoveToRecorder)));
+         clock_.now += 3000;
+       },
+       kSpoolOk, true},
+      {"the read after that", [] {}, kSpoolOk, false},
+  };
+  for (const auto& read : reads) {
+    read.before();
+    const bench::FileStamp stamp = bench::StampOf(bench::Bench().StatePath());
+    std::string block;
+    EXPECT_EQ(ReadStatus(block), read.answer) << read.what;
+    EXPECT_EQ(!(bench::StampOf(bench::Bench().StatePath()) == stamp), read.written) << read.what;
+  }
 }
 
 }  // namespace
