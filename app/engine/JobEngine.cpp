@@ -118,14 +118,18 @@ QTimer* TimerOf(int slot) {
   return window ? window->tmrTimer() : nullptr;
 }
 
-}  // namespace
-
-void SetJobTimer(int slot, int intervalMs) {
+void StartJobTimer(int slot, std::int64_t realMs) {
   if (QTimer* timer = TimerOf(slot)) {
-    timer->setInterval(static_cast<int>(ScaledTimerMs(intervalMs)));
+    timer->setInterval(static_cast<int>(realMs));
     timer->start();
   }
 }
+
+}  // namespace
+
+void SetJobTimer(int slot, int intervalMs) { StartJobTimer(slot, ScaledTimerMs(intervalMs)); }
+
+void SetJobStepTimer(int slot, int intervalMs) { StartJobTimer(slot, ScaledMs(intervalMs)); }
 
 void StopJobTimer(int slot) {
   if (QTimer* timer = TimerOf(slot)) timer->stop();

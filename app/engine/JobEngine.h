@@ -36,6 +36,11 @@ bool CheckResultMessage(int result, const std::string& text);
 // The slot's window timer: on with the nominal interval (scaled by the
 // clock), or off. Nothing happens for a slot without a window or timer.
 void SetJobTimer(int slot, int intervalMs);
+// The timer as the hand-over to a step that stops it before anything else:
+// it fires once, after the nominal interval scaled with no floor, so a
+// clock that makes the wait nothing takes the step at the event loop's
+// next pass.
+void SetJobStepTimer(int slot, int intervalMs);
 void StopJobTimer(int slot);
 // A progress text on the slot's progress bar: the text on a cleared bar; a
 // colour other than 0 becomes the bar colour of the phases that follow.

@@ -626,7 +626,8 @@ void EndRound(int slot, int good, int damaged, std::int32_t running) {
   ShowJobProgressText(slot, 0, "");
   ++StateOf(slot).Round;
   StateOf(slot).RunState = Code::NextRound;
-  SetJobTimer(slot, 2000);
+  // The next round stops the timer at once; a pause is its own blinking timer.
+  SetJobStepTimer(slot, 2000);
 }
 
 void WatchPass(int slot) {

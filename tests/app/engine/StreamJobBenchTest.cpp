@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <filesystem>
 #include <set>
@@ -130,6 +131,7 @@ protected:
     JobRunState& state = Jobs().RunState(slot);
     state.EngineHandle = kHandleBase + slot;
     windows_.push_back(std::make_unique<TimedJobWindow>(slot, JobKindStream, [this](int tick) {
+      if (beforeTick_) beforeTick_(tick);
       steps_.push_back(tick);
       TimerStream(tick);
       steps_.pop_back();
@@ -158,6 +160,7 @@ protected:
   static constexpr std::int32_t kTop = 6001;
   static constexpr std::int32_t kBottom = 6002;
   BinRobot robot_;
+  std::function<void(int)> beforeTick_;
   int top_ = -1;
   int bottom_ = -1;
 };
@@ -187,6 +190,24 @@ TEST_F(StreamRun, TwoMastersWithTheirBlanksAreReadAndRecordedInRounds) {
   EXPECT_FALSE(std::filesystem::exists(StreamMasterImagePath(slot)));
   ASSERT_EQ(robot_.jobCalls.size(), 2u);
   EXPECT_EQ(robot_.jobCalls.back().what, kRobotJobEnds);
+}
+
+// A clock that makes the pause between rounds nothing takes the next round
+// at the event loop's next pass; the watch of a pass still looks no more
+// often than the timers' floor.
+TEST_F(StreamRun, AtScaleZeroTheNextRoundFollowsAtOnceAndAPassIsWatchedAtTheFloor) {
+  SetTimeScaleForTesting(0);
+  robot_.Fill({{"M1", 6}});
+  const int slot = OpenStreamJob({top_, bottom_});
+  std::map<JobRunStateCode, std::set<int>> intervals;
+  beforeTick_ = [&](int tick) {
+    intervals[Jobs().RunState(tick).RunState].insert(Jobs().Window(tick)->tmrTimer()->interval());
+  };
+  EXPECT_EQ(Run(slot), JobRunStateCode::Succeeded);
+  EXPECT_EQ(Jobs().RunState(slot).GoodCount, 6);
+  EXPECT_EQ(intervals[JobRunStateCode::NextRound], std::set<int>{0});
+  EXPECT_EQ(intervals[JobRunStateCode::Recording],
+            std::set<int>{static_cast<int>(kShortestTimerMs)});
 }
 
 TEST_F(StreamRun, TheBinsEndIsTheLastRoundOrAQuestionByTheJobsSetting) {
