@@ -5,10 +5,13 @@
 // read into the temporary image and the blanks recorded in rounds of two.
 // Then the engine alone does the same reads and writes on the same units,
 // the discs put into the trays by hand; its calls are timed, and apart from
-// them the bench's own work for each disc put into a tray (it fills the
-// drive letter's folder with a data disc's files, which no real drive does).
+// them the bench's own work for each disc put into a tray (it shows a data
+// disc's files in the drive letter's folder, which no real drive does).
 // Inside the job the engine's reads and writes and the robot's moves are
-// timed on their way through; the rest is the stream loop's own steps.
+// timed on their way through; the rest is the stream loop's own steps. On
+// both sides the reads and writes end at the status call that sees them
+// end, which also shows each recorded copy's files in its drive letter's
+// folder (links to the master's, once the bench has compared the bytes).
 // The two take turns, each going first in every other repeat; the medians
 // are shown next to each repeat's figures. Everything runs at time scale 0.
 //   stream_round [--size-mb 100] [--repeats 3] [--no-letters 1] [--folder DIR]
@@ -267,6 +270,13 @@ public:
       return {};
     }
     Jobs().Record(slot).Action = kActionRecord;
+    // The job's log lines, to tell why a run failed.
+    std::vector<std::string> logged;
+    const auto logAdd = JobExecutionHooks().logAdd;
+    JobExecutionHooks().logAdd = [&](int job, int code, const std::string& text) {
+      if (job == slot) logged.push_back(std::to_string(code) + " " + text);
+      if (logAdd) logAdd(job, code, text);
+    };
     StreamTimes times;
     EngineOperationMeter engine(*RecordingEngine());
     RobotMoveMeter robot;
@@ -282,9 +292,11 @@ public:
         state.GoodCount != kMasters * kBlanksPerMaster || questions_.asked != 0) {
       std::fprintf(stderr, "the stream job ended in run state %d with %d good discs: %s\n",
                    static_cast<int>(state.RunState), state.GoodCount, state.ErrorText.c_str());
+      for (const std::string& line : logged) std::fprintf(stderr, "  %s\n", line.c_str());
       times.total = -1;
       failed_ = true;
     }
+    JobExecutionHooks().logAdd = logAdd;
     CloseJobs();
     return times;
   }
@@ -515,8 +527,8 @@ int main(int argc, char** argv) {
   std::printf("%-48s %10.3f\n", "the bench's own work for the same disc swaps (s)", Median(swaps));
   std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / engine alone", ratio, kTarget,
               Verdict(ratio > 0 && ratio < kTarget));
-  // The bench fills a drive letter's folder with a data disc's files
-  // whenever one enters a tray; no real drive does, so that share is shown.
+  // The bench shows a data disc's files in a drive letter's folder whenever
+  // one enters a tray; no real drive does, so that share is shown.
   const double withSwaps = job / (engine + Median(swaps));
   std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / (engine alone + bench swaps)", withSwaps,
               kTarget, Verdict(withSwaps < kTarget));
