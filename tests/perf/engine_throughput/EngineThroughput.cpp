@@ -1,13 +1,22 @@
 // Records one image onto 1, 4 and 8 units at time scale 0 (as fast as the
-// data moves) and prints the rate per unit next to the rate of plainly
-// copying the same bytes into as many files, and the process's peak memory
-// after a small and after the full-size image.
-//   engine_throughput [--size-mb 200] [--units 1,4,8] [--repeats 3] [--folder DIR]
+// data moves) and puts it next to plainly copying the same bytes into as
+// many files, and prints what memory the process used.
+//   engine_throughput [--size-mb 200] [--units 1,4,8] [--repeats 4] [--folder DIR]
 // The folder (default: a new one under /tmp) holds the image, the copies
 // and the bench; a folder on tmpfs (/dev/shm) leaves the disk out of it.
+//
+// Both sides do the same work on the same file system: each starts with no
+// dirty data of its own kind (sync), reads the image (in the page cache from
+// the round before) and writes it into one file per unit; the time until the
+// copies are closed (plain) or the engine says the recording is done is
+// "to done". Then each side's written files are flushed to the disk with
+// fsync, timed on its own ("fsync"), and only then deleted, so neither side
+// leaves writeback to the other. The sides take turns at going first.
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -15,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,10 +40,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBlock = 1 << 20;
+constexpr double kTarget = 1.3;
 
 struct Options {
   int sizeMb = 200;
-  int repeats = 3;
+  int repeats = 4;
   std::vector<int> units = {1, 4, 8};
   std::string folder;
 };
@@ -55,6 +66,48 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double LoadAverage() {
+  double load = -1;
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%lf", &load) != 1) load = -1;
+    std::fclose(file);
+  }
+  return load;
+}
+
+// The process's memory now, in kB, from /proc/self/status: resident in all,
+// the part that is mapped files (the program and its shared libraries) and
+// the anonymous part (heap, buffers, stacks), with the peak of the resident.
+struct Memory {
+  long rss = 0, file = 0, anonymous = 0, peakRss = 0;
+};
+
+Memory MemoryNow() {
+  Memory memory;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    long kb = 0;
+    if (!(fields >> name >> kb)) continue;
+    if (name == "VmRSS:") memory.rss = kb;
+    if (name == "RssFile:") memory.file = kb;
+    if (name == "RssAnon:") memory.anonymous = kb;
+    if (name == "VmHWM:") memory.peakRss = kb;
+  }
+  return memory;
+}
+
+// The largest anonymous memory seen while recordings ran.
+long peakAnonymousKb = 0;
+
+void NoteMemory() { peakAnonymousKb = std::max(peakAnonymousKb, MemoryNow().anonymous); }
+
 bool MakeImage(const std::string& path, int sizeMb) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
@@ -70,14 +123,46 @@ bool MakeImage(const std::string& path, int sizeMb) {
   return ::close(fd) == 0;
 }
 
+// What one side took: until its copies were made, and then to flush them.
+struct SideTimes {
+  double done = 0;
+  double fsync = 0;
+  double Whole() const { return done + fsync; }
+};
+
+// Flushes each file to the disk, as both sides do with what they wrote;
+// the seconds it took, or -1 when a file is missing or short.
+double FsyncSeconds(const std::vector<std::string>& files, std::int64_t bytesEach) {
+  const auto start = Clock::now();
+  for (const std::string& path : files) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    const bool whole = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size == bytesEach;
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!whole || !flushed) {
+      std::fprintf(stderr, "%s: missing, short or not flushed\n", path.c_str());
+      return -1;
+    }
+  }
+  return SecondsSince(start);
+}
+
+std::vector<std::string> PlainFiles(const std::string& folder, int files) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < files; ++i) paths.push_back(folder + "/plain" + std::to_string(i));
+  return paths;
+}
+
 // The plain way: read each block once and write it into every file.
-double PlainCopySeconds(const std::string& image, const std::string& folder, int files) {
+SideTimes PlainCopy(const std::string& image, const std::string& folder, int files) {
+  const std::vector<std::string> paths = PlainFiles(folder, files);
+  SideTimes times;
   const auto start = Clock::now();
   std::vector<int> outputs;
-  for (int i = 0; i < files; ++i)
-    outputs.push_back(::open((folder + "/plain" + std::to_string(i)).c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC, 0644));
-  const int input = ::open(image.c_str(), O_RDONLY);
+  for (const std::string& path : paths)
+    outputs.push_back(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  const int input = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
   std::vector<char> block(kBlock);
   ssize_t got = 0;
   while ((got = ::read(input, block.data(), block.size())) > 0) {
@@ -86,13 +171,15 @@ double PlainCopySeconds(const std::string& image, const std::string& folder, int
     }
   }
   for (int fd : outputs) ::close(fd);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   ::close(input);
-  for (int i = 0; i < files; ++i) std::filesystem::remove(folder + "/plain" + std::to_string(i));
-  return seconds;
+  times.done = SecondsSince(start);
+  times.fsync = FsyncSeconds(paths, std::filesystem::file_size(image));
+  for (const std::string& path : paths) std::filesystem::remove(path);
+  return times;
 }
 
-// A bench of `units` DVD recorders, each holding a blank.
+// A bench of `units` DVD recorders, each holding a blank; the discs of
+// the bench before are deleted.
 void MakeBench(const std::string& folder, int units) {
   std::filesystem::remove_all(folder + "/discs");
   velto::bench::Bench bench(folder);
@@ -108,57 +195,150 @@ void MakeBench(const std::string& folder, int units) {
   });
 }
 
-double EngineSeconds(const std::string& image, int units) {
+// The track files the recordings wrote: those of the discs in the units' trays.
+std::vector<std::string> DiscFiles(const std::string& folder) {
+  std::vector<std::string> paths;
+  const velto::bench::Bench bench(folder);
+  bench.Read([&](const velto::bench::BenchState& state) {
+    for (const velto::bench::Unit& unit : state.units) {
+      const velto::bench::Disc* disc = velto::bench::FindDisc(state, unit.tray.disc);
+      if (!disc) continue;
+      for (const velto::bench::Track& track : disc->tracks)
+        paths.push_back(bench.TrackPath(disc->id, track));
+    }
+  });
+  return paths;
+}
+
+// The engine's way: one recording of the image onto every unit.
+SideTimes Record(const std::string& image, const std::string& bench, int units) {
+  MakeBench(bench, units);
+  ::sync();
   std::vector<int> ids;
   for (int i = 0; i < units; ++i) ids.push_back(2001 + i);
   QzScanBuses();
   const int handle = QzOpenHandle();
+  SideTimes times;
   const auto start = Clock::now();
   if (QzWriteImage(handle, units, ids.data(), QZ_SPEED_MAX, QZ_FLAG_CLOSE, 0, image.c_str()) < 0) {
     std::fprintf(stderr, "the recording did not start\n");
-    return -1;
+    QzCloseHandle(handle);
+    return {-1, -1};
   }
   int status = QZ_RUNNING;
-  while ((status = QzRunningStatus(handle, 0, nullptr, nullptr)) == QZ_RUNNING)
+  for (int polls = 0; (status = QzRunningStatus(handle, 0, nullptr, nullptr)) == QZ_RUNNING;
+       ++polls) {
+    if (polls % 20 == 0) NoteMemory();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  times.done = SecondsSince(start);
   for (int id : ids) {
     if (QzUnitStatus(handle, id, nullptr, nullptr) != QZ_OK)
       std::fprintf(stderr, "unit %d failed\n", id);
   }
   QzCloseHandle(handle);
-  return status == QZ_OK ? seconds : -1;
-}
-
-long PeakMemoryMb() {
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
+  const std::vector<std::string> files = DiscFiles(bench);
+  if (static_cast<int>(files.size()) != units) {
+    std::fprintf(stderr, "%zu track files for %d units\n", files.size(), units);
+    return {-1, -1};
+  }
+  times.fsync = FsyncSeconds(files, std::filesystem::file_size(image));
+  std::filesystem::remove_all(bench + "/discs");
+  if (status != QZ_OK) times.done = -1;
+  return times;
 }
 
 double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Plain copies and recordings take turns, each after the written data of
-// the one before has gone, so that both meet the same page cache.
-void Measure(const std::string& folder, const std::string& image, int sizeMb,
-             const std::vector<int>& counts, int repeats, bool print) {
-  for (int units : counts) {
-    std::vector<double> plain, engine;
-    for (int i = 0; i < repeats; ++i) {
-      MakeBench(folder + "/bench", units);
-      ::sync();
-      plain.push_back(PlainCopySeconds(image, folder, units));
-      ::sync();
-      engine.push_back(EngineSeconds(image, units));
+struct Row {
+  std::vector<SideTimes> plain, engine;
+  std::vector<double> plainFirst, engineFirst;  // the ratio to done, by which side went first
+  double load = 0;
+};
+
+double MedianOf(const std::vector<SideTimes>& sides, double (*part)(const SideTimes&)) {
+  std::vector<double> values;
+  for (const SideTimes& side : sides) values.push_back(part(side));
+  return Median(values);
+}
+
+double Done(const SideTimes& side) { return side.done; }
+double Fsync(const SideTimes& side) { return side.fsync; }
+double Whole(const SideTimes& side) { return side.Whole(); }
+
+// Rounds of both sides; in every other round the engine goes first. Each
+// side begins after the data of the one before was flushed and deleted.
+Row MeasureRow(const std::string& folder, const std::string& image, int units, int repeats) {
+  Row row;
+  for (int round = 0; round < repeats; ++round) {
+    const bool engineFirst = round % 2 == 1;
+    SideTimes plain, engine;
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn == 0) == engineFirst) {
+        engine = Record(image, folder + "/bench", units);
+      } else {
+        ::sync();
+        plain = PlainCopy(image, folder, units);
+      }
     }
-    MakeBench(folder + "/bench", units);
-    if (!print) continue;
-    const double e = Median(engine), p = Median(plain);
-    std::printf("%5d  %11.1f  %10.1f  %6.2f\n", units, sizeMb / e, sizeMb / p, e / p);
+    if (plain.done <= 0 || engine.done <= 0 || plain.fsync < 0 || engine.fsync < 0) {
+      std::fprintf(stderr, "round %d at %d units failed\n", round + 1, units);
+      continue;
+    }
+    row.plain.push_back(plain);
+    row.engine.push_back(engine);
+    (engineFirst ? row.engineFirst : row.plainFirst).push_back(engine.done / plain.done);
   }
+  row.load = LoadAverage();
+  return row;
+}
+
+const char* Verdict(double ratio) { return ratio > 0 && ratio <= kTarget ? "met" : "NOT met"; }
+
+void PrintHeader() {
+  std::printf("       %-25s  %-17s  %-24s  %-19s\n", "--------- to done ---------",
+              "----- fsync -----", "----- done + fsync -----", "-- ratio by order --");
+  std::printf("units  %8s %8s %7s  %8s %8s  %8s %8s %6s  %9s %9s  %5s\n", "plain s", "engine s",
+              "ratio", "plain s", "engine s", "plain s", "engine s", "ratio", "plain 1st",
+              "engine 1st", "load");
+}
+
+void PrintRow(int units, const Row& row) {
+  const double plainDone = MedianOf(row.plain, Done), engineDone = MedianOf(row.engine, Done);
+  const double plainWhole = MedianOf(row.plain, Whole), engineWhole = MedianOf(row.engine, Whole);
+  const double ratio = plainDone > 0 ? engineDone / plainDone : -1;
+  std::printf("%5d  %8.2f %8.2f %7.2f  %8.2f %8.2f  %8.2f %8.2f %6.2f  %9.2f %9.2f  %5.1f  %s\n",
+              units, plainDone, engineDone, ratio, MedianOf(row.plain, Fsync),
+              MedianOf(row.engine, Fsync), plainWhole, engineWhole,
+              plainWhole > 0 ? engineWhole / plainWhole : -1, Median(row.plainFirst),
+              Median(row.engineFirst), row.load, Verdict(ratio));
+}
+
+std::string FileSystemOf(const std::string& folder) {
+  struct statfs info {};
+  if (::statfs(folder.c_str(), &info) != 0) return "?";
+  switch (info.f_type) {
+    case 0xEF53: return "ext4";
+    case 0x01021994: return "tmpfs";
+    case 0x9123683E: return "btrfs";
+    case 0x58465342: return "xfs";
+    default: return "other";
+  }
+}
+
+long Mb(long kb) { return (kb + 512) / 1024; }
+
+void PrintMemory(const std::string& when, const Memory& memory, long peakAnonymous) {
+  std::printf("memory %s: peak resident %ld MB; now %ld MB, of which %ld MB mapped files (the "
+              "program and its libraries) and %ld MB anonymous (heap, buffers, stacks); anonymous "
+              "at most %ld MB while recording\n",
+              when.c_str(), Mb(memory.peakRss), Mb(memory.rss), Mb(memory.file),
+              Mb(memory.anonymous), Mb(peakAnonymous));
 }
 
 }  // namespace
@@ -181,14 +361,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the images in %s\n", folder.c_str());
     return 1;
   }
-  Measure(folder, small, 16, options.units, 1, false);
-  const long afterSmall = PeakMemoryMb();
-  std::printf("image %d MB, time scale 0, folder %s\n", options.sizeMb, folder.c_str());
-  std::printf("median of %d runs; MB/s per unit and per file\n", options.repeats);
-  std::printf("units  engine MB/s  plain MB/s  engine/plain time\n");
-  Measure(folder, image, options.sizeMb, options.units, options.repeats, true);
-  std::printf("peak memory: %ld MB after a 16 MB image, %ld MB after the %d MB image\n", afterSmall,
-              PeakMemoryMb(), options.sizeMb);
+  for (int units : options.units) MeasureRow(folder, small, units, 1);
+  const Memory afterSmall = MemoryNow();
+  const long smallPeakAnonymous = peakAnonymousKb;
+
+  std::printf("image %d MB, %d processors, time scale 0, folder %s (%s), load %.1f\n",
+              options.sizeMb, get_nprocs(), folder.c_str(), FileSystemOf(folder).c_str(),
+              LoadAverage());
+  std::printf("medians of %d rounds, the engine first in every other; target: engine/plain to "
+              "done <= %.2f\n",
+              options.repeats, kTarget);
+  PrintHeader();
+  for (int units : options.units)
+    PrintRow(units, MeasureRow(folder, image, units, options.repeats));
+  PrintMemory("after a 16 MB image", afterSmall, smallPeakAnonymous);
+  PrintMemory("after the " + std::to_string(options.sizeMb) + " MB image", MemoryNow(),
+              peakAnonymousKb);
   if (options.folder.empty()) std::filesystem::remove_all(folder);
   return 0;
 }
