@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "Mp3Encoder.h"
@@ -74,6 +76,45 @@ bool WriteFully(int fd, const std::uint8_t* buffer, std::size_t size, std::int64
   }
   return true;
 }
+
+// Saves a running operation's progress into the bench now and then, on a
+// thread of its own: a save renames the state file, which may wait behind
+// the writeback of the discs' data, and the data must not wait with it.
+class ProgressSaver {
+public:
+  explicit ProgressSaver(std::function<void()> save) : save_(std::move(save)) {
+    if (save_) thread_ = std::thread([this] { Run(); });
+  }
+  ~ProgressSaver() { Stop(); }
+  ProgressSaver(const ProgressSaver&) = delete;
+  ProgressSaver& operator=(const ProgressSaver&) = delete;
+
+  // Waits for a save under way; no save follows.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, kPersistEvery, [this] { return stop_; })) {
+      lock.unlock();
+      save_();
+      lock.lock();
+    }
+  }
+
+  std::function<void()> save_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 bool Stopped(const UnitWork& work, int sector) {
   const int stop = work.stopAt.load();
@@ -231,7 +272,7 @@ void Operation::WorkLive() {
   }
   std::vector<std::uint8_t> pcm;
   std::int64_t written = 0;
-  auto lastPersist = std::chrono::steady_clock::now();
+  ProgressSaver saver([this] { Persist(); });
   while (!abort_) {
     const std::int64_t stopMs = liveStopMs_.load();
     const std::int64_t until = stopMs >= 0 ? stopMs : Clock::Instance().NowMs();
@@ -264,13 +305,10 @@ void Operation::WorkLive() {
       liveLength_ = static_cast<int>(written / kAudioSector);
       break;
     }
-    if (std::chrono::steady_clock::now() - lastPersist >= kPersistEvery) {
-      Persist();
-      lastPersist = std::chrono::steady_clock::now();
-    }
     std::this_thread::sleep_for(kLivePollEvery);
   }
   liveInput.reset();
+  saver.Stop();
   Persist();
   finished_ = true;
 }
@@ -293,7 +331,7 @@ void Operation::Work() {
     return mp3 ? mp3->Encode(bytes, size) : WriteFully(image.Fd(), bytes, size, imageAt);
   };
   if (mp3 && !mp3->Ready()) FailSource(0, -22);
-  auto lastPersist = std::chrono::steady_clock::now();
+  ProgressSaver saver(units.empty() ? std::function<void()>() : [this] { Persist(); });
   int sector = 0;  // of the whole operation
   std::vector<int> reached;  // per unit: its copied count after this block; -1 = none
 
@@ -381,10 +419,6 @@ void Operation::Work() {
       bool allStopped = true;
       for (const auto& work : units) allStopped = allStopped && Stopped(*work, sector);
       if (allStopped) break;
-      if (std::chrono::steady_clock::now() - lastPersist >= kPersistEvery) {
-        Persist();
-        lastPersist = std::chrono::steady_clock::now();
-      }
     }
     if (units.empty() && error_ != 0) break;
     bool allStopped = !units.empty();
@@ -398,6 +432,7 @@ void Operation::Work() {
   const bool readerFailed =
       readerIndex >= 0 && units[static_cast<std::size_t>(readerIndex)]->stopAt >= 0;
   if (!imagePath.empty() && (abort_ || error_ != 0 || readerFailed)) ::unlink(imagePath.c_str());
+  saver.Stop();
   if (!units.empty()) Persist();
   finished_ = true;
 }

@@ -5,7 +5,8 @@
 // source is read once, in blocks, for every unit of the operation; each
 // unit's pass writes the blocks into its disc's track files, compares them
 // with what its disc holds, or only counts them. How far each unit has got
-// goes into the bench (the unit's activity); the clock decides when a unit
+// goes into the bench (the unit's activity) now and then, from a thread of
+// its own so that the data never waits for a save; the clock decides when a unit
 // is done, so the worker may run ahead of the simulated speed but never
 // behind what the status reports.
 

@@ -1,8 +1,11 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -408,6 +411,80 @@ TEST_F(SlowOperationTest, OtherThreadsUseTheEngineWhileARecordingRuns) {
   StepPastTheEnd();
   EXPECT_EQ(WaitForEnd(handle_), QZ_OK);
   for (int unit : kBothRecorders) EXPECT_EQ(UnitStatus(unit), QZ_OK);
+}
+
+// The bench's lock, taken as another process would take it.
+class HeldBenchLock {
+public:
+  explicit HeldBenchLock(const std::string& bench)
+      : fd_(::open((bench + "/state.json.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~HeldBenchLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldBenchLock(const HeldBenchLock&) = delete;
+  HeldBenchLock& operator=(const HeldBenchLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+private:
+  int fd_;
+};
+
+// The first track files of the discs in the bench.
+std::vector<std::string> FirstTrackFiles(const std::string& bench) {
+  std::vector<std::string> files;
+  std::error_code ignored;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(bench + "/discs", ignored)) {
+    if (entry.is_regular_file() && entry.path().filename().string().rfind("t01-", 0) == 0)
+      files.push_back(entry.path().string());
+  }
+  return files;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  std::vector<char> one(1 << 20), other(1 << 20);
+  while (first && second) {
+    first.read(one.data(), static_cast<std::streamsize>(one.size()));
+    second.read(other.data(), static_cast<std::streamsize>(other.size()));
+    if (first.gcount() != second.gcount() ||
+        !std::equal(one.begin(), one.begin() + first.gcount(), other.begin()))
+      return false;
+  }
+  return !first && !second;
+}
+
+TEST_F(SlowOperationTest, TheDataKeepsMovingWhileAnotherProcessHoldsTheBench) {
+  // Large enough that writing it takes longer than the pause between two
+  // saves of the recording's progress, which wait for the lock.
+  constexpr int kLargeImageSectors = 64 * 1024;
+  const std::string image = MakeImage("large.iso", kLargeImageSectors);
+  const auto whole = static_cast<std::uintmax_t>(kLargeImageSectors) * 2048;
+  const auto written = [&] {
+    const std::vector<std::string> files = FirstTrackFiles(folder_.File("bench"));
+    std::error_code ignored;
+    return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const auto& file) {
+             return std::filesystem::file_size(file, ignored) == whole;
+           });
+  };
+  ASSERT_GE(Record(QZ_FLAG_CLOSE, image), 0);
+  {
+    HeldBenchLock held(folder_.File("bench"));
+    ASSERT_TRUE(held.Held());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!written()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "the recording's data stopped while the bench was held";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  StepPastTheEnd();
+  ASSERT_EQ(WaitForEnd(handle_), QZ_OK);
+  for (int unit : kBothRecorders) EXPECT_EQ(UnitStatus(unit), QZ_OK);
+  for (const std::string& file : FirstTrackFiles(folder_.File("bench")))
+    EXPECT_TRUE(SameBytes(file, image)) << file << " holds the image";
 }
 
 std::string ProgramFolder() {
