@@ -1,6 +1,8 @@
 #include "DebugLog.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/time.h>
 
 #include <cstdarg>
@@ -27,15 +29,50 @@ std::string Stamp() {
   return text;
 }
 
-void AppendLine(const std::string& path, const std::string& text) {
+// A log file kept open between lines (opening it for each line cost the
+// worker more than the line): opened again when the path changes, when the
+// file was deleted meanwhile, and emptied once it reached its limit. Each
+// line is one write at the file's end, so a reader sees it at once.
+class LogFile {
+public:
+  void Append(const std::string& path, const std::string& line) {
+    struct stat info{};
+    if (path != path_ || ::fstat(fd_, &info) != 0 || info.st_nlink == 0) {
+      Open(path, false);
+      if (::fstat(fd_, &info) != 0) return;
+    }
+    if (info.st_size >= kLogEmptyAt) Open(path, true);
+    if (fd_ >= 0 && ::write(fd_, line.data(), line.size()) < 0) Open("", false);
+  }
+
+private:
+  // An empty path only closes the file.
+  void Open(const std::string& path, bool empty) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = path.empty() ? -1
+                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (empty ? O_TRUNC : 0), 0644);
+    path_ = fd_ >= 0 ? path : std::string();
+  }
+
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Written only by the holder of the log's busy flag (below); kept until the
+// process ends, as a thread left running may still log while it exits.
+LogFile& FirstLog() {
+  static LogFile* log = new LogFile;
+  return *log;
+}
+
+LogFile& SecondLog() {
+  static LogFile* log = new LogFile;
+  return *log;
+}
+
+void AppendLine(LogFile& log, const std::string& path, const std::string& text) {
   if (path.empty()) return;
-  struct stat info{};
-  const bool tooLong = ::stat(path.c_str(), &info) == 0 && info.st_size >= kLogEmptyAt;
-  std::FILE* file = std::fopen(path.c_str(), tooLong ? "wb" : "ab");
-  if (!file) return;
-  const std::string line = Stamp() + FormatLogLine(text);
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fclose(file);
+  log.Append(path, Stamp() + FormatLogLine(text));
 }
 
 // The log's busy flag: a writer that cannot have it within 100 ms loses
@@ -60,11 +97,11 @@ void Write(const std::string& text, bool first, bool second) {
   }
   if (path.empty()) return;
   if (first && TakeLogBusy()) {
-    AppendLine(path, text);
+    AppendLine(FirstLog(), path, text);
     gLogBusy.unlock();
   }
   if (second && gLogBusy.try_lock()) {
-    AppendLine(path + "2", text);
+    AppendLine(SecondLog(), path + "2", text);
     gLogBusy.unlock();
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "EventWait.h"
 #include "RoboSession.h"
@@ -252,15 +254,37 @@ TEST(HostModes, OnlyTheExactNamesChangeTheMode) {
   }
 }
 
-TEST_F(RoboTest, TheDebugLogIsEmptiedFromItsLimitOn) {
+// The log stays open between lines, yet follows its file: emptied from its
+// limit on, made again when deleted, and another path is another file.
+TEST_F(RoboTest, TheDebugLogIsEmptiedFromItsLimitOnAndFollowsItsFile) {
   const std::string path = data.Folder().File("robot_DEBUG.dbg");
-  robo::M().logPath = path;
-  for (long size : {700000L, 700001L}) {
-    { std::ofstream(path, std::ios::binary) << std::string(static_cast<std::size_t>(size), 'x'); }
+  const std::string other = data.Folder().File("other_DEBUG.dbg");
+  const auto fill = [&](long size) {
+    return [&, size] { std::ofstream(path, std::ios::binary) << std::string(static_cast<std::size_t>(size), 'x'); };
+  };
+  const auto sizeOf = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    return in ? static_cast<long>(in.tellg()) : -1L;
+  };
+  constexpr long kLine = 20 + 980 + 2;
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    std::string logPath;
+    long pathSize, otherSize;
+  } steps[] = {
+      {"below its limit the line is added", fill(700000), path, 700000 + kLine, -1},
+      {"at its limit the file is emptied first", fill(700001), path, kLine, -1},
+      {"the next line is added", [] {}, path, 2 * kLine, -1},
+      {"a file deleted meanwhile is made again", [&] { std::filesystem::remove(path); }, path, kLine, -1},
+      {"another path is another file", [] {}, other, kLine, kLine},
+  };
+  for (const auto& step : steps) {
+    step.before();
+    robo::M().logPath = step.logPath;
     robo::Log("%s", std::string(1200, 'y').c_str());
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const long expected = (size < robo::kLogEmptyAt ? size : 0) + 20 + 980 + 2;
-    EXPECT_EQ(static_cast<long>(file.tellg()), expected) << size;
+    EXPECT_EQ(sizeOf(path), step.pathSize) << step.what;
+    EXPECT_EQ(sizeOf(other), step.otherSize) << step.what;
   }
 }
 
