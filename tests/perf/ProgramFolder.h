@@ -3,6 +3,9 @@
 // one given, else a new one under /tmp; the data folder and the bench lie in
 // it, the clock runs at time scale 0 and windows stay offscreen.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +33,16 @@ inline std::string PrepareProgramFolder(const std::string& given, const char* na
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   SetTimeScaleForTesting(0);
   return folder;
+}
+
+// Waits until what was written on the folder's file system is on the disk
+// (nothing to do on tmpfs): called outside a timed window, so that the
+// kernel does not write one side's files back on the other side's time.
+inline void FlushFileSystem(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
 }
 
 }  // namespace velto::perf

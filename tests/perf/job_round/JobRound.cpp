@@ -157,15 +157,6 @@ double CpuMs(clockid_t clock) {
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Waits until what was written on the folder's file system is on the disk
-// (nothing to do on tmpfs).
-void FlushFileSystem(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
-  ::close(fd);
-}
-
 // The 1, 5 and 15 minute load averages, as uptime shows them.
 std::string LoadAverage() {
   double load[3] = {0, 0, 0};
@@ -410,13 +401,13 @@ private:
   // on the same empty folder with nothing of the other's to write back.
   bool BeginSide(int units) {
     if (!MakeBench(BenchFolder(), units)) return Fail("cannot write the bench");
-    FlushFileSystem(folder_);
+    perf::FlushFileSystem(folder_);
     return true;
   }
 
   // Outside the timed window: this side's discs go to the disk now, or the
   // kernel would write them back while the next side runs, on its time.
-  void EndSide() { FlushFileSystem(folder_); }
+  void EndSide() { perf::FlushFileSystem(folder_); }
 
   // A job of `units` copies on the first `units` recorders, opened as from
   // its file: the record filled in, then the window made for it.

@@ -20,8 +20,11 @@
 // without that work of the simulated hardware.
 // The folder (default: a new one under /tmp) holds the data folder, the
 // bench and the temporary folder; a folder on tmpfs (/dev/shm) leaves the
-// disk's write-back out of the times. The program reports; it fails (exit
-// code 1) only when a run could not be made.
+// disk's write-back out of the times. On a disk, each side's files are
+// flushed after it and the sample masters before it, outside the timed
+// window, so that neither side's time holds the write-back of files the
+// other wrote. The program reports; it fails (exit code 1) only when a run
+// could not be made.
 
 #include <QApplication>
 #include <QEventLoop>
@@ -280,10 +283,12 @@ public:
     StreamTimes times;
     EngineOperationMeter engine(*RecordingEngine());
     RobotMoveMeter robot;
+    perf::FlushFileSystem(folder_);
     const auto start = SteadyClock::now();
     StartJob(slot);
     const bool ended = perf::RunEventsUntil([&] { return perf::JobEnded(slot); });
     times.total = SecondsSince(start);
+    perf::FlushFileSystem(folder_);
     times.engine = EngineOperationMeter::Seconds();
     times.robot = robot.Seconds();
     times.moves = robot.Moves();
@@ -316,6 +321,7 @@ public:
     bool good = handle >= 0;
     for (int master = 0; master < kMasters && good; ++master) {
       const std::string id = SampleMaster(sizeMb_);
+      perf::FlushFileSystem(folder_);
       good = !id.empty() && Timed(times.swaps, [&] {
         return PutIntoTrays({id});
       }) && Timed(times.reads, [&] {
@@ -337,6 +343,7 @@ public:
       }
     }
     engine->QzCloseHandle(handle);
+    perf::FlushFileSystem(folder_);
     std::filesystem::remove(image);
     if (!good) {
       Fail("the engine's reads and writes failed");
