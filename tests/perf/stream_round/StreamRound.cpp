@@ -12,8 +12,10 @@
 // both sides the reads and writes end at the status call that sees them
 // end, which also shows each recorded copy's files in its drive letter's
 // folder (links to the master's, once the bench has compared the bytes).
-// The two take turns, each going first in every other repeat; the medians
-// are shown next to each repeat's figures. Everything runs at time scale 0.
+// The two take turns, each going first in every other repeat; each repeat
+// gives its own ratios (of two runs side by side, under the same load), and
+// the verdicts are on the medians of those; the medians of the times are
+// shown with them. Everything runs at time scale 0.
 //   stream_round [--size-mb 100] [--repeats 3] [--no-letters 1] [--folder DIR]
 // With --no-letters 1 the robot's recorders have no drive letter on the
 // bench, which then keeps no folder of their discs' files: the figures
@@ -482,6 +484,8 @@ int main(int argc, char** argv) {
   // recording of a process pay for what every later one finds ready.
   if (round.TimeStreamJob().total < 0 || round.TimeEngineAlone().total < 0) return 1;
   std::vector<double> jobs, jobEngines, robots, rests, engines, reads, writes, swaps, loads;
+  // Each repeat's own ratios, of two runs side by side under the same load.
+  std::vector<double> ratios, withSwapsRatios;
   int moves = 0;
   for (int i = 0; i < options.repeats && !round.Failed(); ++i) {
     const bool jobFirst = i % 2 == 0;
@@ -500,12 +504,15 @@ int main(int argc, char** argv) {
     reads.push_back(engine.reads);
     writes.push_back(engine.writes);
     swaps.push_back(engine.swaps);
+    ratios.push_back(job.total / engine.total);
+    withSwapsRatios.push_back(job.total / (engine.total + engine.swaps));
     std::printf(
         "repeat %d, %s first: stream job %.3f s (its reads and writes %.3f s, %d robot moves "
         "%.3f s), engine alone %.3f s (reads %.3f s, writes %.3f s; discs put into the trays by "
-        "hand %.3f s), load %.2f\n",
+        "hand %.3f s), ratio %.3f (%.3f with the swaps), load %.2f\n",
         i + 1, jobFirst ? "job" : "engine", job.total, job.engine, job.moves, job.robot,
-        engine.total, engine.reads, engine.writes, engine.swaps, loads.back());
+        engine.total, engine.reads, engine.writes, engine.swaps, ratios.back(),
+        withSwapsRatios.back(), loads.back());
   }
   round.End();
   if (round.Failed() || jobs.empty()) {
@@ -514,7 +521,7 @@ int main(int argc, char** argv) {
   }
   const double job = Median(jobs);
   const double engine = Median(engines);
-  const double ratio = engine > 0 ? job / engine : 0;
+  const double ratio = Median(ratios);
   std::printf(
       "%d masters of %d MB, %d blanks each, on %d robot recorders%s, time scale 0, "
       "median of %zu\n",
@@ -532,11 +539,11 @@ int main(int argc, char** argv) {
   std::printf("%-48s %10.3f\n", "  its two master reads (s)", Median(reads));
   std::printf("%-48s %10.3f\n", "  its eight rounds of two copies (s)", Median(writes));
   std::printf("%-48s %10.3f\n", "the bench's own work for the same disc swaps (s)", Median(swaps));
-  std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / engine alone", ratio, kTarget,
-              Verdict(ratio > 0 && ratio < kTarget));
+  std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / engine alone (median of repeats')",
+              ratio, kTarget, Verdict(ratio > 0 && ratio < kTarget));
   // The bench shows a data disc's files in a drive letter's folder whenever
   // one enters a tray; no real drive does, so that share is shown.
-  const double withSwaps = job / (engine + Median(swaps));
+  const double withSwaps = Median(withSwapsRatios);
   std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / (engine alone + bench swaps)", withSwaps,
               kTarget, Verdict(withSwaps < kTarget));
   std::printf("%-48s %10.2f\n", "machine load (1 min), median of the repeats", Median(loads));
