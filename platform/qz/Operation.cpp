@@ -21,8 +21,9 @@
 namespace velto::qz {
 namespace {
 
-// Data moves in blocks of a few megabytes, whatever the image's size.
-constexpr std::size_t kBlockBytes = 4 << 20;
+// Data moves in blocks of a megabyte, whatever the image's size: as fast as
+// larger ones, and the memory stays what a plain copy needs.
+constexpr std::size_t kBlockBytes = 1 << 20;
 // How often the worker writes its progress into the bench for other processes.
 constexpr auto kPersistEvery = std::chrono::milliseconds(200);
 // How often a live recording takes what its input received.
