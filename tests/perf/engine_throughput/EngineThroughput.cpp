@@ -354,6 +354,7 @@ int main(int argc, char** argv) {
   ::setenv("VELTODVD_TIME_SCALE", "0", 1);
   velto::SetTimeScaleForTesting(0);
   QzEngineStart(1);
+  const Memory atStart = MemoryNow();
 
   const std::string small = folder + "/small.iso";
   const std::string image = folder + "/image.iso";
@@ -374,6 +375,7 @@ int main(int argc, char** argv) {
   PrintHeader();
   for (int units : options.units)
     PrintRow(units, MeasureRow(folder, image, units, options.repeats));
+  PrintMemory("at the start", atStart, atStart.anonymous);
   PrintMemory("after a 16 MB image", afterSmall, smallPeakAnonymous);
   PrintMemory("after the " + std::to_string(options.sizeMb) + " MB image", MemoryNow(),
               peakAnonymousKb);
