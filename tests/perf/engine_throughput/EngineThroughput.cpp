@@ -106,6 +106,8 @@ Memory MemoryNow() {
 // The largest anonymous memory seen while recordings ran.
 long peakAnonymousKb = 0;
 
+long Mb(long kb) { return (kb + 512) / 1024; }
+
 void NoteMemory() { peakAnonymousKb = std::max(peakAnonymousKb, MemoryNow().anonymous); }
 
 bool MakeImage(const std::string& path, int sizeMb) {
@@ -259,6 +261,7 @@ struct Row {
   std::vector<SideTimes> plain, engine;
   std::vector<double> plainFirst, engineFirst;  // the ratio to done, by which side went first
   double load = 0;
+  long anonymousKb = 0;  // the most anonymous memory seen while the engine recorded
 };
 
 double MedianOf(const std::vector<SideTimes>& sides, double (*part)(const SideTimes&)) {
@@ -275,6 +278,8 @@ double Whole(const SideTimes& side) { return side.Whole(); }
 // side begins after the data of the one before was flushed and deleted.
 Row MeasureRow(const std::string& folder, const std::string& image, int units, int repeats) {
   Row row;
+  const long peakBefore = peakAnonymousKb;
+  peakAnonymousKb = 0;
   for (int round = 0; round < repeats; ++round) {
     const bool engineFirst = round % 2 == 1;
     SideTimes plain, engine;
@@ -295,6 +300,8 @@ Row MeasureRow(const std::string& folder, const std::string& image, int units, i
     (engineFirst ? row.engineFirst : row.plainFirst).push_back(engine.done / plain.done);
   }
   row.load = LoadAverage();
+  row.anonymousKb = peakAnonymousKb;
+  peakAnonymousKb = std::max(peakBefore, peakAnonymousKb);
   return row;
 }
 
@@ -303,20 +310,21 @@ const char* Verdict(double ratio) { return ratio > 0 && ratio <= kTarget ? "met"
 void PrintHeader() {
   std::printf("       %-25s  %-17s  %-24s  %-19s\n", "--------- to done ---------",
               "----- fsync -----", "----- done + fsync -----", "-- ratio by order --");
-  std::printf("units  %8s %8s %7s  %8s %8s  %8s %8s %6s  %9s %9s  %5s\n", "plain s", "engine s",
-              "ratio", "plain s", "engine s", "plain s", "engine s", "ratio", "plain 1st",
-              "engine 1st", "load");
+  std::printf("units  %8s %8s %7s  %8s %8s  %8s %8s %6s  %9s %9s  %5s %5s  %s\n", "plain s",
+              "engine s", "ratio", "plain s", "engine s", "plain s", "engine s", "ratio",
+              "plain 1st", "engine 1st", "anon", "load", "target: to done, done + fsync");
 }
 
 void PrintRow(int units, const Row& row) {
   const double plainDone = MedianOf(row.plain, Done), engineDone = MedianOf(row.engine, Done);
   const double plainWhole = MedianOf(row.plain, Whole), engineWhole = MedianOf(row.engine, Whole);
   const double ratio = plainDone > 0 ? engineDone / plainDone : -1;
-  std::printf("%5d  %8.2f %8.2f %7.2f  %8.2f %8.2f  %8.2f %8.2f %6.2f  %9.2f %9.2f  %5.1f  %s\n",
-              units, plainDone, engineDone, ratio, MedianOf(row.plain, Fsync),
-              MedianOf(row.engine, Fsync), plainWhole, engineWhole,
-              plainWhole > 0 ? engineWhole / plainWhole : -1, Median(row.plainFirst),
-              Median(row.engineFirst), row.load, Verdict(ratio));
+  const double wholeRatio = plainWhole > 0 ? engineWhole / plainWhole : -1;
+  std::printf(
+      "%5d  %8.2f %8.2f %7.2f  %8.2f %8.2f  %8.2f %8.2f %6.2f  %9.2f %9.2f  %5ld %5.1f  %s, %s\n",
+      units, plainDone, engineDone, ratio, MedianOf(row.plain, Fsync), MedianOf(row.engine, Fsync),
+      plainWhole, engineWhole, wholeRatio, Median(row.plainFirst), Median(row.engineFirst),
+      Mb(row.anonymousKb), row.load, Verdict(ratio), Verdict(wholeRatio));
 }
 
 std::string FileSystemOf(const std::string& folder) {
@@ -330,8 +338,6 @@ std::string FileSystemOf(const std::string& folder) {
     default: return "other";
   }
 }
-
-long Mb(long kb) { return (kb + 512) / 1024; }
 
 void PrintMemory(const std::string& when, const Memory& memory, long peakAnonymous) {
   std::printf("memory %s: peak resident %ld MB; now %ld MB, of which %ld MB mapped files (the "
@@ -369,8 +375,8 @@ int main(int argc, char** argv) {
   std::printf("image %d MB, %d processors, time scale 0, folder %s (%s), load %.1f\n",
               options.sizeMb, get_nprocs(), folder.c_str(), FileSystemOf(folder).c_str(),
               LoadAverage());
-  std::printf("medians of %d rounds, the engine first in every other; target: engine/plain to "
-              "done <= %.2f\n",
+  std::printf("medians of %d rounds, the engine first in every other; target: engine/plain <= "
+              "%.2f; anon: MB of anonymous memory at most while recording\n",
               options.repeats, kTarget);
   PrintHeader();
   for (int units : options.units)
