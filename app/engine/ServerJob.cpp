@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <map>
+
 #include "CommandRefresh.h"
 #include "JobEngine.h"
 #include "JobHooks.h"
@@ -23,6 +25,12 @@ namespace {
 constexpr int kPollMs = 5000;
 // Bit 0 of a recorder's PrinterBits: a disc printer serves it.
 constexpr std::int32_t kHasDiscPrinter = 1;
+
+// The submission each server job took, deleted when its job ends.
+std::map<int, TakenTicket>& TakenSubmissions() {
+  static std::map<int, TakenTicket> taken;
+  return taken;
+}
 
 void ShowGoStatus(int slot, const char* text) {
   if (JobWindow* window = Jobs().Window(slot); window && window->lblGoStatus())
@@ -48,11 +56,13 @@ void LoadTicketIntoJob(int slot, const TakenTicket& taken) {
 
 void StartTicketJob(int slot, const TakenTicket& taken) {
   StopJobTimer(slot);
+  TakenSubmissions()[slot] = taken;
   LoadTicketIntoJob(slot, taken);
   if (JobExecutionHooks().startJob) JobExecutionHooks().startJob(slot);
   if (!Jobs().IsOpen(slot)) return;
   // A job Start refused has told the user why; the server goes on waiting.
   if (IsEditableState(Jobs().RunState(slot).RunState)) {
+    TakenSubmissions().erase(slot);
     LogJobEvent(slot, LogServerTicketRefused,
                 JobPrefix(slot) + " - Fout: " +
                     FormatText("De taak van '%1' kon niet worden gestart", taken.ticket));
@@ -139,8 +149,10 @@ void PollServerFolder(int slot) {
 }
 
 void ReturnToStandby(int slot) {
-  const JobRecord& record = Jobs().Record(slot);
-  DeleteSubmission(record.ServerFolder, record.ImagePath);
+  if (const auto taken = TakenSubmissions().find(slot); taken != TakenSubmissions().end()) {
+    DeleteSubmission(Jobs().Record(slot).ServerFolder, taken->second);
+    TakenSubmissions().erase(taken);
+  }
   EnterServerStandby(slot);
 }
 

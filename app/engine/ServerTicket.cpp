@@ -1,10 +1,15 @@
 #include "ServerTicket.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/shell/PathText.h"
@@ -79,6 +84,17 @@ bool NamesOwnFile(const std::string& path, const std::string& ownName, bool opti
   return !HasParentStep(path) && FoldCase(LastPart(path)) == FoldCase(ownName);
 }
 
+std::function<void(const std::string&)>& RemovalObserver() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
+void RemoveSubmissionFile(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  if (RemovalObserver()) RemovalObserver()(path.string());
+}
+
 std::string ReadBounded(const std::string& path, bool& readable) {
   std::error_code error;
   const std::uintmax_t size = fs::file_size(path, error);
@@ -129,7 +145,8 @@ TakenTicket Take(const std::string& folder, const std::string& name) {
       !NamesOwnFile(ticket.TicketPath, name, false))
     return Refuse(taken, "de ticket noemt bestanden buiten zijn eigen inzending");
   std::error_code error;
-  if (!IsPlainFile(image)) {
+  std::shared_ptr<const HeldFile> imageHeld = HeldFile::Hold(image);
+  if (!imageHeld || !imageHeld->IsRegular()) {
     fs::remove(taken.ticket, error);
     taken.outcome = TakenTicket::Outcome::NoImage;
     return taken;
@@ -140,12 +157,36 @@ TakenTicket Take(const std::string& folder, const std::string& name) {
   if (error) return Unreadable(folder, taken);
   taken.outcome = TakenTicket::Outcome::Taken;
   taken.image = image;
+  taken.imageHeld = std::move(imageHeld);
   taken.discFace = IsPlainFile(discFace) ? discFace : std::string();
   taken.copies = ticket.Copies;
   return taken;
 }
 
 }  // namespace
+
+std::shared_ptr<const HeldFile> HeldFile::Hold(const std::string& path) {
+  // O_PATH opens nothing for reading: a pipe under the name cannot block.
+  const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<const HeldFile>(new HeldFile(fd, info.st_dev, info.st_ino,
+                                                      S_ISREG(info.st_mode)));
+}
+
+HeldFile::HeldFile(int fd, std::uint64_t device, std::uint64_t inode, bool regular)
+    : fd_(fd), device_(device), inode_(inode), regular_(regular) {}
+
+HeldFile::~HeldFile() { ::close(fd_); }
+
+bool HeldFile::IsAt(const std::string& path) const {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
 
 bool EncodeServerTicket(const ServerTicket& ticket, std::string& bytes) {
   bytes.clear();
@@ -190,22 +231,34 @@ TakenTicket TakeFirstTicket(const std::string& folder) {
   return {};
 }
 
-void DeleteSubmission(const std::string& folder, const std::string& image) {
-  if (folder.empty() || image.empty()) return;
+void DeleteSubmission(const std::string& folder, const TakenTicket& taken) {
+  if (folder.empty() || taken.image.empty()) return;
   std::error_code error;
   const fs::path own = fs::weakly_canonical(folder, error);
-  const fs::path imagePath(image);
-  if (error || fs::weakly_canonical(imagePath.parent_path(), error) != own || error) return;
-  const std::string base = FoldCase(imagePath.stem().string()) + ".";
+  const fs::path image(taken.image);
+  if (error || fs::weakly_canonical(image.parent_path(), error) != own || error) return;
+  // An image gone or replaced since the ticket was taken has freed its
+  // number: whatever bears that name now may be a new submission's.
+  if (!taken.imageHeld || !taken.imageHeld->IsAt(taken.image)) return;
+  // While the image stays no client can take its number, so the files
+  // listed now are all this submission's.
+  const std::string base = FoldCase(image.stem().string()) + ".";
+  const std::string imageName = image.filename().string();
+  std::vector<fs::path> others;
   for (fs::directory_iterator it(own, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (FoldCase(name).rfind(base, 0) != 0) continue;
-    const fs::file_type type = fs::symlink_status(it->path(), error).type();
-    if (type == fs::file_type::regular || type == fs::file_type::symlink) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
-    }
+    if (name == imageName || FoldCase(name).rfind(base, 0) != 0) continue;
+    std::error_code typeError;
+    const fs::file_type type = fs::symlink_status(it->path(), typeError).type();
+    if (type == fs::file_type::regular || type == fs::file_type::symlink)
+      others.push_back(it->path());
   }
+  for (const fs::path& path : others) RemoveSubmissionFile(path);
+  RemoveSubmissionFile(own / imageName);
+}
+
+void SetSubmissionRemovalObserverForTesting(std::function<void(const std::string&)> observer) {
+  RemovalObserver() = std::move(observer);
 }
 
 }  // namespace velto

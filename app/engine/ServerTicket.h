@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -44,6 +46,28 @@ std::string NextSubmissionImage(const std::string& folder);
 // The path with its extension (after the last dot of its name) replaced.
 std::string WithExtension(const std::string& path, const std::string& extension);
 
+// A file held open by the server: while it is open its inode is not given
+// to another file, so a file put under its name since is told apart.
+class HeldFile {
+public:
+  // Holds what is at the path itself (a link is not followed); null when
+  // nothing can be held there.
+  static std::shared_ptr<const HeldFile> Hold(const std::string& path);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  // The path names this very file still.
+  bool IsAt(const std::string& path) const;
+  bool IsRegular() const { return regular_; }
+
+private:
+  HeldFile(int fd, std::uint64_t device, std::uint64_t inode, bool regular);
+  int fd_;
+  std::uint64_t device_;
+  std::uint64_t inode_;
+  bool regular_;
+};
+
 // What the standby poll found in the folder.
 struct TakenTicket {
   enum class Outcome {
@@ -56,6 +80,7 @@ struct TakenTicket {
   Outcome outcome = Outcome::None;
   std::string ticket;  // the ticket's path in the folder
   std::string image;
+  std::shared_ptr<const HeldFile> imageHeld;  // the image taken, held until deleted
   std::string discFace;  // "" when the submission has none
   std::int32_t copies = 0;
   std::string reason;
@@ -65,10 +90,16 @@ struct TakenTicket {
 // reported unreadable before. A refused ticket becomes "<name>.refused".
 TakenTicket TakeFirstTicket(const std::string& folder);
 
-// Deletes the files of the submission whose image is given (the image's
-// name without its extension followed by "." and anything) from the
-// folder, and only when the image lies in that folder. Links are removed,
-// never followed; errors are ignored.
-void DeleteSubmission(const std::string& folder, const std::string& image);
+// Deletes the files of a taken submission (the image's name without its
+// extension followed by "." and anything) from the folder, and only when
+// the image lies in that folder and is still the file that was taken. The
+// image goes last: a client picks its number by the images that exist, so
+// the number stays taken until the submission's last file is gone and a
+// new submission under it is never touched. Links are removed, never
+// followed; errors are ignored.
+void DeleteSubmission(const std::string& folder, const TakenTicket& taken);
+
+// Tests watch each file the deletion removes, right after it is gone.
+void SetSubmissionRemovalObserverForTesting(std::function<void(const std::string&)> observer);
 
 }  // namespace velto

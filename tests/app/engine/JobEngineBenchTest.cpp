@@ -714,36 +714,6 @@ TEST_F(JobEngineRun, TheRobotHearsOfAJobsEndBeforeTheNextQueuedJobBegins) {
   EXPECT_LT(robot.IndexOf("end", 6001), robot.IndexOf("begin", 6002));
 }
 
-// --- The server job ---
-
-TEST_F(JobEngineRun, AServerJobGoesBackToStandbyAndDeletesTheSubmission) {
-  const int recorder = AddRecorder(5001);
-  const int slot = OpenTimedJob(JobKindServer, {recorder}, 1, 2);
-  const std::vector<std::string> submission = {"JJRJ001.dcp", "JJRJ001.qzf", "JJRJ001.go1",
-                                               "JJRJ001.go2", "JJRJ001.gr"};
-  const std::vector<std::string> others = {"JJRJ0010.dcp", "JJRJ002.gr", "JJRJ002.dcp"};
-  for (const std::string& name : submission) folder_.Write("server/" + name, "x");
-  for (const std::string& name : others) folder_.Write("server/" + name, "x");
-  Jobs().Record(slot).ServerFolder = folder_.File("server");
-  Jobs().Record(slot).ImagePath = folder_.File("server/JJRJ001.dcp");
-  Settings().ShowResultBox = FlagOn;
-  Arm(slot);
-  ASSERT_TRUE(RunUntil([slot] {
-    return Jobs().RunState(slot).RunState == JobRunStateCode::PausedOrStandby &&
-           Jobs().RunState(slot).GoodCount == 1;
-  }));
-  EXPECT_TRUE(Logged(slot, 109));
-  EXPECT_EQ(WindowOf(slot).GoStatusText(), "Standby");
-  QTimer& timer = TimedWindowOf(slot).Timer();
-  EXPECT_TRUE(timer.isActive());
-  EXPECT_EQ(timer.interval(), ScaledMs(5000));
-  for (const std::string& name : submission)
-    EXPECT_FALSE(std::filesystem::exists(folder_.File("server/" + name))) << name;
-  for (const std::string& name : others)
-    EXPECT_TRUE(std::filesystem::exists(folder_.File("server/" + name))) << name;
-  EXPECT_TRUE(questions_.texts.empty()) << "no result box for a server job";
-}
-
 // --- Start and the queue ---
 
 TEST_F(JobEngineRun, AStartThatGivesUpGivesBackOnlyWhatItTook) {

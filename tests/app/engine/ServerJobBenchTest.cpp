@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "JobEngineRun.h"
 #include "app/engine/JobControl.h"
@@ -77,6 +78,26 @@ TEST_F(ServerRun, ATicketIsTakenRecordedDeletedAndTheServerWaitsAgain) {
   for (const char* name : {"JJRJ001.dcp", "JJRJ001.go", "JJRJ001.gr"})
     EXPECT_FALSE(std::filesystem::exists(InServer(name))) << name;
   EXPECT_TRUE(TimedWindowOf(slot_).Timer().isActive());
+}
+
+TEST_F(ServerRun, TheJobEndDeletesTheWholeSubmissionAndNothingElse) {
+  const std::vector<std::string> pictures = {"JJRJ001.qzf", "JJRJ001.go1", "JJRJ001.go2"};
+  const std::vector<std::string> others = {"JJRJ0010.dcp", "JJRJ002.gr", "JJRJ002.dcp"};
+  for (const std::string& name : pictures) folder_.Write("server/" + name, "x");
+  for (const std::string& name : others) folder_.Write("server/" + name, "x");
+  Settings().ShowResultBox = FlagOn;
+  EnterServerStandby(slot_);
+  Submit("JJRJ001", 1);
+  ASSERT_TRUE(RunUntil([&] { return State().GoodCount == 1 && InStandby(); }));
+  EXPECT_TRUE(Logged(slot_, 109));
+  EXPECT_EQ(WindowOf(slot_).GoStatusText(), "Standby");
+  EXPECT_TRUE(TimedWindowOf(slot_).Timer().isActive());
+  EXPECT_EQ(TimedWindowOf(slot_).Timer().interval(), ScaledMs(5000));
+  for (const std::string& name : pictures) EXPECT_FALSE(std::filesystem::exists(InServer(name))) << name;
+  for (const char* name : {"JJRJ001.dcp", "JJRJ001.gr"})
+    EXPECT_FALSE(std::filesystem::exists(InServer(name))) << name;
+  for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(InServer(name))) << name;
+  EXPECT_TRUE(questions_.texts.empty()) << "no result box for a server job";
 }
 
 TEST_F(ServerRun, ABadTicketIsLoggedAndTheServerGoesOnWaiting) {

@@ -168,11 +168,14 @@ TEST_F(ServerFolder, ALinkNamedLikeATicketIsNoTicket) {
 TEST_F(ServerFolder, TheSubmissionsFilesAndOnlyTheseAreDeleted) {
   TempFolder outside;
   const std::string target = outside.Write("JJRJ001.dcp", "elsewhere");
-  for (const char* name : {"JJRJ001.dcp", "JJRJ001.qzf", "JJRJ001.go1", "JJRJ001.go2",
-                           "JJRJ001.gr", "JJRJ0010.dcp", "JJRJ002.dcp", "JJRJ001"})
+  for (const char* name : {"JJRJ001.qzf", "JJRJ001.go1", "JJRJ001.go2", "JJRJ0010.dcp",
+                           "JJRJ002.dcp", "JJRJ001"})
     folder_.Write(name, "x");
   fs::create_symlink(target, folder_.File("JJRJ001.lnk"));
-  DeleteSubmission(folder_.Path(), folder_.File("JJRJ001.dcp"));
+  Submit("JJRJ001", 1);
+  const TakenTicket taken = TakeFirstTicket(folder_.Path());
+  ASSERT_EQ(taken.outcome, TakenTicket::Outcome::Taken);
+  DeleteSubmission(folder_.Path(), taken);
   for (const char* gone : {"JJRJ001.dcp", "JJRJ001.qzf", "JJRJ001.go1", "JJRJ001.go2",
                            "JJRJ001.gr", "JJRJ001.lnk"})
     EXPECT_FALSE(Exists(gone)) << gone;
@@ -180,11 +183,78 @@ TEST_F(ServerFolder, TheSubmissionsFilesAndOnlyTheseAreDeleted) {
   EXPECT_TRUE(fs::exists(target)) << "a link is removed, never followed";
 
   // An image outside the folder deletes nothing at all.
-  folder_.Write("JJRJ003.dcp", "x");
-  DeleteSubmission(folder_.Path(), outside.File("JJRJ003.dcp"));
+  Submit("JJRJ003", 1);
+  TakenTicket third = TakeFirstTicket(folder_.Path());
+  ASSERT_EQ(third.outcome, TakenTicket::Outcome::Taken);
+  DeleteSubmission(outside.Path(), third);
   EXPECT_TRUE(Exists("JJRJ003.dcp"));
-  DeleteSubmission(outside.Path(), folder_.File("JJRJ003.dcp"));
-  EXPECT_TRUE(Exists("JJRJ003.dcp"));
+  third.image = outside.File("JJRJ001.dcp");
+  DeleteSubmission(folder_.Path(), third);
+  EXPECT_TRUE(fs::exists(third.image));
+  EXPECT_TRUE(Exists("JJRJ003.gr"));
+}
+
+// A client picks its number by the images in the folder, so it may submit
+// under a number again the moment that image is gone. Whatever the server
+// still deletes then must not be the new submission's.
+class SubmissionNumberReused : public ServerFolder {
+protected:
+  static constexpr const char* kFiles[] = {".dcp", ".qzf", ".go1", ".go2"};
+
+  // A whole submission as a client writes it: image, disc face, pictures,
+  // then the ticket last.
+  void SubmitWhole(const std::string& base, const std::string& content) {
+    for (const char* extension : kFiles) folder_.Write(base + extension, content);
+    Submit(base, 2, false);
+  }
+  TakenTicket TakeWhole(const std::string& base) {
+    SubmitWhole(base, "old");
+    const TakenTicket taken = TakeFirstTicket(folder_.Path());
+    EXPECT_EQ(taken.outcome, TakenTicket::Outcome::Taken);
+    return taken;
+  }
+  void ExpectNewSubmissionWhole(const std::string& base) {
+    for (const char* extension : kFiles)
+      EXPECT_EQ(folder_.Read(base + extension), "new") << base << extension;
+    EXPECT_TRUE(Exists(base + ".go"));
+  }
+  void TearDown() override { SetSubmissionRemovalObserverForTesting(nullptr); }
+};
+
+TEST_F(SubmissionNumberReused, AClientSubmittingDuringTheDeletionKeepsItsFiles) {
+  // Several submissions, so that the folder's listing order cannot put the
+  // image last by chance for all of them.
+  for (const char* base : {"JJRJ001", "JJRJ002", "JJRJ003", "JJRJ004", "JJRJ005", "JJRJ006"}) {
+    SCOPED_TRACE(base);
+    const TakenTicket taken = TakeWhole(base);
+    int removals = 0;
+    int removalsBeforeFree = -1;
+    SetSubmissionRemovalObserverForTesting([&](const std::string&) {
+      ++removals;
+      if (removalsBeforeFree >= 0 || NextSubmissionImage(folder_.Path()) != taken.image) return;
+      removalsBeforeFree = removals;
+      SubmitWhole(base, "new");
+    });
+    DeleteSubmission(folder_.Path(), taken);
+    SetSubmissionRemovalObserverForTesting(nullptr);
+    EXPECT_EQ(removals, 5) << "image, disc face, two pictures and the taken ticket";
+    EXPECT_EQ(removalsBeforeFree, removals) << "the number stays taken until the last file is gone";
+    ExpectNewSubmissionWhole(base);
+    EXPECT_FALSE(Exists(std::string(base) + ".gr"));
+    // The new submission keeps its number; its ticket waits for no server here.
+    EXPECT_NE(NextSubmissionImage(folder_.Path()), taken.image);
+    fs::remove(folder_.File(std::string(base) + ".go"));
+  }
+}
+
+TEST_F(SubmissionNumberReused, AnImageReplacedSinceTheTicketWasTakenIsNoLongerTheServers) {
+  const TakenTicket taken = TakeWhole("JJRJ001");
+  // The image went while the job ran, and a client submitted under its number.
+  fs::remove(taken.image);
+  SubmitWhole("JJRJ001", "new");
+  DeleteSubmission(folder_.Path(), taken);
+  ExpectNewSubmissionWhole("JJRJ001");
+  EXPECT_TRUE(Exists("JJRJ001.gr")) << "left: nothing under a freed number is the server's to delete";
 }
 
 TEST_F(ServerFolder, TheNextImageTakesTheFirstFreeNumber) {
