@@ -6,25 +6,17 @@
 #include <QCoreApplication>
 
 #include "TempFolder.h"
+#include "TestClocks.h"
 #include "app/shell/LogEventCodes.h"
 #include "common/AtomicFile.h"
-#include "common/Clock.h"
 
 namespace velto {
 namespace {
 
-class FixedClock : public Clock {
-public:
-  std::int64_t NowMs() const override { return 1173085620000; }  // 5 March 2007
-};
-
 class ActivityLogTest : public ::testing::Test {
 protected:
-  ActivityLogTest() { Clock::Install(&clock); }
-  ~ActivityLogTest() override {
-    Clock::Install(nullptr);
-    SetWriteFunctionForTesting(nullptr);
-  }
+  ActivityLogTest() { clock.now = 1173085620000; }  // 5 March 2007
+  ~ActivityLogTest() override { SetWriteFunctionForTesting(nullptr); }
 
   void Fill(int count) {
     for (int i = 0; i < count; ++i) log.Add(0, LogJobProcessing, "regel " + std::to_string(i));
@@ -35,7 +27,8 @@ protected:
     return messages;
   }
 
-  FixedClock clock;
+  testing::StoppedClock clock;
+  testing::ScopedClock installed{clock};
   testing::TempFolder folder;
   ActivityLog log;
 };

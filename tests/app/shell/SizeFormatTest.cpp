@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "common/Clock.h"
+#include "TestClocks.h"
 
 namespace velto {
 namespace {
@@ -51,15 +51,6 @@ TEST(FormatSectors, AsTimeAndMinSec) {
   }
 }
 
-class FixedClock : public Clock {
-public:
-  explicit FixedClock(std::int64_t ms) : ms_(ms) {}
-  std::int64_t NowMs() const override { return ms_; }
-
-private:
-  std::int64_t ms_;
-};
-
 std::int64_t LocalTimeMs(int year, int month, int day, int hour, int minute) {
   std::tm local{};
   local.tm_year = year - 1900;
@@ -82,10 +73,10 @@ TEST(TimestampText, IsTheClocksLocalTime) {
       {2024, 2, 29, 0, 0, "240229_0000"},
   };
   for (const auto& c : cases) {
-    FixedClock clock(LocalTimeMs(c.year, c.month, c.day, c.hour, c.minute));
-    Clock::Install(&clock);
+    testing::StoppedClock clock;
+    clock.now = LocalTimeMs(c.year, c.month, c.day, c.hour, c.minute);
+    testing::ScopedClock installed(clock);
     EXPECT_EQ(TimestampText(), c.expected);
-    Clock::Install(nullptr);
   }
 }
 
