@@ -30,25 +30,11 @@ constexpr char kDone[] = "Bewerking met succes voltooid.";
 constexpr char kMissingSources[] =
     "Sommige bestandsgegevens ontbreken of zijn verplaatst. Controleer de uitroeptekens in de "
     "lijst.";
-constexpr char kTempSpaceQuestion[] =
-    "Er is onvoldoende vrije ruimte beschikbaar in map '%1' voor de tijdelijke bestanden; %2 is "
-    "vereist.%n%nMaak de vereiste ruimte vrij op de huidige tijdelijke vaste schijf of ga naar de "
-    "opties en wijzig de locatie van de tijdelijke map in een ander station waarop voldoende "
-    "vrije ruimte beschikbaar is.%n%nWilt u nu naar de opties gaan?";
-
 void Tell(const std::string& text) { ShowMessage(text, MbIconInformation); }
 
 void RemoveFile(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
-}
-
-// The user is offered the options' temporary-folder page; true when he went there.
-bool TempFolderChanged(std::int64_t neededKB) {
-  const int answer =
-      ShowMessage(FormatText3(kTempSpaceQuestion, Settings().TempFolder, FormatKB(neededKB), ""),
-                  MbIconQuestion | MbOkCancel);
-  return answer == IdOk && ShowOptionsPageHook("Tijdelijk");
 }
 
 }  // namespace
@@ -179,7 +165,7 @@ bool ImageBuild::HasSpace() {
       Tell(File() + "\r\n\r\n" + "Er is onvoldoende vrije ruimte op het station.");
       return false;
     }
-    if (!TempFolderChanged(needed)) return false;
+    if (!OfferTempFolderOptions(needed)) return false;
     arguments_.file = TapeImagePath(arguments_.slot);
     if (view_.showFile) view_.showFile(File());
   }

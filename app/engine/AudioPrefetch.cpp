@@ -76,18 +76,9 @@ bool EnoughSpace(int slot) {
   }
   const std::int64_t need = 2336 * sectors / 1024;
   for (;;) {
-    const std::string folder = Settings().TempFolder;
-    if (UtilityLibrary::Instance().VolumeFreeKB(folder) >= need + kSpareKB) return true;
-    const int answer = ShowMessage(
-        FormatText3("Er is onvoldoende vrije ruimte beschikbaar in map '%1' voor de tijdelijke "
-                    "bestanden; %2 is vereist.%n%nMaak de vereiste ruimte vrij op de huidige "
-                    "tijdelijke vaste schijf of ga naar de opties en wijzig de locatie van de "
-                    "tijdelijke map in een ander station waarop voldoende vrije ruimte beschikbaar "
-                    "is.%n%nWilt u nu naar de opties gaan?",
-                    folder, FormatKB(need + kSpareKB), ""),
-        MbOkCancel | MbIconQuestion);
-    if (answer != IdOk) return false;
-    ShowOptionsPageHook("Tijdelijk");
+    if (UtilityLibrary::Instance().VolumeFreeKB(Settings().TempFolder) >= need + kSpareKB)
+      return true;
+    if (!OfferTempFolderOptions(need + kSpareKB)) return false;
   }
 }
 

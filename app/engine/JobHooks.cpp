@@ -5,7 +5,12 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include "app/shell/AppSettings.h"
 #include "app/shell/EngineStart.h"
+#include "app/shell/MessageBox.h"
+#include "app/shell/MessageButtons.h"
+#include "app/shell/SizeFormat.h"
+#include "app/shell/TextTemplates.h"
 #include "common/Clock.h"
 #include "platform/qz/QzEngineClient.h"
 
@@ -56,6 +61,18 @@ bool WizardIsActive() {
 
 bool ShowOptionsPageHook(const std::string& page) {
   return JobExecutionHooks().showOptionsPage && JobExecutionHooks().showOptionsPage(page);
+}
+
+bool OfferTempFolderOptions(std::int64_t neededKB) {
+  const int answer = ShowMessage(
+      FormatText3("Er is onvoldoende vrije ruimte beschikbaar in map '%1' voor de tijdelijke "
+                  "bestanden; %2 is vereist.%n%nMaak de vereiste ruimte vrij op de huidige "
+                  "tijdelijke vaste schijf of ga naar de opties en wijzig de locatie van de "
+                  "tijdelijke map in een ander station waarop voldoende vrije ruimte beschikbaar "
+                  "is.%n%nWilt u nu naar de opties gaan?",
+                  Settings().TempFolder, FormatKB(neededKB), ""),
+      MbIconQuestion | MbOkCancel);
+  return answer == IdOk && ShowOptionsPageHook("Tijdelijk");
 }
 
 void LogJobEvent(int job, int code, const std::string& text) {

@@ -115,6 +115,10 @@ ProgressBox* JobProgressBox(int slot, ProgressBox* windowBox);
 // The options dialog on a page; false when the user cancelled it or there
 // is none to show (the caller then gives up rather than ask again).
 bool ShowOptionsPageHook(const std::string& page);
+// The temporary folder lacks neededKB: the user is told and offered the
+// options' temporary-folder page. True when he went there (the folder may
+// have changed); false when he declined or no page could be shown.
+bool OfferTempFolderOptions(std::int64_t neededKB);
 void LogJobEvent(int job, int code, const std::string& text);
 
 }  // namespace velto

@@ -164,6 +164,17 @@ int CountActiveJobs() { return CountSlots(IsActiveState); }
 
 int CountQueuedJobs() { return CountSlots(IsQueuedState); }
 
+bool DriveUsedByStartedJob(int drive) {
+  for (int slot = 1; slot <= Jobs().Count(); ++slot) {
+    if (!Jobs().IsOpen(slot) || IsEditableState(Jobs().RunState(slot).RunState)) continue;
+    const JobRecord& job = Jobs().Record(slot);
+    if (job.Kind == JobKindCopy && job.Reader == drive) return true;
+    for (int i = 0; i < job.RecorderCount && i < MaxJobRecorders; ++i)
+      if (job.Recorders[static_cast<std::size_t>(i)] == drive) return true;
+  }
+  return false;
+}
+
 bool RecordingFitsDisc(std::int32_t sizeSectors, std::int32_t freeSectors,
                        const AppSettings& settings) {
   const std::int64_t size = sizeSectors;

@@ -104,6 +104,8 @@ std::vector<int> RoundDrives(int slot);
 int CountOpenJobs();    // slots in use
 int CountActiveJobs();  // open slots that run (code above Queued)
 int CountQueuedJobs();  // open slots in the queue
+// A queued or running job reads from the drive (a copy) or records on it.
+bool DriveUsedByStartedJob(int drive);
 
 // Whether a recording of sizeSectors fits a blank of freeSectors by the
 // settings' BlankSizeMode: 0 the disc's free space, 1 with the overburn

@@ -105,18 +105,6 @@ void ShowRunningJobs(const std::string& text, const char* led) {
   if (JobExecutionHooks().showRunningJobs) JobExecutionHooks().showRunningJobs(text, led);
 }
 
-bool TempSpaceOffered(const std::string& folder, std::int64_t neededKB) {
-  const int answer = ShowMessage(
-      FormatText3("Er is onvoldoende vrije ruimte beschikbaar in map '%1' voor de tijdelijke "
-                  "bestanden; %2 is vereist.%n%nMaak de vereiste ruimte vrij op de huidige "
-                  "tijdelijke vaste schijf of ga naar de opties en wijzig de locatie van de "
-                  "tijdelijke map in een ander station waarop voldoende vrije ruimte beschikbaar "
-                  "is.%n%nWilt u nu naar de opties gaan?",
-                  folder, FormatKB(neededKB), ""),
-      MbIconQuestion | MbOkCancel);
-  return answer == IdOk && ShowOptionsPageHook("Tijdelijk");
-}
-
 void TickViaHardDisk(int slot) {
   if (JobWindow* window = WindowOf(slot); window && window->chkViaHD()) {
     window->chkViaHD()->setChecked(true);
@@ -203,7 +191,7 @@ Check CheckCopyJob(int slot) {
     if (!IsFlagSet(RecordOf(slot).CopyViaHardDisk)) return Check::GoOn;
     const std::int64_t neededKB = source.totalKB + kCopyTempReserveKB;
     if (VolumeFreeKB(Settings().TempFolder) >= neededKB) return Check::GoOn;
-    if (!TempSpaceOffered(Settings().TempFolder, neededKB)) return Check::Stop;
+    if (!OfferTempFolderOptions(neededKB)) return Check::Stop;
     if (!Jobs().IsOpen(slot)) return Check::Stop;
   }
 }
@@ -371,7 +359,7 @@ Check CheckVideoCdJob(int slot) {
   for (;;) {
     const std::int64_t neededKB = VideoCdTempNeedKB(slot);
     if (VolumeFreeKB(Settings().TempFolder) >= neededKB) break;
-    if (!TempSpaceOffered(Settings().TempFolder, neededKB)) return Check::Stop;
+    if (!OfferTempFolderOptions(neededKB)) return Check::Stop;
     if (!Jobs().IsOpen(slot)) return Check::Stop;
   }
   std::error_code error;

@@ -36,18 +36,6 @@ void Beep() {
     QApplication::beep();
 }
 
-// A queued or running job reads from the drive or records on it.
-bool DriveUsedByStartedJob(int drive) {
-  for (int slot = 1; slot <= Jobs().Count(); ++slot) {
-    if (!Jobs().IsOpen(slot) || IsEditableState(Jobs().RunState(slot).RunState)) continue;
-    const JobRecord& job = Jobs().Record(slot);
-    if (job.Kind == JobKindCopy && job.Reader == drive) return true;
-    for (int i = 0; i < job.RecorderCount && i < MaxJobRecorders; ++i)
-      if (job.Recorders[static_cast<std::size_t>(i)] == drive) return true;
-  }
-  return false;
-}
-
 StarterServices ServicesFor(frmMain& main) {
   StarterServices services;
   if (QAction* copy = main.Action("mnuNewJob", 0))

@@ -762,22 +762,6 @@ bool frmDiscDriveExplorer::CdTextAvailable() const {
 
 // ---- Opening ------------------------------------------------------------------------
 
-namespace {
-
-// Whether a queued or running job reads from the drive (a copy) or records on it.
-bool DriveUsedByActiveJobs(int drive) {
-  for (int slot = 1; slot <= Jobs().Count(); ++slot) {
-    if (!Jobs().IsOpen(slot) || IsEditableState(Jobs().RunState(slot).RunState)) continue;
-    const JobRecord& job = Jobs().Record(slot);
-    if (job.Kind == JobKindCopy && job.Reader == drive) return true;
-    for (int i = 0; i < job.RecorderCount && i < MaxJobRecorders; ++i)
-      if (job.Recorders[static_cast<std::size_t>(i)] == drive) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void OpenDiscExplorer(int drive, int paneMode, QWidget* owner) {
   if (!Drives().Has(drive)) return;
   DriveInfo& info = Drives()[drive];
@@ -786,7 +770,7 @@ void OpenDiscExplorer(int drive, int paneMode, QWidget* owner) {
     info.Explorer->activateWindow();
     return;
   }
-  if (info.UseState != kDriveFree || DriveUsedByActiveJobs(drive)) {
+  if (info.UseState != kDriveFree || DriveUsedByStartedJob(drive)) {
     if (JobExecutionHooks().beep)
       JobExecutionHooks().beep(0);
     else
