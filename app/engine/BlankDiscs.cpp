@@ -27,6 +27,8 @@ constexpr std::int32_t kActionVerifyOnly = 5;
 // already holds data.
 constexpr std::int32_t kFirstClosingRecordType = 3;
 
+// What a drive no robot serves answers in place of Robo_CheckMoveDisc.
+constexpr int kNoRobotMove = 0;
 constexpr int kLoadPollMs = 250;
 constexpr int kRejectPollMs = 500;
 constexpr int kReadyStepMs = 1000;
@@ -250,9 +252,9 @@ private:
     for (std::size_t position = 0; position < recorders_.size(); ++position) {
       const int drive = recorders_[position];
       if (!IsDrive(drive)) continue;
-      if (IsRobotServed(drive) && CheckMove(drive) == kRobotMoveFailed)
-        return Exit(kDiscWaitRobotFailure);
-      WatchReadiness(drive);
+      const int move = IsRobotServed(drive) ? CheckMove(drive) : kNoRobotMove;
+      if (move == kRobotMoveFailed) return Exit(kDiscWaitRobotFailure);
+      WatchReadiness(drive, move == kRobotMoving);
       if (Drive(drive).WaitMs != kDiscToAnalyse) continue;
       if (!AnalyseDisc(drive, position == 0)) {
         // A refused media code ends the pass; the other recorders are
@@ -266,9 +268,13 @@ private:
     return kDiscWaitAgainMs;
   }
 
-  void WatchReadiness(int drive) const {
+  void WatchReadiness(int drive, bool robotMoving) const {
     DriveInfo& info = Drive(drive);
     if (info.WaitMs < 0 || info.WaitMs >= kDiscGivenUp) return;
+    // Until the robot has carried out the load, the drive may still hold the
+    // disc the robot is to take away first (the round before's, while it is
+    // being printed): the drive is not asked, and the time does not count.
+    if (robotMoving) return;
     // The first answer may only report that the medium changed.
     engine_->QzUnitReady(handle_, info.UnitId);
     if (engine_->QzUnitReady(handle_, info.UnitId) == QZ_READY) {
@@ -276,12 +282,7 @@ private:
       SetDriveStatus(drive, "Gereed");
       return;
     }
-    if (IsRobotServed(drive)) {
-      // Time spent while the robot still moves the disc does not count.
-      if (CheckMove(drive) != kRobotMoving) info.WaitMs += kReadyStepMs;
-      return;
-    }
-    SetDriveStatus(drive, "Niet gereed");
+    if (!IsRobotServed(drive)) SetDriveStatus(drive, "Niet gereed");
     info.WaitMs += kReadyStepMs;
   }
 

@@ -123,10 +123,10 @@ private:
 TEST_F(DiscWait, ARobotRejectsAForgottenDiscThenLoadsABlank) {
   const int drive = AddRecorder(2001, true);
   const int slot = OpenRound(JobKindImage, 2, {drive});
-  // A disc was left in the drive; after the load the drive is not ready
-  // while the robot still moves, and that time does not count.
-  Unit(2001).readyAnswers = {QZ_READY, kNoDisc, kNoDisc};
-  robot.checkAnswers[2001] = {kRobotMoving, 1, kRobotMoving, kRobotMoving};
+  // A disc was left in the drive; after the load the robot still moves:
+  // the drive is not asked meanwhile, and that time does not count.
+  Unit(2001).readyAnswers = {QZ_READY};
+  robot.checkAnswers[2001] = {kRobotMoving, 1, kRobotMoving};
 
   EXPECT_EQ(WaitForBlankDiscs(slot, false), kDiscWaitAgainMs);
   EXPECT_EQ(robot.Posted(2001), (std::vector<int>{kRobotReject, kRobotLoadBlank}));
@@ -144,6 +144,32 @@ TEST_F(DiscWait, ARobotRejectsAForgottenDiscThenLoadsABlank) {
   EXPECT_EQ(Jobs().RunState(slot).FreeSectors, 2295104);
   EXPECT_EQ(WaitForBlankDiscs(slot, false), kDiscWaitDone);
   EXPECT_EQ(robot.Posted(2001).size(), 2u);
+}
+
+// The robot may take the round before's recorded disc out of a recorder
+// only after the load was posted (it prints the disc first): until the load
+// is done, the disc in the drive is not this round's and is not judged.
+TEST_F(DiscWait, ARobotRecorderIsNotLookedAtUntilItsLoadIsDone) {
+  const int drive = AddRecorder(2001, true);
+  const int slot = OpenRound(JobKindImage, 2, {drive});
+  NextRound(slot);
+  Unit(2001).readyAnswers = {kNoDisc, kNoDisc};  // the tray is out at the round's start
+  Written(2001);                                 // then the recorded disc goes back in
+  robot.checkAnswers[2001] = {kRobotMoving, kRobotMoving, kRobotMoving};
+
+  for (int call = 1; call <= 3; ++call) {
+    EXPECT_EQ(WaitForBlankDiscs(slot, false), kDiscWaitAgainMs) << call;
+    EXPECT_EQ(Drive(drive).WaitMs, 0) << call;
+    EXPECT_EQ(Status(drive), "Bezig met laden") << call;
+  }
+  EXPECT_EQ(robot.Posted(2001), (std::vector<int>{kRobotLoadBlank})) << "nothing rejected";
+
+  Unit(2001) = ScriptedUnit{};  // the robot is done: a blank lies in the drive
+  EXPECT_EQ(WaitForBlankDiscs(slot, false), kDiscWaitAgainMs);
+  EXPECT_EQ(Drive(drive).WaitMs, kDiscAccepted);
+  EXPECT_EQ(Status(drive), "Gereed, Leeg");
+  EXPECT_EQ(WaitForBlankDiscs(slot, false), kDiscWaitDone);
+  EXPECT_EQ(robot.Posted(2001), (std::vector<int>{kRobotLoadBlank}));
 }
 
 TEST_F(DiscWait, TheThirdDiscARobotRecorderGivesUpEndsTheWait) {
