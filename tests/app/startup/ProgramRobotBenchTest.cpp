@@ -35,6 +35,7 @@
 #include <string>
 
 #include "BenchDiscs.h"
+#include "EventWait.h"
 #include "ModalWait.h"
 #include "ScriptedAnswers.h"
 #include "TempFolder.h"
@@ -68,8 +69,6 @@ namespace velto {
 namespace {
 
 constexpr double kTimeScale = 0.01;
-// Nominal milliseconds on the test clock a robot job may take at most.
-constexpr int kRunLimitMs = 3600000;
 
 std::string ProgramFolder() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
@@ -121,6 +120,9 @@ protected:
       for (const bench::Robot& robot : state.robots)
         std::cout << bench::DescribeRobot(state, robot, Clock::Instance().NowMs());
     });
+    // The program's own account: why it judged each disc as it did.
+    std::string log;
+    if (ReadWholeFile(LogFilePath(), log)) std::cout << "---- activity log ----\n" << log << "\n";
   }
 
   frmMain& Main() { return *program.MainWindow(); }
@@ -168,14 +170,9 @@ protected:
     QTest::mouseClick(toolbar->widgetForAction(window.JobButton(RunButton::Go)), Qt::LeftButton);
   }
 
-  bool RunUntil(const std::function<bool()>& holds) {
-    const std::int64_t until = Clock::Instance().NowMs() + ScaledMs(kRunLimitMs);
-    while (!holds()) {
-      if (Clock::Instance().NowMs() > until) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-  }
+  // The limit only ends a hang: a job of twenty copies takes four times as
+  // long on a loaded machine as on a quiet one, whatever the clock's scale.
+  static bool RunUntil(const std::function<bool()>& holds) { return testing::RunEventsUntil(holds); }
   bool JobEnded() const { return IsEditableState(Jobs().RunState(slot).RunState); }
 
   // The robotics module's error window when it is shown.
@@ -715,6 +712,10 @@ TEST_P(RobotFaultInAJob, TheOperatorSeesTheFaultAndTheJobEndsAsHeChose) {
     ASSERT_FALSE(shown.empty()) << "the error window never showed";
     EXPECT_NE(shown.front().find(c.shown), std::string::npos) << shown.front();
   }
+  // The module clears the robot's error and closes its window on its own
+  // thread, which may finish just after the job's end.
+  EXPECT_TRUE(RunUntil([&] { return ErrorWindow() == nullptr && TheRobot().error == 0; }))
+      << "the error window closed";
   const bench::Robot robot = TheRobot();
   if (c.ends == JobRunStateCode::Succeeded) {
     EXPECT_EQ(run.GoodCount, c.copies);
@@ -727,7 +728,6 @@ TEST_P(RobotFaultInAJob, TheOperatorSeesTheFaultAndTheJobEndsAsHeChose) {
   }
   EXPECT_TRUE(robot.picker.empty()) << "no disc left in the picker";
   EXPECT_EQ(robot.error, 0);
-  EXPECT_EQ(ErrorWindow(), nullptr) << "the error window closed";
   if (c.logged) {
     const std::string log = data.Folder().Read(std::string(bench::kDefaultRobotPrinter) + "_DEBUG.dbg");
     int times = 0;
