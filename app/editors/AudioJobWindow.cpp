@@ -62,12 +62,6 @@ std::int32_t IsoSectors(const std::string& path) {
   return static_cast<std::int32_t>(bytes / 2048);
 }
 
-bool Present(const TrackEntry& track) {
-  std::error_code ignored;
-  return track.TrackKind == kTrackFromCd ||
-         std::filesystem::is_regular_file(track.SourcePath, ignored);
-}
-
 }  // namespace
 
 frmJobAudio::frmJobAudio(int slot, QWidget* parent)
@@ -102,6 +96,11 @@ std::string frmJobAudio::RefusedNameText(const std::string& path) const {
   return NotRecognisedText(path);
 }
 
+// A track of a CD is read from its disc at Start.
+bool frmJobAudio::SourcePresent(const TrackEntry& entry) const {
+  return entry.TrackKind == kTrackFromCd || TrackListJobWindow::SourcePresent(entry);
+}
+
 // --- The list ---
 
 std::int32_t frmJobAudio::UpdateTrackList(int first, int last) {
@@ -115,10 +114,8 @@ std::int32_t frmJobAudio::UpdateTrackList(int first, int last) {
     TrackEntry& track = record.Tracks[static_cast<std::size_t>(i - 1)];
     QTreeWidgetItem* row = lvwAList()->topLevelItem(i - 1);
     const bool shown = i >= first && i <= last;
-    if (shown) ShowTrackName(row, i, track.SourcePath);
-    if (!Present(track)) {
+    if (!ShowTrackSource(row, i, track, shown)) {
       missing = true;
-      if (shown) ShowMissingSource(row);
       continue;
     }
     if (track.TrackKind == kTrackIso) track.Length = IsoSectors(track.SourcePath);
@@ -187,9 +184,7 @@ void frmJobAudio::AddTracks(int position, const std::string& sources, int count)
       if (result == 0) continue;
     }
     if (!StillOpen()) break;
-    for (int t = record.TrackCount; t >= position; --t) record.Tracks[t] = record.Tracks[t - 1];
-    TrackEntry& entry = record.Tracks[static_cast<std::size_t>(position - 1)];
-    entry = TrackEntry{};
+    TrackEntry& entry = InsertTrack(position);
     entry.SourcePath =
         source.kind == kTrackFromCd
             ? FormatText3("Track %1 van schijfnummer:%2", TwoDigits(source.track),
@@ -202,7 +197,6 @@ void frmJobAudio::AddTracks(int position, const std::string& sources, int count)
     entry.SourceStart = source.start;
     entry.SourceDiscId = std::to_string(source.discId);
     ++position;
-    ++record.TrackCount;
   }
   QApplication::restoreOverrideCursor();
   if (!StillOpen()) return;

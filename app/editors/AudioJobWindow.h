@@ -44,6 +44,7 @@ protected:
   std::int32_t SpeedAtLoad() const override;
   bool TrackMayMove(int from, int to) override;
   std::string RefusedNameText(const std::string& path) const override;
+  bool SourcePresent(const TrackEntry& entry) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "CapacityBar.h"
 #include "DataEntries.h"
@@ -159,15 +161,33 @@ int TrackListJobWindow::MatchRowsToTracks() {
   return count;
 }
 
-void TrackListJobWindow::ShowTrackName(QTreeWidgetItem* row, int track, const std::string& source) {
-  row->setText(0, QString::fromStdString(TwoDigits(track) + " - " + source));
-  row->setForeground(0, QBrush());
+bool TrackListJobWindow::ShowTrackSource(QTreeWidgetItem* row, int track, const TrackEntry& entry,
+                                         bool shown) {
+  if (shown) {
+    row->setText(0, QString::fromStdString(TwoDigits(track) + " - " + entry.SourcePath));
+    row->setForeground(0, QBrush());
+  }
+  if (SourcePresent(entry)) return true;
+  if (shown) {
+    SetTrackPicture(row, "00I");
+    const bool grid = Settings().GridLines != 0;
+    for (int column = 1; column < columns_; ++column) row->setText(column, grid ? " " : "");
+  }
+  return false;
 }
 
-void TrackListJobWindow::ShowMissingSource(QTreeWidgetItem* row) {
-  SetTrackPicture(row, "00I");
-  const bool grid = Settings().GridLines != 0;
-  for (int column = 1; column < columns_; ++column) row->setText(column, grid ? " " : "");
+bool TrackListJobWindow::SourcePresent(const TrackEntry& entry) const {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(entry.SourcePath, ignored);
+}
+
+TrackEntry& TrackListJobWindow::InsertTrack(int position) {
+  JobRecord& record = Record();
+  for (int t = record.TrackCount; t >= position; --t) record.Tracks[t] = record.Tracks[t - 1];
+  ++record.TrackCount;
+  TrackEntry& entry = record.Tracks[static_cast<std::size_t>(position - 1)];
+  entry = TrackEntry{};
+  return entry;
 }
 
 void TrackListJobWindow::ShowEndRow(int count) {

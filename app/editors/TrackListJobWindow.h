@@ -22,6 +22,7 @@ class QStatusBar;
 namespace velto {
 
 class CapacityBarBox;
+struct TrackEntry;
 
 class TrackListJobWindow : public ListJobWindow {
   Q_OBJECT
@@ -59,8 +60,11 @@ protected:
   // row's first cell shows the track's number and source; a missing
   // source's row shows the missing mark and empty cells.
   int MatchRowsToTracks();
-  void ShowTrackName(QTreeWidgetItem* row, int track, const std::string& source);
-  void ShowMissingSource(QTreeWidgetItem* row);
+  // The row's first cell (when shown); false when the track's source is
+  // missing, and then (when shown) the missing mark.
+  bool ShowTrackSource(QTreeWidgetItem* row, int track, const TrackEntry& entry, bool shown);
+  // Whether the track's source can be recorded from.
+  virtual bool SourcePresent(const TrackEntry& entry) const;
   // What UpdateTrackList ends with: the grey end row after `count` tracks,
   // and the status line ("n track(s) - Totale lengte: total"), the drag hint
   // and the capacity bar of `sectors`.
@@ -70,6 +74,9 @@ protected:
   virtual bool TrackMayMove(int from, int to) { return true; }
   // The refusal of a file name that cannot stand in a CR LF list.
   virtual std::string RefusedNameText(const std::string& path) const = 0;
+  // Room for a new, empty track at the position (from 1): the tracks from
+  // there move one place on and the count grows. The caller checked the room.
+  TrackEntry& InsertTrack(int position);
   // The CR LF list of the paths and their count; refused names are left out.
   std::string SourceList(const std::vector<std::string>& paths, int& count);
 

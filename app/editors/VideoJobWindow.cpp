@@ -44,11 +44,6 @@ JobWindowTraits VideoTraits() {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-bool Present(const TrackEntry& track) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(track.SourcePath, ignored);
-}
-
 // The template's track in sectors, as the job will record it.
 std::int32_t TemplateSectors() {
   std::error_code error;
@@ -98,10 +93,8 @@ std::int32_t frmJobVideo::UpdateTrackList(int first, int last) {
     const TrackEntry& track = record.Tracks[static_cast<std::size_t>(i - 1)];
     QTreeWidgetItem* row = lvwVList()->topLevelItem(i - 1);
     const bool shown = i >= first && i <= last;
-    if (shown) ShowTrackName(row, i, track.SourcePath);
-    if (!Present(track)) {
+    if (!ShowTrackSource(row, i, track, shown)) {
       missing = true;
-      if (shown) ShowMissingSource(row);
       continue;
     }
     tracks += track.Length;
@@ -147,15 +140,12 @@ void frmJobVideo::AddTracks(int position, const std::string& sources, int count)
       if (!StillOpen() || answer == IdCancel) break;
       continue;
     }
-    for (int t = record.TrackCount; t >= position; --t) record.Tracks[t] = record.Tracks[t - 1];
-    TrackEntry& entry = record.Tracks[static_cast<std::size_t>(position - 1)];
-    entry = TrackEntry{};
+    TrackEntry& entry = InsertTrack(position);
     entry.SourcePath = path;
     entry.Description = kTrackDescription;
     entry.Length = facts.sectors;
     entry.VcdDuration = facts.duration < 0 ? -1 : facts.duration * kSectorsPerSecond;
     ++position;
-    ++record.TrackCount;
   }
   QApplication::restoreOverrideCursor();
   if (!StillOpen()) return;
