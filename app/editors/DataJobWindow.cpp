@@ -208,6 +208,17 @@ std::vector<std::string> GetClipboardFiles() {
   return clipboard ? LocalFilesOf(clipboard->mimeData()) : std::vector<std::string>{};
 }
 
+std::vector<std::string> ClipboardFilesToPaste() {
+  std::vector<std::string> files = GetClipboardFiles();
+  if (files.empty()) {
+    ShowMessage(
+        "Voordat u kunt plakken, moet u een aantal bestanden of mappen markeren in de "
+        "Windows-shell of in de Verkenner er vervolgens op Kopiëren klikken.",
+        MbIconInformation);
+  }
+  return files;
+}
+
 frmJobData::frmJobData(int slot, QWidget* parent) : JobWindowBase(slot, DataTraits(), parent) {
   BuildControls();
   setMinimumSize(TwipsToPixels(kDataMinimumWidth), TwipsToPixels(kDataMinimumHeight));
@@ -537,14 +548,8 @@ void frmJobData::Command_AddFolder() {
 
 void frmJobData::Command_Paste() {
   if (!CanEdit()) return;
-  const std::vector<std::string> files = GetClipboardFiles();
-  if (files.empty()) {
-    ShowMessage(
-        "Voordat u kunt plakken, moet u een aantal bestanden of mappen markeren in de "
-        "Windows-shell of in de Verkenner er vervolgens op Kopiëren klikken.",
-        MbIconInformation);
-    return;
-  }
+  const std::vector<std::string> files = ClipboardFilesToPaste();
+  if (files.empty()) return;
   std::vector<std::string> refused;
   std::vector<std::string> names;
   for (const std::string& file : files) (FitsEntryList(file) ? names : refused).push_back(file);

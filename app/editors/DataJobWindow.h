@@ -66,6 +66,9 @@ constexpr int kEntryIconDvdFolder = 4;
 // The local files of the clipboard's file list, in order; empty when it
 // holds none.
 std::vector<std::string> GetClipboardFiles();
+// The clipboard's files for a paste; when it holds none the user is told
+// how to copy some there, and none are given.
+std::vector<std::string> ClipboardFilesToPaste();
 
 class frmJobData : public JobWindowBase {
   Q_OBJECT

@@ -292,14 +292,8 @@ void TrackListJobWindow::AddFromDialog(const char* title, const char* filter) {
 
 void TrackListJobWindow::Command_Paste() {
   if (!JobIsEditable()) return;
-  const std::vector<std::string> files = GetClipboardFiles();
-  if (files.empty()) {
-    ShowMessage(
-        "Voordat u kunt plakken, moet u een aantal bestanden of mappen markeren in de "
-        "Windows-shell of in de Verkenner er vervolgens op Kopiëren klikken.",
-        MbIconInformation);
-    return;
-  }
+  const std::vector<std::string> files = ClipboardFilesToPaste();
+  if (files.empty()) return;
   // The count is that of the lines present, whatever the clipboard claimed.
   int sources = 0;
   const std::string list = SourceList(files, sources);
