@@ -27,13 +27,11 @@ qz::QzEngineClient* RecordingEngine() {
   return engine && engine->Loaded() ? engine : nullptr;
 }
 
-void GoEventsHook(int milliseconds) {
-  if (JobExecutionHooks().goEvents) {
-    JobExecutionHooks().goEvents(milliseconds);
-    return;
-  }
+namespace {
+
+// Runs the Qt event loop once, then for the real milliseconds given.
+void RunEventsForRealMs(std::int64_t realMs) {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  const std::int64_t realMs = milliseconds > 0 ? ScaledMs(milliseconds) : 0;
   if (realMs <= 0) return;
   QElapsedTimer elapsed;
   elapsed.start();
@@ -42,6 +40,24 @@ void GoEventsHook(int milliseconds) {
                                     static_cast<int>(realMs - elapsed.elapsed()));
     QThread::msleep(1);
   }
+}
+
+}  // namespace
+
+void GoEventsHook(int milliseconds) {
+  if (JobExecutionHooks().goEvents) {
+    JobExecutionHooks().goEvents(milliseconds);
+    return;
+  }
+  RunEventsForRealMs(milliseconds > 0 ? ScaledMs(milliseconds) : 0);
+}
+
+void GoEventsPollHook(int milliseconds) {
+  if (JobExecutionHooks().goEvents) {
+    JobExecutionHooks().goEvents(milliseconds);
+    return;
+  }
+  RunEventsForRealMs(milliseconds > 0 ? ScaledTimerMs(milliseconds) : 0);
 }
 
 void RefreshJobCommandsHook(int slot, int mode) {

@@ -33,7 +33,7 @@ int WaitForRobotMove(int unit, int pollMs, int slot) {
   while (RoboticsInterface* robotics = Robotics()) {
     const int answer = robotics->Robo_CheckMoveDisc(unit);
     if (answer != kRobotMoving) return answer;
-    GoEventsHook(pollMs);
+    GoEventsPollHook(pollMs);
     // The slot is looked up afresh: the wait may have closed the job.
     if (slot > 0 && (!Jobs().IsOpen(slot) || IsFlagSet(Jobs().RunState(slot).AbortRequested)))
       return kRobotWaitStopped;

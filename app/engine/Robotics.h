@@ -97,7 +97,7 @@ void SetRoboticsConnected(bool connected);
 constexpr int kRobotWaitStopped = -81;
 
 // Polls Robo_CheckMoveDisc while the unit's move runs, letting messages run
-// for pollMs between polls; gives the last answer (kRobotMoveFailed on a
+// for pollMs between polls (never less than a timer's floor); gives the last answer (kRobotMoveFailed on a
 // failed move, also when the interface went away). With a job slot the wait
 // also ends when that job is asked to stop: kRobotWaitStopped.
 int WaitForRobotMove(int unit, int pollMs, int slot = 0);

@@ -1,6 +1,6 @@
 #pragma once
-// The program's robotics interface: libRobo.so beside the program, loaded on
-// the first call and each routine bound by name on its own first call. It is
+// The program's robotics interface: libRobo.so beside the program, loaded
+// and all its routines bound by name on the first call. It is
 // the RoboticsInterface the jobs call and the RoboticsSession the rescan
 // ends and restarts. A library or routine that cannot be found answers 0,
 // as a library without a robot does, so the program runs on without robotics.
@@ -12,6 +12,7 @@
 
 #include "app/engine/Robotics.h"
 #include "app/shell/RoboticsSession.h"
+#include "common/RoboExports.h"
 
 namespace velto {
 
@@ -67,17 +68,33 @@ public:
   int Robo_GetRoboStatus(unsigned char* buffer, int size, int* length, int* kind) override;
 
 private:
-  void* Routine(const char* name);
+  // The library's routines, each nullptr when the library lacks it.
+  struct Routines {
+    RoboInitFn init = nullptr;
+    RoboEndFn end = nullptr;
+    RoboServicesFn services = nullptr;
+    RoboJobBeginsOrEndsFn jobBeginsOrEnds = nullptr;
+    RoboPostMoveDiscFn postMoveDisc = nullptr;
+    RoboCheckMoveDiscFn checkMoveDisc = nullptr;
+    RoboPostMoveAndPrintFn postMoveAndPrint = nullptr;
+    RoboCheckPrintingFn checkPrinting = nullptr;
+    RoboCheckAccumulatorFn checkAccumulator = nullptr;
+    RoboCheckValidPrintFn checkValidPrint = nullptr;
+    RoboOptionsFn options = nullptr;
+    RoboMovementsFn movements = nullptr;
+    RoboGetRoboStatusFn getRoboStatus = nullptr;
+  };
+  // Loads the library on the first call and binds every routine then.
+  const Routines& Bound();
   template <typename Fn>
-  Fn Bound(const char* name) {
-    return reinterpret_cast<Fn>(Routine(name));
-  }
+  void Bind(const char* name, Fn& routine);
 
   std::string libraryPath_;
   int engineHandle_;
   std::intptr_t mainWindow_;
   std::string title_;
   void* library_ = nullptr;
+  Routines routines_;
   bool libraryTried_ = false;
   bool connected_ = false;
   std::string robotName_;
