@@ -159,6 +159,7 @@ struct Module {
   int outputBin = kPlaceLeftBin;
   bool accumulator = false;
   int accumulatorSide = 0;
+  bool loadedSinceParking = false;  // a load was posted after the disc was parked
   bool nextRoundQueued = false;
   std::atomic<bool> recordingDone{false};
   bool alignmentPending = false;

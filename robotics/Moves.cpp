@@ -123,6 +123,7 @@ void QueueLoad(bool top, int row, int action) {
   else AppendText(text);
   AppendText(DoneEntry(row));
   std::lock_guard guard(m.lock);
+  m.loadedSinceParking = true;
   if (action == 103 || action == 104) m.namedBin = true;
   if (kPlus && m.twoRecorderModel && !m.firstRound) {
     Log("Setting Next Round Queued...NextRoundQueued Flag set to TRUE");

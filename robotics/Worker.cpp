@@ -20,6 +20,8 @@ namespace {
 
 // The printer-disc check gives up after this many OK answers without a disc.
 constexpr int kPrinterDiscAnswers = 3;
+// How often a swap that waits for the next round's loads looks again.
+constexpr double kSwapWaitMs = 200;
 
 void SetFrame(Command& command, std::uint8_t opcode) {
   const Frame frame = MakeFrame(opcode);
@@ -142,10 +144,19 @@ std::uint8_t PrinterToOutput() {
 
 // A recorder's disc goes to the bin away from the input, where it waits
 // (the accumulator): the frame is the move there.
+// The parked disc is to go onto the input bin while the job runs and no
+// load of the next round has been posted since it was parked.
+bool SwapWaitsForTheNextLoads() {
+  std::lock_guard guard(M().lock);
+  const Module& m = M();
+  return m.accumulator && !m.loadedSinceParking && m.jobRunning && !m.jobAborted;
+}
+
 bool ParkInAccumulator(Command& command, std::uint8_t op, bool left) {
   std::lock_guard guard(M().lock);
   M().accumulatorSide = left ? 1 : 0;
   M().accumulator = true;
+  M().loadedSinceParking = false;
   SetFrame(command, op);
   return true;
 }
@@ -193,6 +204,14 @@ bool TranslateText(Command& command, const UnitStatus& status) {
   }
   if (kPlus && EntryIs(entry, "WAITRND")) {
     WaitForNextRound();
+    return false;
+  }
+  if (kPlus && EntryIs(entry, "SWAPACC") && SwapWaitsForTheNextLoads()) {
+    // Swapped now, the parked disc would lie on the input bin before the
+    // next round's blanks have left it, and a load would take it for one.
+    // The swap waits, and the loads, once posted, go first.
+    Pause(kSwapWaitMs);
+    StepBack(QueueId::Prn);
     return false;
   }
   if (kPlus && (EntryIs(entry, "SWAPACC") || EntryIs(entry, "SWACINE"))) {

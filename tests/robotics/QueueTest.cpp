@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "EventWait.h"
@@ -157,6 +158,54 @@ TEST_F(WorkerTest, AccumulatedDiscMakesThePrinterLoadPickFromTheOtherBin) {
   std::memcpy(command.data(), "INTOPTR", 7);
   robo::PreCommandProcess(command, Read(), robo::QueueId::Global);
   EXPECT_EQ(command[2], 0x81);
+}
+
+// Two printed copies a round: the bottom recorder's disc is parked in the
+// left bin while the top one's prints, and swapped onto the input bin
+// before its own print. The next round's blanks must leave that bin first,
+// or a load would take the parked disc for one; the host may post those
+// loads long after the print queue comes to the swap.
+TEST_F(WorkerTest, AParkedDiscGoesOntoTheInputBinOnlyAfterTheNextRoundsLoads) {
+  if (!kPlus) GTEST_SKIP() << "no accumulator";
+  SetTimeScaleForTesting(1);  // the clock moves only by the module's own pauses
+  SleepDrivenClock clock;
+  ScopedClock installed(clock);
+  ASSERT_TRUE(robo::AppendPrnText("SWAPACC"));
+  const struct {
+    const char* what;
+    std::function<void(robo::Module&)> state;
+    bool swaps;
+  } cases[] = {
+      {"no load since it was parked", [](robo::Module&) {}, false},
+      {"the next round's loads posted", [](robo::Module& m) { m.loadedSinceParking = true; }, true},
+      {"the job ended", [](robo::Module& m) { m.jobRunning = false; }, true},
+      {"the job aborted", [](robo::Module& m) { m.jobAborted = true; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard guard(robo::M().lock);
+      robo::Module& m = robo::M();
+      m.accumulator = true;
+      m.accumulatorSide = 0;  // the left bin
+      m.loadedSinceParking = false;
+      m.jobRunning = true;
+      m.jobAborted = false;
+      c.state(m);
+      m.prn.read = 1;  // the worker took the swap
+    }
+    const std::int64_t start = clock.now;
+    robo::Command command{};
+    std::memcpy(command.data(), "SWAPACC", 7);
+    EXPECT_EQ(robo::PreCommandProcess(command, robo::UnitStatus{}, robo::QueueId::Prn), c.swaps);
+    if (c.swaps) {
+      EXPECT_EQ(command[2], robot::kMoveLeftBinToRightBin);
+      EXPECT_EQ(robo::M().prn.read, 1);
+    } else {
+      EXPECT_EQ(robo::M().prn.read, 0) << "taken again later, after the loads";
+      EXPECT_GT(clock.now, start) << "and not at once";
+    }
+  }
 }
 
 TEST_F(WorkerTest, PausesWaitTheirTenthsOfASecondAndSendNothing) {
