@@ -317,6 +317,24 @@ TEST_F(AudioJobsRunOnTheBench, ADiscInADriveIsReadFirstAndACancelledPromptLeaves
   EXPECT_TRUE(WrittenCds().empty());
 }
 
+// The temporary folder has no room for the tracks to be read: OK offers
+// the options' temporary-folder page; when that is not shown the start ends
+// rather than ask the same question again.
+TEST_F(AudioJobsRunOnTheBench, WithoutRoomForTheTracksTheStartEndsUnlessTheOptionsWereShown) {
+  auto& window = OpenCdTrackJob({{1, 12345, 0, 2'000'000'000}});
+  std::vector<std::string> pages;
+  JobExecutionHooks().showOptionsPage = [&](const std::string& page) {
+    pages.push_back(page);
+    return false;
+  };
+  answers_.ExpectMessage("Er is onvoldoende vrije ruimte beschikbaar in map '" + Settings().TempFolder, 0);
+  StartJob(window.Slot());
+  EXPECT_EQ(pages, std::vector<std::string>{"Tijdelijk"});
+  EXPECT_EQ(answers_.Asked(), 1);
+  EXPECT_NE(Jobs().RunState(window.Slot()).RunState, JobRunStateCode::Recording);
+  EXPECT_TRUE(WrittenCds().empty());
+}
+
 // A sector of the source CD that cannot be read ends the start with the
 // engine's error, unless the read-error option puts silence in its place.
 TEST_F(AudioJobsRunOnTheBench, AnUnreadableSectorOfACdTrackEndsTheStartOrBecomesSilence) {
