@@ -13,7 +13,7 @@
 // from the page cache. Then jobs record on 8, 16, 32 and 64 recorders, and
 // on 64 with 10,000 discs on the bench's shelf, and while each record phase
 // runs the job engine's tick is called directly to weigh its CPU time.
-//   job_round [--size-mb 200] [--units 8] [--ticks 200] [--repeats 2] [--folder DIR]
+//   job_round [--size-mb 200] [--units 8] [--ticks 200] [--repeats 6] [--folder DIR]
 // (--ticks 0 leaves the ticks out.)
 // The folder (default: a new one under /tmp) holds the images, the bench,
 // the data folder and the temporary folder; a folder on tmpfs (/dev/shm)
@@ -95,7 +95,7 @@ struct Options {
   int sizeMb = 200;
   int units = 8;
   int ticks = 200;
-  int repeats = 2;
+  int repeats = 6;  // counted rounds, taking turns: three of each order
   std::string folder;
 };
 
