@@ -58,9 +58,13 @@ bool Refresh(const Bench& bench, StateCache& cache, const SaveCounts& counts,
 // only as StateNeedsFlush says.
 bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts counts, bool whole,
             bool& changed, std::string* error) {
-  const CatalogueChanges settled = Settle(cache.live, cache.catalogue);
-  const bool catalogueChanged = settled.Any() || whole;
+  CatalogueChanges settled = Settle(cache.live, cache.catalogue);
   const bool stateChanged = whole || !(cache.live == cache.saved);
+  const bool flushState =
+      stateChanged && (whole || StateNeedsFlush(cache.saved, cache.live, settled.shelf));
+  if (flushState && !whole)
+    settled.discs = KeepChangedDiscs(cache.saved, cache.live, cache.catalogue) || settled.discs;
+  const bool catalogueChanged = settled.Any() || whole;
   changed = catalogueChanged || stateChanged;
   if (!cache.catalogue.Problem().empty()) {
     SetError(error, cache.catalogue.Problem());
@@ -76,8 +80,7 @@ bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts coun
     cache.catalogue.Saved(counts.catalogue);
   }
   if (stateChanged) {
-    const bool durable = whole || StateNeedsFlush(cache.saved, cache.live, settled.shelf);
-    if (!WriteFileAtomically(bench.StatePath(), StateToJson(cache.live), error, durable))
+    if (!WriteFileAtomically(bench.StatePath(), StateToJson(cache.live), error, flushState))
       return false;
     ++counts.state;
     WriteSaveCounts(lockFile, counts);

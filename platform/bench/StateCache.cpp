@@ -397,6 +397,16 @@ bool UntouchedBlank(const Disc& disc) {
 
 }  // namespace
 
+bool KeepChangedDiscs(const BenchState& saved, const BenchState& live, Catalogue& catalogue) {
+  bool changed = false;
+  for (const auto& [id, disc] : live.discs) {
+    const auto before = saved.discs.find(id);
+    if (before != saved.discs.end() && !(before->second == disc))
+      changed = catalogue.Keep(disc) || changed;
+  }
+  return changed;
+}
+
 bool StateNeedsFlush(const BenchState& saved, const BenchState& live, bool shelfChanged) {
   if (shelfChanged) return true;
   for (const auto& [id, disc] : live.discs) {

@@ -164,6 +164,12 @@ struct CatalogueChanges {
 // the catalogue, and fetches the discs that trays now hold.
 CatalogueChanges Settle(BenchState& state, Catalogue& catalogue);
 
+// Describes in the catalogue the discs in trays whose contents changed since
+// `saved` (a recording's end), in the same flushed save as the state: when
+// such a disc leaves its tray later the catalogue holds it already, and that
+// move needs no flush. True when that changed the catalogue.
+bool KeepChangedDiscs(const BenchState& saved, const BenchState& live, Catalogue& catalogue);
+
 // Whether the state file's save must be on the disk before the call returns
 // (the catalogue's always is): when a disc it holds was changed (recorded,
 // erased, labelled) or came with contents from elsewhere, or when the shelf

@@ -311,6 +311,40 @@ TEST_F(BenchTest, AMoveAppendsWhatItChangesToTheCatalogue) {
   }));
 }
 
+// A disc recorded in its tray is described in the catalogue by the
+// recording's flushed save, so that taking it out saves no catalogue (and
+// flushes nothing): after a crash it is in the tray or on the pile, recorded.
+TEST_F(BenchTest, ARecordedDiscLeavesItsTrayWithoutAnotherCatalogueSave) {
+  std::string disc;
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    disc = AddBlank(state, kCdR);
+    InsertDisc(state, *FindUnit(state, kDefaultRecorder1), disc, 0);
+  }));
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    Track track;
+    track.length = 300;
+    track.file = "t01.dat";
+    FindDisc(state, disc)->tracks.push_back(track);
+    FindDisc(state, disc)->state = DiscState::kClosed;
+  }));
+  const std::string journal = bench_.Folder() + "/catalogue.journal";
+  const auto journalSize = std::filesystem::file_size(journal);
+  const FileStamp catalogue = StampOf(bench_.CataloguePath());
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    Unit& unit = *FindUnit(state, kDefaultRecorder1);
+    unit.pile.push_back(disc);
+    unit.tray.disc.clear();
+  }));
+  EXPECT_EQ(std::filesystem::file_size(journal), journalSize);
+  EXPECT_TRUE(StampOf(bench_.CataloguePath()) == catalogue);
+  ASSERT_TRUE(OtherProcessOf(bench_).Read([&](const BenchState& state) {
+    const Disc* recorded = FindDisc(state, disc);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(recorded->tracks.size(), 1u);
+    EXPECT_EQ(DiscLocation(state, disc).rfind("pile", 0), 0u) << DiscLocation(state, disc);
+  }));
+}
+
 TEST_F(BenchTest, ChangeThatFailsHalfWayLeavesTheStateAsItWas) {
   EXPECT_THROW(bench_.Update([](BenchState& state) {
     state.units[1].faults.push_back(Fault{"tray", 0, 0, false, {}});
