@@ -91,8 +91,8 @@ TEST_F(OperationTest, TestRecordAndVerifyPassesOnTwoUnits) {
 // flush) a disc's end once per unit.
 TEST_F(OperationTest, UnitsThatEndTogetherEndInTheSameStatusQuestion) {
   StopClock();  // the passes run until the data is there, and no further
-  // Whole blocks of the worker (4 MB): the last one takes a while to write
-  // for each unit in turn.
+  // Whole blocks of the worker (a megabyte each): the last one takes a
+  // while to write for each unit in turn.
   ASSERT_GE(Record(QZ_FLAG_DISC_AT_ONCE | QZ_FLAG_CLOSE, MakeImage("blocks.iso", 4 * 1024)), 0);
   int looks = 0;
   for (;;) {
