@@ -1,7 +1,7 @@
 #pragma once
 // What the robot benchmarks share: a fresh default bench in a folder of its
 // own with the two-recorder module started on its robot as the program
-// starts it, a change made to that robot, medians and the machine's load.
+// starts it, a change made to that robot, and the machine's line.
 
 #include <algorithm>
 #include <cstdio>
@@ -21,21 +21,9 @@
 #include "robotics/Module.h"
 #include "robotics/QzRobo.h"
 #include "robotics/RobotChannel.h"
+#include "tests/perf/Figures.h"
 
 namespace velto::perf {
-
-inline double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
-}
-
-// The load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
-inline std::string LoadText() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
 
 // The command line's "--name value" pairs.
 using RunOptions = std::map<std::string, std::string>;
@@ -72,7 +60,7 @@ inline std::string RunFolder(const std::string& given, const std::string& name) 
 
 // The processors and the load, beside the figures measured under them.
 inline void PrintMachine(const char* when) {
-  std::printf("machine %s: %u processors, load average %s\n", when,
+  std::printf("machine %s: %u processors, %s\n", when,
               std::max(1u, std::thread::hardware_concurrency()), LoadText().c_str());
 }
 

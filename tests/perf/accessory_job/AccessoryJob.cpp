@@ -344,7 +344,7 @@ int Main(int argc, char** argv) {
       }
       const double ratio = run.seconds / (nominal * kScale);
       (holds ? own : whole).push_back(ratio);
-      std::printf("  run %d at scale %.2f%s (load %s): %.2f s, %.3fx its nominal time; %ld calls into the "
+      std::printf("  run %d at scale %.2f%s (%s): %.2f s, %.3fx its nominal time; %ld calls into the "
                   "simulated hardware (%.0f a copy) took %.2f s\n",
                   i, kScale, holds ? " without the hardware's time" : "", perf::LoadText().c_str(), run.seconds,
                   ratio, run.hardwareCalls, static_cast<double>(run.hardwareCalls) / kCopies, run.hardwareSeconds);

@@ -35,9 +35,12 @@
 #include "platform/bench/Bench.h"
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/SampleDiscs.h"
+#include "tests/perf/Figures.h"
 
 namespace {
 
+using velto::perf::LoadAverage;
+using velto::perf::Median;
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBlock = 1 << 20;
 constexpr double kTarget = 1.3;
@@ -68,15 +71,6 @@ Options Parse(int argc, char** argv) {
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double LoadAverage() {
-  double load = -1;
-  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) load = -1;
-    std::fclose(file);
-  }
-  return load;
 }
 
 // The process's memory now, in kB, from /proc/self/status: resident in all,
@@ -248,13 +242,6 @@ SideTimes Record(const std::string& image, const std::string& bench, int units) 
   std::filesystem::remove_all(bench + "/discs");
   if (status != QZ_OK) times.done = -1;
   return times;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 struct Row {

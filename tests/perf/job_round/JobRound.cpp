@@ -57,6 +57,7 @@
 #include "app/shell/DriveTable.h"
 #include "app/shell/EngineStart.h"
 #include "common/Clock.h"
+#include "tests/perf/Figures.h"
 #include "tests/perf/ProgramFolder.h"
 #include "tests/perf/ProgramRun.h"
 #include "tests/support/QuietRunSettings.h"
@@ -157,15 +158,6 @@ double CpuMs(clockid_t clock) {
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// The 1, 5 and 15 minute load averages, as uptime shows them.
-std::string LoadAverage() {
-  double load[3] = {0, 0, 0};
-  if (::getloadavg(load, 3) != 3) return "load unknown";
-  char text[64];
-  std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
-  return text;
-}
-
 bool Recording(int slot) { return Jobs().RunState(slot).RunState == JobRunStateCode::Recording; }
 
 struct JobTimes {
@@ -252,14 +244,6 @@ TickFigures TickRepeatedly(int slot, int ticks, qz::QzEngineClient& engine) {
   figures.engineCpuMs = engineMs / count;
   figures.engineCalls = calls / count;
   return figures;
-}
-
-// The middle value; of an even count, the mean of the two middle ones.
-double MedianOf(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t half = values.size() / 2;
-  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 // One counted round: the job and the engine alone, one after the other.
@@ -484,7 +468,7 @@ void PrintRound(int number, const Round& round) {
               "job / engine %.3f, %s\n",
               number, round.jobFirst ? "job" : "engine", round.job.total,
               round.job.recordEnd - round.job.recordStart, round.job.recordCpuMs, round.engine,
-              round.Ratio(), LoadAverage().c_str());
+              round.Ratio(), perf::LoadText().c_str());
 }
 
 // Medians of the rounds that went each way and of all of them; the ratio is
@@ -496,7 +480,7 @@ void PrintJobFigures(const Options& options, const std::vector<Round>& rounds) {
     columns[2].push_back(round);
   }
   std::printf("image %d MB, %d copies on %d recorders, time scale 0, medians, %s\n",
-              options.sizeMb, options.units, options.units, LoadAverage().c_str());
+              options.sizeMb, options.units, options.units, perf::LoadText().c_str());
   std::printf("%-40s %13s %13s %13s  %s\n", "figure", "job first", "engine first",
               "all rounds", "target");
   std::printf("%-40s %13zu %13zu %13zu\n", "rounds", columns[0].size(), columns[1].size(),
@@ -507,14 +491,14 @@ void PrintJobFigures(const Options& options, const std::vector<Round>& rounds) {
       if (column.empty())
         std::printf(" %13s", "-");
       else
-        std::printf(" %13.*f", decimals, MedianOf(Each(column, figure)));
+        std::printf(" %13.*f", decimals, perf::Median(Each(column, figure)));
     }
     std::printf("%s\n", tail.c_str());
   };
   const auto ratio = [](const Round& r) { return r.Ratio(); };
   std::string verdicts = "  < " + std::to_string(kJobOverheadTarget).substr(0, 4);
   for (const std::vector<Round>& column : columns) {
-    const double median = MedianOf(Each(column, ratio));
+    const double median = perf::Median(Each(column, ratio));
     verdicts += std::string(" ") + Verdict(median > 0 && median < kJobOverheadTarget);
   }
   row("job through the program (s)", 3, [](const Round& r) { return r.job.total; });

@@ -65,12 +65,15 @@
 #include "platform/bench/Media.h"
 #include "platform/bench/SampleDiscs.h"
 #include "platform/qz/QzEngineClient.h"
+#include "tests/perf/Figures.h"
 #include "tests/perf/ProgramFolder.h"
 #include "tests/perf/ProgramRun.h"
 
 namespace velto {
 namespace {
 
+using perf::LoadAverage;
+using perf::Median;
 using SteadyClock = std::chrono::steady_clock;
 constexpr int kMasters = 2;
 constexpr int kBlanksPerMaster = 8;
@@ -448,22 +451,7 @@ private:
   bool failed_ = false;
 };
 
-template <class T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 const char* Verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
-
-double LoadAverage() {
-  double load = -1;
-  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) load = -1;
-    std::fclose(file);
-  }
-  return load;
-}
 
 }  // namespace
 }  // namespace velto
