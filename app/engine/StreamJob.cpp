@@ -32,6 +32,7 @@
 #include "app/shell/SizeFormat.h"
 #include "app/shell/TextTemplates.h"
 #include "app/shell/UtilityLibrary.h"
+#include "common/BackgroundRemoval.h"
 #include "platform/qz/QzEngineClient.h"
 
 namespace velto {
@@ -759,16 +760,20 @@ std::string StreamMasterImagePath(int slot) {
   return AddBackslash(Settings().TempFolder) + FormatText("~QzJ%1St.dcp", slot);
 }
 
+// The job goes on while a master's image of hundreds of megabytes is being
+// deleted: its name is free at once.
 void DeleteStreamImages(int slot) {
   namespace fs = std::filesystem;
-  std::error_code error;
-  fs::remove(StreamMasterImagePath(slot), error);
+  RemoveInBackground(StreamMasterImagePath(slot));
   // "St" follows the slot, so slot 1 never matches the images of slots 10 to 19.
   const std::regex name("~QzJ" + std::to_string(slot) + "St.*\\.dcp", std::regex::icase);
+  std::error_code error;
+  std::vector<fs::path> found;
   for (const fs::directory_entry& entry : fs::directory_iterator(Settings().TempFolder, error)) {
     if (std::regex_match(entry.path().filename().string(), name) && !entry.is_directory(error))
-      fs::remove(entry.path(), error);
+      found.push_back(entry.path());
   }
+  for (const fs::path& path : found) RemoveInBackground(path.string());
 }
 
 std::string StreamSummary(const std::vector<std::int32_t>& blanksPerMaster, std::int32_t good,

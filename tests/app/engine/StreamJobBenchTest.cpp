@@ -11,8 +11,8 @@
 #include <deque>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@
 #include "app/engine/JobControl.h"
 #include "app/engine/JobList.h"
 #include "app/engine/JobStart.h"
+#include "common/BackgroundRemoval.h"
 
 namespace velto {
 namespace {
@@ -391,10 +392,14 @@ TEST(StreamImages, OnlyTheSlotsOwnImagesAreDeleted) {
   for (const char* name : {"~QzJ1St.dcp", "~QzJ1St2.DCP", "~QzJ10St.dcp", "~QzJ1Cp.dcp"})
     folder.Write(name, "x");
   DeleteStreamImages(1);
+  // The names are free at once; the files go once their removal is done.
   EXPECT_FALSE(std::filesystem::exists(folder.File("~QzJ1St.dcp")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("~QzJ1St2.DCP")));
-  EXPECT_TRUE(std::filesystem::exists(folder.File("~QzJ10St.dcp")));
-  EXPECT_TRUE(std::filesystem::exists(folder.File("~QzJ1Cp.dcp")));
+  FinishBackgroundRemovals();
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"~QzJ10St.dcp", "~QzJ1Cp.dcp"}));
   Settings() = saved;
 }
 
