@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <algorithm>
+
 #include "app/shell/AppSettings.h"
 #include "app/shell/EngineStart.h"
 #include "app/shell/MessageBox.h"
@@ -57,7 +59,7 @@ void GoEventsPollHook(int milliseconds) {
     JobExecutionHooks().goEvents(milliseconds);
     return;
   }
-  RunEventsForRealMs(milliseconds > 0 ? ScaledTimerMs(milliseconds) : 0);
+  RunEventsForRealMs(milliseconds > 0 ? std::max<std::int64_t>(1, ScaledMs(milliseconds)) : 0);
 }
 
 void RefreshJobCommandsHook(int slot, int mode) {

@@ -106,9 +106,10 @@ qz::QzEngineClient* RecordingEngine();
 // Lets window messages run for the nominal milliseconds given (0: once);
 // without a hook the Qt event loop runs here, scaled by the clock.
 void GoEventsHook(int milliseconds);
-// The same between the polls of a loop: the wait keeps a timer's floor
-// (ScaledTimerMs), so a clock that makes the wait nothing does not make the
-// loop spin the user-interface thread.
+// The same between the polls of a loop: the wait lasts at least a
+// millisecond, so a clock that makes the wait nothing does not make the
+// loop spin the user-interface thread, yet a poll for something that ends
+// in a few milliseconds at such a clock (a robot's move) sees it end then.
 void GoEventsPollHook(int milliseconds);
 // Calls of the hooks that skip an empty one.
 void RefreshJobCommandsHook(int slot, int mode);
