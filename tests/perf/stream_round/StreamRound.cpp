@@ -522,6 +522,8 @@ int main(int argc, char** argv) {
   std::printf("%-48s %10.3f\n",
               ("  its " + std::to_string(moves) + " robot moves, post to seen ended (s)").c_str(),
               Median(robots));
+  std::printf("%-48s %10.1f\n", "    a robot move, on average (ms)",
+              moves > 0 ? Median(robots) * 1000 / moves : 0.0);
   std::printf("%-48s %10.3f\n", "  the rest: the stream loop's own steps (s)", Median(rests));
   std::printf("%-48s %10.3f\n", "engine alone, same reads and writes (s)", engine);
   std::printf("%-48s %10.3f\n", "  its two master reads (s)", Median(reads));
