@@ -33,6 +33,8 @@ struct IniLine {
   operator std::string_view() const { return text; }
   std::string text;
   std::string end;
+
+  bool operator==(const IniLine&) const = default;
 };
 
 // A file as its lines. Added lines get the file's line end (that of its
@@ -42,6 +44,8 @@ struct IniFile {
   std::vector<IniLine> lines;
   std::string lineEnd = "\n";
   bool byteOrderMark = false;
+
+  bool operator==(const IniFile&) const = default;
 };
 
 IniFile ParseIni(std::string_view bytes) {
@@ -316,12 +320,17 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   if (!ReadWholeFile(file, bytes) && std::filesystem::exists(file, error)) return false;
   IniFile ini = ParseIni(bytes);
   bool changed = true;
-  if (!key)
+  if (!key) {
     changed = DeleteSection(ini, sectionName);
-  else if (!value)
+  } else if (!value) {
     changed = DeleteEntry(ini, sectionName, Trim(key));
-  else
+  } else {
+    // A value written again as it stands changes no line: the file is not
+    // saved (nor flushed to the disk) for it.
+    const IniFile read = ini;
     SetEntry(ini, sectionName, Trim(key), value);
+    changed = !(ini == read);
+  }
   return !changed || WriteFileAtomically(file, FormatIni(ini));
 }
 

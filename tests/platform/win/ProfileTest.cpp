@@ -1,6 +1,7 @@
 #include "platform/win/Profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +220,30 @@ TEST_F(ProfileTest, NullValueDeletesAKeyAndNullKeyASection) {
   EXPECT_EQ(Content(), "[B]\nZ=3\n");
   ASSERT_TRUE(WritePrivateProfileString("A", nullptr, nullptr, folder.File("none.ini")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("none.ini")));
+}
+
+TEST_F(ProfileTest, AWriteThatChangesNoByteLeavesTheFileAsItIs) {
+  const struct {
+    const char* content;
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"[S]\r\nA=1\r\n", "S", "A", "1"},
+      {"[Settings]\nPrinter=Robot 1\n", " settings ", "PRINTER", "Robot 1"},
+      {"; Caf\xE9\n[S]\nA=1\n", "S", "A", "1"},  // Windows-1252 stays as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    Ini(c.content);
+    struct stat saved {};
+    ASSERT_EQ(::stat(Path().c_str(), &saved), 0);
+    ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, Path()));
+    struct stat now {};
+    ASSERT_EQ(::stat(Path().c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, saved.st_ino);  // a save renames a new file in
+    EXPECT_EQ(Content(), c.content);
+  }
 }
 
 TEST_F(ProfileTest, WritesThatWouldChangeTheFilesShapeAreRefused) {
