@@ -45,7 +45,7 @@ bool Refresh(const Bench& bench, StateCache& cache, const SaveCounts& counts,
     return false;
   }
   BenchState state;
-  if (!StateFromJson(text, state, &reason)) {
+  if (!cache.reader.Read(text, state, &reason)) {
     SetError(error, bench.StatePath() + ": " + reason);
     return false;
   }
@@ -80,7 +80,7 @@ bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts coun
     cache.catalogue.Saved(counts.catalogue);
   }
   if (stateChanged) {
-    if (!WriteFileAtomically(bench.StatePath(), StateToJson(cache.live), error, flushState))
+    if (!WriteFileAtomically(bench.StatePath(), cache.writer.Write(cache.live), error, flushState))
       return false;
     ++counts.state;
     WriteSaveCounts(lockFile, counts);

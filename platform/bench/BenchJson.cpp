@@ -654,12 +654,10 @@ constexpr const char* kCatalogueFormat = "VeltoDVD disc catalogue";
 
 // One array's items in the state file, as the whole document would indent
 // them (two levels deeper: the root object, the array; no last line end).
-// Most saves change one unit or disc, or none: each item's text is kept (per
-// thread and kind of item) with the item it shows, by its place in the
-// array, and made again only when that item changed.
+// An item whose text `shown` holds at its place is not made again.
 template <class Item>
-std::string ItemsText(const std::vector<const Item*>& items, QJsonObject (*toObject)(const Item&)) {
-  thread_local std::vector<std::pair<Item, std::string>> shown;
+std::string ItemsText(const std::vector<const Item*>& items, QJsonObject (*toObject)(const Item&),
+                      StateWriter::Shown<Item>& shown) {
   shown.resize(items.size());
   std::string text;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -702,7 +700,9 @@ void FillArray(std::string& text, const char* key, const std::string& items) {
 
 }  // namespace
 
-std::string StateToJson(const BenchState& state) {
+std::string StateToJson(const BenchState& state) { return StateWriter().Write(state); }
+
+std::string StateWriter::Write(const BenchState& state) {
   QJsonObject root{{"format", kStateFormat},
                    {"version", state.version},
                    {"nextDiscNumber", state.nextDiscNumber},
@@ -717,29 +717,167 @@ std::string StateToJson(const BenchState& state) {
   std::string text = QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
   std::vector<const Disc*> discs;
   for (const auto& entry : state.discs) discs.push_back(&entry.second);
-  FillArray(text, "units", ItemsText(Pointers(state.units), UnitObject));
-  FillArray(text, "discs", ItemsText(discs, DiscObject));
-  FillArray(text, "robots", ItemsText(Pointers(state.robots), RobotWithAccessory));
+  FillArray(text, "units", ItemsText(Pointers(state.units), UnitObject, units_));
+  FillArray(text, "discs", ItemsText(discs, DiscObject, discs_));
+  FillArray(text, "robots", ItemsText(Pointers(state.robots), RobotWithAccessory, robots_));
   return text;
 }
 
-bool StateFromJson(const std::string& text, BenchState& state, std::string* error) {
+namespace {
+
+// A state file's text split where its three arrays' items stand: the root
+// with the arrays emptied, and each item's text from its "{" to its "}".
+struct StateSpans {
+  std::string root;
+  std::vector<std::string_view> units, discs, robots;
+
+  std::vector<std::string_view>* ItemsOf(std::string_view key) {
+    if (key == "units") return &units;
+    if (key == "discs") return &discs;
+    if (key == "robots") return &robots;
+    return nullptr;
+  }
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Between an array's items: an item first or after a comma, a comma after
+// an item, the end first or after an item.
+bool FollowsInArray(char c, char lastSign) {
+  switch (c) {
+    case '{': return lastSign == '[' || lastSign == ',';
+    case ',': return lastSign == '}';
+    case ']': return lastSign == '[' || lastSign == '}';
+    default: return false;
+  }
+}
+
+// One pass over the text, minding strings. False when the three arrays are
+// not each once an array of objects, comma-separated (such a text, written
+// by hand, is read whole, which then tells what is wrong with it).
+bool SplitState(std::string_view text, StateSpans& spans) {
+  int depth = 0;
+  std::size_t stringStart = 0, copied = 0, itemStart = 0;
+  std::string_view lastString;
+  char lastSign = 0;  // the last character outside strings and blanks
+  std::vector<std::string_view>* items = nullptr;
+  bool seen[3] = {};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsBlank(c)) continue;
+    if (c == '"') {
+      if (items && depth == 2) return false;
+      stringStart = ++i;
+      for (; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (i >= text.size()) return false;
+      lastString = text.substr(stringStart, i - stringStart);
+      lastSign = '"';
+      continue;
+    }
+    if (items && depth == 2 && !FollowsInArray(c, lastSign)) return false;
+    if (c == '[' && depth == 1 && lastSign == ':') {
+      if (auto* array = spans.ItemsOf(lastString)) {
+        bool& once = seen[array == &spans.units ? 0 : array == &spans.discs ? 1 : 2];
+        if (once) return false;
+        once = true;
+        items = array;
+        spans.root.append(text, copied, i + 1 - copied);
+        copied = i + 1;
+      }
+    }
+    if (c == '{' && items && depth == 2) itemStart = i;
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') {
+      if (--depth < 0) return false;
+      if (items && depth == 2 && c == '}') items->push_back(text.substr(itemStart, i + 1 - itemStart));
+      if (items && depth == 1 && c == ']') {
+        items = nullptr;
+        copied = i;
+      }
+    }
+    lastSign = c;
+  }
+  if (depth != 0 || items) return false;
+  spans.root.append(text, copied, text.size() - copied);
+  return true;
+}
+
+// The items of one array: an item whose text is as last read is taken as
+// read then, the others are parsed. False when an item is not JSON.
+template <class Item>
+bool ItemsOf(const std::vector<std::string_view>& texts, Item (*fromValue)(const QJsonValue&),
+             StateReader::Known<Item>& known) {
+  StateReader::Known<Item> now;
+  now.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i < known.size() && known[i].first == texts[i]) {
+      now.push_back(std::move(known[i]));
+      continue;
+    }
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
+    if (!document.isObject()) return false;
+    now.emplace_back(std::string(texts[i]), fromValue(document.object()));
+  }
+  known = std::move(now);
+  return true;
+}
+
+// The root's own values.
+void ReadRoot(const QJsonObject& root, BenchState& read) {
+  read.nextDiscNumber = root["nextDiscNumber"].toInt(1);
+  read.nextOperation = root["nextOperation"].toInt(1);
+  read.nextSerial = U32(root["nextSerial"], 1, "next serial");
+  read.shelf = TextsOf(root["shelf"]);
+  read.soundInput = root["soundInput"].toString().toStdString();
+}
+
+bool ReadWhole(const std::string& text, BenchState& state, std::string* error) {
   QJsonObject root;
   if (!RootOf(text, kStateFormat, root, error)) return false;
   std::string problem;
   BenchState read;
   {
     const Checked checked(problem);
-    read.nextDiscNumber = root["nextDiscNumber"].toInt(1);
-    read.nextOperation = root["nextOperation"].toInt(1);
-    read.nextSerial = U32(root["nextSerial"], 1, "next serial");
+    ReadRoot(root, read);
     for (const QJsonValue& unit : root["units"].toArray()) read.units.push_back(UnitOf(unit));
     ReadDiscs(root["discs"], read.discs);
-    read.shelf = TextsOf(root["shelf"]);
     for (const QJsonValue& robot : root["robots"].toArray()) read.robots.push_back(RobotOf(robot));
-    read.soundInput = root["soundInput"].toString().toStdString();
   }
   if (Refused(problem, error)) return false;
+  state = std::move(read);
+  return true;
+}
+
+}  // namespace
+
+bool StateFromJson(const std::string& text, BenchState& state, std::string* error) {
+  return StateReader().Read(text, state, error);
+}
+
+bool StateReader::Read(const std::string& text, BenchState& state, std::string* error) {
+  StateSpans spans;
+  QJsonObject root;
+  std::string problem;
+  BenchState read;
+  bool split = SplitState(text, spans) && RootOf(spans.root, kStateFormat, root, nullptr);
+  if (split) {
+    const Checked checked(problem);
+    ReadRoot(root, read);
+    split = ItemsOf(spans.units, UnitOf, units_) && ItemsOf(spans.discs, DiscOf, discs_) &&
+            ItemsOf(spans.robots, RobotOf, robots_);
+  }
+  if (!split || !problem.empty()) {
+    // Items kept from a text that is refused would be taken as read next time.
+    units_.clear();
+    discs_.clear();
+    robots_.clear();
+    return ReadWhole(text, state, error);
+  }
+  for (const auto& known : units_) read.units.push_back(known.second);
+  for (const auto& known : discs_) read.discs[known.second.id] = known.second;
+  for (const auto& known : robots_) read.robots.push_back(known.second);
   state = std::move(read);
   return true;
 }

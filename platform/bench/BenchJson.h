@@ -10,8 +10,44 @@
 namespace velto::bench {
 
 std::string StateToJson(const BenchState& state);
+
+// Writes the successive states of one bench. Most saves change one unit or
+// disc, or none: each item's text is kept with the item it shows, by its
+// place in its array, and made again only when that item changed. The text
+// is StateToJson's. One thread at a time (the bench's cache holds one, under
+// its mutex, whichever thread saves).
+class StateWriter {
+public:
+  std::string Write(const BenchState& state);
+
+  template <class Item>
+  using Shown = std::vector<std::pair<Item, std::string>>;
+
+private:
+  Shown<Unit> units_;
+  Shown<Disc> discs_;
+  Shown<Robot> robots_;
+};
 // False (with a reason) when the text is not a bench state of a known version.
 bool StateFromJson(const std::string& text, BenchState& state, std::string* error = nullptr);
+
+// Reads the successive states of one bench. Another process's save changes
+// a unit or two and the robot, or nothing: each item is kept with its text,
+// by its place in its array, and parsed again only when its text changed.
+// The state (and a refusal) is StateFromJson's. One thread at a time (the
+// bench's cache holds one, under its mutex).
+class StateReader {
+public:
+  bool Read(const std::string& text, BenchState& state, std::string* error = nullptr);
+
+  template <class Item>
+  using Known = std::vector<std::pair<std::string, Item>>;
+
+private:
+  Known<Unit> units_;
+  Known<Disc> discs_;
+  Known<Robot> robots_;
+};
 
 std::string CatalogueToJson(const std::map<std::string, Disc>& discs,
                             const std::vector<std::string>& shelf);

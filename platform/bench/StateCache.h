@@ -136,6 +136,9 @@ struct StateCache {
   BenchState saved;
   BenchState live;
   Catalogue catalogue;
+  // The state file's text as this process last wrote and read it, item by item.
+  StateWriter writer;
+  StateReader reader;
   // What the mount folders were last seen to show by a call of this process;
   // a state that wishes otherwise (whoever saved it) has its folders brought
   // to it before the call returns.

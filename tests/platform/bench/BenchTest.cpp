@@ -123,10 +123,14 @@ TEST_F(BenchTest, StateTextFollowsEveryChangeOfAUnitADiscAndARobot) {
                {"a disc recorded", &recorded}, {"a disc fewer", &discGone},
                {"no discs", &noDiscs},        {"a robot's bin changed", &robotMoved},
                {"no robots", &noRobots},      {"all again", &robotMoved}};
+  // One writer and one reader follow the saves, as a bench's cache does.
+  StateWriter writer;
+  StateReader reader;
   for (const auto& save : saves) {
-    const std::string text = StateToJson(*save.state);
+    const std::string text = writer.Write(*save.state);
+    EXPECT_EQ(text, StateToJson(*save.state)) << save.what;
     BenchState read;
-    ASSERT_TRUE(StateFromJson(text, read)) << save.what;
+    ASSERT_TRUE(reader.Read(text, read)) << save.what;
     read.catalogue = nullptr;
     read.shelfFetched = save.state->shelfFetched;
     EXPECT_TRUE(read == *save.state) << save.what;
@@ -134,6 +138,70 @@ TEST_F(BenchTest, StateTextFollowsEveryChangeOfAUnitADiscAndARobot) {
         QJsonDocument::fromJson(QByteArray::fromStdString(text)).toJson(QJsonDocument::Indented);
     EXPECT_EQ(text, whole.toStdString()) << save.what;
   }
+}
+
+// A reader that kept the items of earlier reads reads any text as a first
+// read would: shaped by hand, or damaged in an item it kept.
+TEST_F(BenchTest, StateReaderKeepsNothingThatTheTextNoLongerSays) {
+  ASSERT_TRUE(bench_.Update([&](BenchState& state) {
+    FindDisc(state, state.units[0].tray.disc)->serial = 7;
+  }));
+  BenchState base;
+  ASSERT_TRUE(bench_.Read([&](const BenchState& state) { base = state; }));
+  std::string good;
+  ASSERT_TRUE(ReadWholeFile(bench_.StatePath(), good));
+  const auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string compact =
+      QJsonDocument::fromJson(QByteArray::fromStdString(good)).toJson(QJsonDocument::Compact).toStdString();
+  const struct {
+    const char* what;
+    std::string text;
+    const char* refusal;  // nullptr: read as the bench
+  } cases[] = {
+      {"as written", good, nullptr},
+      {"compact", compact, nullptr},
+      {"blanks around the items", replaced("\"units\": [\n", "\"units\" :[ \n\n"), nullptr},
+      {"a kept item out of range", replaced("\"serial\": 7", "\"serial\": 8589934592"),
+       "disc serial out of range"},
+      {"a comma too many", replaced("\"units\": [\n", "\"units\": [\n,"), "not a VeltoDVD bench file"},
+      {"no comma between items", replaced("        },\n        {\n", "        }\n        {\n"),
+       "not a VeltoDVD bench file"},
+      {"cut short", good.substr(0, good.size() / 2), "not a VeltoDVD bench file"},
+  };
+  StateReader reader;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      // Every case follows a good read, whose items the reader keeps.
+      BenchState read;
+      ASSERT_TRUE(reader.Read(good, read));
+      std::string error;
+      const bool accepted = reader.Read(c.text, read, &error);
+      if (!c.refusal) {
+        ASSERT_TRUE(accepted) << error;
+        read.catalogue = base.catalogue;
+        read.shelfFetched = base.shelfFetched;
+        EXPECT_TRUE(read == base);
+      } else {
+        EXPECT_FALSE(accepted);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+      }
+    }
+  }
+  // An item that is not an object reads as an empty one, as it always did.
+  BenchState read, empty;
+  ASSERT_TRUE(reader.Read(good, read));
+  ASSERT_TRUE(reader.Read(replaced("\"units\": [\n", "\"units\": [\n {},\n"), empty));
+  ASSERT_TRUE(reader.Read(replaced("\"units\": [\n", "\"units\": [\n 1,\n"), read));
+  ASSERT_EQ(read.units.size(), base.units.size() + 1);
+  EXPECT_TRUE(read.units[0] == empty.units[0]);
+  EXPECT_TRUE(read.units[1] == base.units[0]);
 }
 
 TEST_F(BenchTest, DamagedStateFileIsLeftAsItIs) {
