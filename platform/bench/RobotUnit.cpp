@@ -278,7 +278,8 @@ void StartMotion(Robot& robot, int opcode, std::int64_t nowMs) {
   robot.error = 0;
   robot.lastOpcode = opcode == kOpReset ? 0 : opcode;
   robot.pendingOpcode = opcode;
-  robot.busyUntilMs = nowMs + std::max<std::int64_t>(1, ScaledMs(NominalDuration(opcode)));
+  // At scale 0 a move takes no time: the next look at the robot finds it ended.
+  robot.busyUntilMs = nowMs + ScaledMs(NominalDuration(opcode));
 }
 
 bool Busy(const Robot& robot, std::int64_t nowMs) {

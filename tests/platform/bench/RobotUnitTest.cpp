@@ -68,6 +68,29 @@ TEST_F(RobotUnitTest, ALoadIsBusyUntilItsTimeThenTheDiscLiesInTheOpenTray) {
   EXPECT_EQ(RoboStatusCounter(status, 5), 1u);  // picks
 }
 
+// With the clock at scale 0 a move takes no time: the next look at the
+// robot, in the same millisecond, finds the disc where it was going.
+TEST_F(RobotUnitTest, AtScaleZeroAMoveHasEndedAtTheNextLook) {
+  SetTimeScaleForTesting(0);
+  Top().tray.open = true;
+  const std::string blank = Bin(kRightBin).front();
+  const struct {
+    std::uint8_t opcode;
+    const char* where;  // of the blank afterwards
+  } moves[] = {{kMoveRightBinToRecorder, "tray"}, {kMoveRecorderToLeftBin, "left bin"}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.where);
+    Send(move.opcode);
+    Wait(0);
+    const RoboStatus status = Status();
+    EXPECT_EQ(status[kRsStatus], kUnitIdle);
+    EXPECT_EQ(status[kRsLastOpcode], move.opcode);
+    EXPECT_EQ(Top().tray.disc == blank, std::string(move.where) == "tray");
+    EXPECT_EQ(!Bin(kLeftBin).empty() && Bin(kLeftBin).back() == blank, std::string(move.where) == "left bin");
+  }
+  EXPECT_EQ(robot_->framesLost, 0);
+}
+
 TEST_F(RobotUnitTest, MovesFailForRealCauses) {
   struct Case {
     const char* what;
