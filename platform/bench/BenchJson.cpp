@@ -652,34 +652,47 @@ bool Refused(const std::string& problem, std::string* error) {
 constexpr const char* kStateFormat = "VeltoDVD bench";
 constexpr const char* kCatalogueFormat = "VeltoDVD disc catalogue";
 
-// One array's items in the state file, as the whole document would indent
-// them (two levels deeper: the root object, the array; no last line end).
-// An item whose text `shown` holds at its place is not made again.
+// One item alone, as the whole document would indent it (two levels deeper:
+// the root object, the array).
 template <class Item>
-std::string ItemsText(const std::vector<const Item*>& items, QJsonObject (*toObject)(const Item&),
-                      StateWriter::Shown<Item>& shown) {
-  shown.resize(items.size());
+std::string ItemText(const Item& item, QJsonObject (*toObject)(const Item&)) {
+  const std::string alone = QJsonDocument(toObject(item)).toJson(QJsonDocument::Indented).toStdString();
   std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    auto& [item, itemText] = shown[i];
-    if (itemText.empty() || !(item == *items[i])) {
-      item = *items[i];
-      const std::string alone =
-          QJsonDocument(toObject(item)).toJson(QJsonDocument::Indented).toStdString();
-      itemText.clear();
-      for (std::size_t at = 0; at < alone.size();) {
-        std::size_t end = alone.find('\n', at);
-        if (end == std::string::npos) end = alone.size();
-        if (!itemText.empty()) itemText += '\n';
-        itemText.append(8, ' ').append(alone, at, end - at);
-        at = end + 1;
-      }
-    }
-    if (i > 0) text += ",\n";
-    text += itemText;
+  for (std::size_t at = 0; at < alone.size();) {
+    std::size_t end = alone.find('\n', at);
+    if (end == std::string::npos) end = alone.size();
+    if (!text.empty()) text += '\n';
+    text.append(8, ' ').append(alone, at, end - at);
+    at = end + 1;
   }
   return text;
 }
+
+// One array's items in the state file (no last line end). An item whose
+// text `shown` holds under its key is not made again; `shown` then holds
+// this array's items.
+template <class Item>
+std::string ItemsText(const std::vector<const Item*>& items, QJsonObject (*toObject)(const Item&),
+                      std::string (*keyOf)(const Item&), StateWriter::Shown<Item>& shown) {
+  StateWriter::Shown<Item> now;
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& item = *items[i];
+    auto kept = shown.extract(keyOf(item));
+    std::pair<Item, std::string> entry = !kept.empty() && kept.mapped().first == item
+                                             ? std::move(kept.mapped())
+                                             : std::pair(item, ItemText(item, toObject));
+    if (i > 0) text += ",\n";
+    text += entry.second;
+    now.insert_or_assign(keyOf(item), std::move(entry));
+  }
+  shown = std::move(now);
+  return text;
+}
+
+std::string UnitKey(const Unit& unit) { return std::to_string(unit.id); }
+std::string DiscKey(const Disc& disc) { return disc.id; }
+std::string RobotKey(const Robot& robot) { return robot.name; }
 
 template <class Item>
 std::vector<const Item*> Pointers(const std::vector<Item>& items) {
@@ -717,9 +730,9 @@ std::string StateWriter::Write(const BenchState& state) {
   std::string text = QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
   std::vector<const Disc*> discs;
   for (const auto& entry : state.discs) discs.push_back(&entry.second);
-  FillArray(text, "units", ItemsText(Pointers(state.units), UnitObject, units_));
-  FillArray(text, "discs", ItemsText(discs, DiscObject, discs_));
-  FillArray(text, "robots", ItemsText(Pointers(state.robots), RobotWithAccessory, robots_));
+  FillArray(text, "units", ItemsText(Pointers(state.units), UnitObject, UnitKey, units_));
+  FillArray(text, "discs", ItemsText(discs, DiscObject, DiscKey, discs_));
+  FillArray(text, "robots", ItemsText(Pointers(state.robots), RobotWithAccessory, RobotKey, robots_));
   return text;
 }
 
@@ -803,22 +816,25 @@ bool SplitState(std::string_view text, StateSpans& spans) {
   return true;
 }
 
-// The items of one array: an item whose text is as last read is taken as
-// read then, the others are parsed. False when an item is not JSON.
+// The items of one array: an item whose text was read last time is taken
+// as read then, the others are parsed; `known` then holds this array's
+// items. False when an item is not JSON.
 template <class Item>
 bool ItemsOf(const std::vector<std::string_view>& texts, Item (*fromValue)(const QJsonValue&),
-             StateReader::Known<Item>& known) {
+             StateReader::Known<Item>& known, std::vector<Item>& items) {
   StateReader::Known<Item> now;
-  now.reserve(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i < known.size() && known[i].first == texts[i]) {
-      now.push_back(std::move(known[i]));
-      continue;
+  for (const std::string_view text : texts) {
+    std::string key(text);
+    auto kept = known.extract(key);
+    if (kept.empty()) {
+      const QJsonDocument document =
+          QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+      if (!document.isObject()) return false;
+      items.push_back(fromValue(document.object()));
+    } else {
+      items.push_back(std::move(kept.mapped()));
     }
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
-    if (!document.isObject()) return false;
-    now.emplace_back(std::string(texts[i]), fromValue(document.object()));
+    now.insert_or_assign(std::move(key), items.back());
   }
   known = std::move(now);
   return true;
@@ -862,11 +878,12 @@ bool StateReader::Read(const std::string& text, BenchState& state, std::string* 
   std::string problem;
   BenchState read;
   bool split = SplitState(text, spans) && RootOf(spans.root, kStateFormat, root, nullptr);
+  std::vector<Disc> discs;
   if (split) {
     const Checked checked(problem);
     ReadRoot(root, read);
-    split = ItemsOf(spans.units, UnitOf, units_) && ItemsOf(spans.discs, DiscOf, discs_) &&
-            ItemsOf(spans.robots, RobotOf, robots_);
+    split = ItemsOf(spans.units, UnitOf, units_, read.units) && ItemsOf(spans.discs, DiscOf, discs_, discs) &&
+            ItemsOf(spans.robots, RobotOf, robots_, read.robots);
   }
   if (!split || !problem.empty()) {
     // Items kept from a text that is refused would be taken as read next time.
@@ -875,9 +892,7 @@ bool StateReader::Read(const std::string& text, BenchState& state, std::string* 
     robots_.clear();
     return ReadWhole(text, state, error);
   }
-  for (const auto& known : units_) read.units.push_back(known.second);
-  for (const auto& known : discs_) read.discs[known.second.id] = known.second;
-  for (const auto& known : robots_) read.robots.push_back(known.second);
+  for (Disc& disc : discs) read.discs[disc.id] = std::move(disc);
   state = std::move(read);
   return true;
 }

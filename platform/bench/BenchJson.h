@@ -4,6 +4,7 @@
 // out of range (a damaged or crafted file), naming the first one.
 
 #include <string>
+#include <unordered_map>
 
 #include "BenchModel.h"
 
@@ -12,16 +13,17 @@ namespace velto::bench {
 std::string StateToJson(const BenchState& state);
 
 // Writes the successive states of one bench. Most saves change one unit or
-// disc, or none: each item's text is kept with the item it shows, by its
-// place in its array, and made again only when that item changed. The text
-// is StateToJson's. One thread at a time (the bench's cache holds one, under
+// disc, or none: each item's text is kept with the item it shows (a unit by
+// its id, a disc by its id, a robot by its name, wherever it stands in its
+// array) and made again only when that item changed. The text is
+// StateToJson's. One thread at a time (the bench's cache holds one, under
 // its mutex, whichever thread saves).
 class StateWriter {
 public:
   std::string Write(const BenchState& state);
 
   template <class Item>
-  using Shown = std::vector<std::pair<Item, std::string>>;
+  using Shown = std::unordered_map<std::string, std::pair<Item, std::string>>;
 
 private:
   Shown<Unit> units_;
@@ -32,8 +34,8 @@ private:
 bool StateFromJson(const std::string& text, BenchState& state, std::string* error = nullptr);
 
 // Reads the successive states of one bench. Another process's save changes
-// a unit or two and the robot, or nothing: each item is kept with its text,
-// by its place in its array, and parsed again only when its text changed.
+// a unit or two and the robot, or nothing: each item read is kept with its
+// text, and a text read before (wherever it stands now) is not parsed again.
 // The state (and a refusal) is StateFromJson's. One thread at a time (the
 // bench's cache holds one, under its mutex).
 class StateReader {
@@ -41,7 +43,7 @@ public:
   bool Read(const std::string& text, BenchState& state, std::string* error = nullptr);
 
   template <class Item>
-  using Known = std::vector<std::pair<std::string, Item>>;
+  using Known = std::unordered_map<std::string, Item>;
 
 private:
   Known<Unit> units_;
