@@ -156,6 +156,63 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   return ok;
 }
 
+namespace {
+
+constexpr char kSpareMark[] = ".spare";
+constexpr char kNextSpareMark[] = ".spare.next";
+
+int OpenSpare(const std::string& spare) {
+  return ::open(spare.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+bool WriteFileReusingSpare(const std::string& path, std::string_view bytes, std::string* error,
+                           bool durable) {
+  const std::string target = SaveTarget(path);
+  const std::string spare = target + kSpareMark;
+  const std::string nextSpare = target + kNextSpareMark;
+  // The spare is written over in place; the first save makes it. A save
+  // killed half-way leaves only the spare half-written.
+  int fd = OpenSpare(spare);
+  // Not a file to write over (a link put there by hand): it makes way.
+  if (fd < 0 && ::unlink(spare.c_str()) == 0) fd = OpenSpare(spare);
+  if (fd < 0) {
+    SetError(error, "cannot create a spare file beside " + target);
+    return false;
+  }
+  struct stat made {};
+  if (::fstat(fd, &made) == 0 && made.st_size == 0) TakeModeOf(target, fd);
+  errno = 0;
+  bool written = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+                 (!durable || ::fsync(fd) == 0);
+  if (!written) SetError(error, "cannot write " + path);
+  if (::close(fd) != 0 && written) {
+    written = false;
+    SetError(error, "cannot write " + path);
+  }
+  if (!written) return false;
+  // The replaced file becomes the next spare; a name a killed save left goes first.
+  ::unlink(nextSpare.c_str());
+  const bool kept = ::link(target.c_str(), nextSpare.c_str()) == 0;
+  if (::rename(spare.c_str(), target.c_str()) != 0) {
+    SetError(error, "cannot replace " + path);
+    if (kept) ::unlink(nextSpare.c_str());
+    return false;
+  }
+  if (kept) ::rename(nextSpare.c_str(), spare.c_str());
+  if (durable) {
+    // The rename is in the folder's entries: without this a power cut can
+    // bring the old file back.
+    const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      ::fsync(folder);
+      ::close(folder);
+    }
+  }
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

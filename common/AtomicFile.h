@@ -25,6 +25,15 @@ namespace velto {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr, bool durable = true);
 
+// As WriteFileAtomically, for a file saved again and again: the replaced
+// file is kept as "<file>.spare", and the next save writes the new bytes over
+// the spare's in place and renames it in. A save then neither allocates nor
+// frees the disk's blocks, which on a disk that discards freed blocks cost
+// several times the write. Saves of one file must not overlap (the caller
+// holds a lock), and the spare, the file's older content, lies beside it.
+bool WriteFileReusingSpare(const std::string& path, std::string_view bytes,
+                           std::string* error = nullptr, bool durable = true);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 

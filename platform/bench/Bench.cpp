@@ -80,7 +80,7 @@ bool Commit(const Bench& bench, StateCache& cache, int lockFile, SaveCounts coun
     cache.catalogue.Saved(counts.catalogue);
   }
   if (stateChanged) {
-    if (!WriteFileAtomically(bench.StatePath(), cache.writer.Write(cache.live), error, flushState))
+    if (!WriteFileReusingSpare(bench.StatePath(), cache.writer.Write(cache.live), error, flushState))
       return false;
     ++counts.state;
     WriteSaveCounts(lockFile, counts);

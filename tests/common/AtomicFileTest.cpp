@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <vector>
 
 #include "TempFolder.h"
 
@@ -103,7 +105,72 @@ TEST_F(AtomicFileTest, LeavesTheTemporaryFileOfASaveThatIsStillRunning) {
   EXPECT_EQ(folder.Read("a.bin"), "newer");
 }
 
+// A file saved again and again through its spare: each save's content, the
+// replaced one kept beside it, and two files' blocks taking turns rather
+// than a new file for every save.
+TEST_F(AtomicFileTest, SavesThroughTheSpareTakeTurnsBetweenTwoFiles) {
+  using std::filesystem::perms;
+  const std::string path = folder.Write("state.json", "first, and long");
+  std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+  const auto inode = [&](const char* name) {
+    struct stat info {};
+    EXPECT_EQ(::stat(folder.File(name).c_str(), &info), 0) << name;
+    return info.st_ino;
+  };
+  const ino_t first = inode("state.json");
+  const struct {
+    const char* bytes;
+    bool durable;
+  } saves[] = {{"second", false}, {"third, longer than the second", true}, {"4th", false}, {"", true}};
+  std::string previous = "first, and long";
+  std::vector<ino_t> inodes;
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.bytes);
+    ASSERT_TRUE(WriteFileReusingSpare(path, save.bytes, nullptr, save.durable));
+    EXPECT_EQ(folder.Read("state.json"), save.bytes);
+    EXPECT_EQ(folder.Read("state.json.spare"), previous);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), perms::owner_read | perms::owner_write);
+    inodes.push_back(inode("state.json"));
+    previous = save.bytes;
+  }
+  // The second save wrote over the first file, the third over the first save's.
+  EXPECT_EQ(inodes[1], first);
+  EXPECT_EQ(inodes[2], inodes[0]);
+  EXPECT_EQ(inodes[3], first);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
+// A failed or killed save through the spare leaves the file as it was; the
+// next save goes on from whatever it left.
+TEST_F(AtomicFileTest, ASaveThroughTheSpareThatFailsLeavesTheFile) {
+  const std::string path = folder.Write("state.json", "old");
+  ASSERT_TRUE(WriteFileReusingSpare(path, "saved"));
+  SetWriteFunctionForTesting([](int, const void*, std::size_t) -> long {
+    errno = ENOSPC;
+    return -1;
+  });
+  std::string error;
+  EXPECT_FALSE(WriteFileReusingSpare(path, "lost", &error));
+  EXPECT_NE(error.find("state.json"), std::string::npos) << error;
+  SetWriteFunctionForTesting(nullptr);
+  EXPECT_EQ(folder.Read("state.json"), "saved");
+  // Names a killed save left, and a spare that is a link, make way.
+  folder.Write("state.json.spare.next", "left by a killed save");
+  std::filesystem::remove(folder.File("state.json.spare"));
+  std::filesystem::create_symlink(folder.File("elsewhere"), folder.File("state.json.spare"));
+  ASSERT_TRUE(WriteFileReusingSpare(path, "newer"));
+  EXPECT_EQ(folder.Read("state.json"), "newer");
+  EXPECT_EQ(folder.Read("state.json.spare"), "saved");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("elsewhere")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+  // A file that is not there yet is made, with no spare yet.
+  ASSERT_TRUE(WriteFileReusingSpare(folder.File("new.json"), "made"));
+  EXPECT_EQ(folder.Read("new.json"), "made");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("new.json.spare")));
+}
+
 TEST_F(AtomicFileTest, AMissingFolderFails) {
+  EXPECT_FALSE(WriteFileReusingSpare(folder.File("no/such/folder/x"), "x"));
   EXPECT_FALSE(WriteFileAtomically(folder.File("no/such/folder/x"), "x"));
   std::string bytes;
   EXPECT_FALSE(ReadWholeFile(folder.File("none"), bytes));
