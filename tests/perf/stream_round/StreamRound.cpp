@@ -16,7 +16,13 @@
 // gives its own ratios (of two runs side by side, under the same load), and
 // the verdicts are on the medians of those; the medians of the times are
 // shown with them. Everything runs at time scale 0.
-//   stream_round [--size-mb 100] [--repeats 3] [--no-letters 1] [--folder DIR]
+// What the loop and the moves add is also judged on its own: the job's time
+// outside its reads and writes, against the engine alone. A virtual disk's
+// write speed can swing by a fifth between two runs of ten gigabytes, more
+// than the whole of what is measured; that figure does not swing with it.
+// The masters are full CDs by default, as the masters a stream job copies
+// are; with smaller ones the fixed cost of each disc swap weighs more.
+//   stream_round [--size-mb 650] [--repeats 3] [--no-letters 1] [--folder DIR]
 // With --no-letters 1 the robot's recorders have no drive letter on the
 // bench, which then keeps no folder of their discs' files: the figures
 // without that work of the simulated hardware.
@@ -84,7 +90,7 @@ constexpr int kSectorsPerMb = 512;
 constexpr std::int32_t kActionRecord = 2;
 
 struct Options {
-  int sizeMb = 100;
+  int sizeMb = 650;
   int repeats = 3;
   bool noLetters = false;
   std::string folder;
@@ -473,7 +479,7 @@ int main(int argc, char** argv) {
   if (round.TimeStreamJob().total < 0 || round.TimeEngineAlone().total < 0) return 1;
   std::vector<double> jobs, jobEngines, robots, rests, engines, reads, writes, swaps, loads;
   // Each repeat's own ratios, of two runs side by side under the same load.
-  std::vector<double> ratios, withSwapsRatios;
+  std::vector<double> ratios, withSwapsRatios, addedRatios;
   int moves = 0;
   for (int i = 0; i < options.repeats && !round.Failed(); ++i) {
     const bool jobFirst = i % 2 == 0;
@@ -494,13 +500,14 @@ int main(int argc, char** argv) {
     swaps.push_back(engine.swaps);
     ratios.push_back(job.total / engine.total);
     withSwapsRatios.push_back(job.total / (engine.total + engine.swaps));
+    addedRatios.push_back(1 + (job.total - job.engine) / engine.total);
     std::printf(
         "repeat %d, %s first: stream job %.3f s (its reads and writes %.3f s, %d robot moves "
         "%.3f s), engine alone %.3f s (reads %.3f s, writes %.3f s; discs put into the trays by "
-        "hand %.3f s), ratio %.3f (%.3f with the swaps), load %.2f\n",
+        "hand %.3f s), ratio %.3f (%.3f with the swaps, %.3f added), load %.2f\n",
         i + 1, jobFirst ? "job" : "engine", job.total, job.engine, job.moves, job.robot,
         engine.total, engine.reads, engine.writes, engine.swaps, ratios.back(),
-        withSwapsRatios.back(), loads.back());
+        withSwapsRatios.back(), addedRatios.back(), loads.back());
   }
   round.End();
   if (round.Failed() || jobs.empty()) {
@@ -536,6 +543,11 @@ int main(int argc, char** argv) {
   const double withSwaps = Median(withSwapsRatios);
   std::printf("%-48s %10.3f  < %.2f  %s\n", "stream job / (engine alone + bench swaps)", withSwaps,
               kTarget, Verdict(withSwaps < kTarget));
+  // The loop's steps and the moves (with the bench's work inside them),
+  // whatever the disk did to the reads and writes.
+  const double added = Median(addedRatios);
+  std::printf("%-48s %10.3f  < %.2f  %s\n", "1 + (job - its reads and writes) / engine alone",
+              added, kTarget, Verdict(added < kTarget));
   std::printf("%-48s %10.2f\n", "machine load (1 min), median of the repeats", Median(loads));
   if (options.folder.empty()) std::filesystem::remove_all(folder);
   return 0;
