@@ -262,8 +262,8 @@ void Replace(const Bench& bench, char letter) {
   store.Trim();
   // The marker need not outlive a crash of the machine: the folder's files
   // are not flushed either, and a marker lost makes the next call fill the
-  // folder again.
-  WriteFileAtomically(MarkerPath(bench, letter), key, nullptr, false);
+  // folder again. Saved under the letter's lock, over its last spare.
+  WriteFileReusingSpare(MarkerPath(bench, letter), key, nullptr, false);
 }
 
 }  // namespace
