@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Trash.h"
+
 namespace velto::bench {
 namespace {
 
@@ -164,7 +166,7 @@ bool CopyExtents(const std::vector<FileExtent>& extents, int out) {
 }
 
 MountFileStore::MountFileStore(const std::string& mountRoot)
-    : folder_(mountRoot + "/.files"), lock_(folder_) {
+    : folder_(mountRoot + "/.files"), trash_(mountRoot + "/.trash"), lock_(folder_) {
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
 }
@@ -216,7 +218,7 @@ void MountFileStore::Trim() {
   std::int64_t kept = 0;
   for (const Unshown& file : unshown) {
     kept += file.size;
-    if (kept > gBudget.load()) ::unlink(file.path.c_str());
+    if (kept > gBudget.load()) ThrowAway(trash_, file.path);
   }
 }
 

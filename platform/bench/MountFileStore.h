@@ -42,11 +42,13 @@ public:
             const std::string& path);
 
   // Deletes the files no mount folder shows, beyond the newest that fit in
-  // the budget.
+  // the budget: they leave the store at once, and their blocks are freed
+  // by the process's trash thread ("mount/.trash", Trash.h).
   void Trim();
 
 private:
   std::string folder_;
+  std::string trash_;
   ScopedFileLock lock_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/bench/DefaultBench.h"
 #include "platform/bench/MountFileStore.h"
 #include "platform/bench/SampleDiscs.h"
+#include "platform/bench/Trash.h"
 #include "platform/bench/Trays.h"
 #include "platform/win/DriveRoots.h"
 
@@ -187,6 +188,8 @@ TEST_F(SharedMountFilesTest, AFileNoFolderShowsIsKeptForTheNextDiscWithinTheBudg
   SetMountStoreBudgetForTesting(0);
   Change([&](BenchState& state, Unit& reader) { OpenTray(state, reader, 0); });
   EXPECT_EQ(StoredFiles(), 0u) << "beyond the budget, a file no folder shows is deleted";
+  WaitUntilThrownAway();
+  EXPECT_TRUE(std::filesystem::is_empty(bench_.Folder() + "/mount/.trash")) << "and its blocks freed";
   Change([&](BenchState& state, Unit& reader) { CloseTray(state, reader, 0); });
   EXPECT_EQ(Names('D'), std::vector<std::string>{"SAMPLE.DAT"});
   EXPECT_EQ(StatusOf(File('D')).st_nlink, 2u);
