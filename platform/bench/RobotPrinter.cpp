@@ -125,11 +125,15 @@ RobotReply PrimeRobot(const std::string& printer) {
 }
 
 RobotReply ReadRobotValue(const std::string& printer, std::string& value) {
-  return OnRobot(printer, [&](const Bench&, BenchState&, Robot& robot, std::int64_t nowMs, bool& changed) {
-    // A status read changes the robot only by striking a fault.
+  return OnRobot(printer, [&](const Bench&, BenchState& state, Robot& robot, std::int64_t nowMs, bool& changed) {
+    // The status tells the robot at this reading of the clock: a move that
+    // ended since the bench was brought up to date shows idle only with
+    // its outcome in it. Otherwise a read changes the robot only by
+    // striking a fault.
+    const bool ended = AdvanceRobot(state, robot, nowMs);
     const std::vector<RobotFault> faults = robot.faults;
     const auto answer = RobotStatusValue(robot, nowMs);
-    changed = robot.faults != faults;
+    changed = ended || robot.faults != faults;
     if (!answer) return RobotReply::kSwitchedOff;
     value = *answer;
     return RobotReply::kDone;

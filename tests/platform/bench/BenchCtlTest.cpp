@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "TempFolder.h"
 #include "common/AtomicFile.h"
+#include "common/Clock.h"
 #include "platform/bench/Bench.h"
 #include "platform/bench/BenchCtl.h"
 #include "platform/bench/DiscLayout.h"
@@ -352,6 +354,65 @@ TEST_F(BenchCtlTest, APrintedPictureStaysWithTheDiscAndIsExported) {
   EXPECT_EQ(Run({"label", blank, "export", folder_.File("none.png")}), 1);
   ASSERT_EQ(Run({"label", blank}), 0);
   EXPECT_NE(out_.str().find("label: none"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velto::bench
+
+namespace velto::bench {
+namespace {
+
+// A clock that moves on a millisecond at every reading.
+class TickingClock : public Clock {
+public:
+  std::int64_t NowMs() const override { return now.fetch_add(1); }
+  mutable std::atomic<std::int64_t> now{1'000'000};
+};
+
+// A status read takes the time once: a move that ends between two readings
+// of the clock inside one read must not show the robot idle before the
+// move's outcome is in it (the module would take an empty quick pick for a
+// disc found). Each phase shifts where the move's end falls in the reads.
+TEST_F(BenchCtlTest, AStatusReadShowsAnEndedMoveOnlyWithItsOutcome) {
+  // The robot's top recorder, open and empty.
+  ASSERT_TRUE(Bench(folder_.File("bench")).Update([](BenchState& state) {
+    FindUnit(state, state.robots.at(0).recorders.at(0))->tray = Tray{};
+    FindUnit(state, state.robots.at(0).recorders.at(0))->tray.open = true;
+  }));
+  TickingClock clock;
+  Clock::Install(&clock);
+  SetTimeScaleForTesting(0.01);
+  const std::string printer = "Media Courier PLUS";
+  auto send = [&](std::uint8_t opcode) {
+    const robot::CommandFrame frame = robot::MakeFrame(opcode);
+    return SendToRobot(printer, std::string(frame.begin(), frame.end()));
+  };
+  // Reads the status until the robot is idle; the status then.
+  auto idle = [&] {
+    std::string value;
+    robot::RoboStatus status{};
+    for (int read = 0; read < 1000; ++read) {
+      if (ReadRobotValue(printer, value) != RobotReply::kDone) break;
+      status = robot::DecodeRoboStatus(value);
+      if (status[robot::kRsStatus] == robot::kUnitIdle) break;
+    }
+    return status;
+  };
+  for (int phase = 0; phase < 12; ++phase) {
+    SCOPED_TRACE(phase);
+    ASSERT_EQ(send(robot::kMoveToRecorder), RobotReply::kDone);
+    idle();
+    ASSERT_EQ(send(robot::kQuickPick), RobotReply::kDone);
+    for (int i = 0; i < phase; ++i) clock.NowMs();
+    const robot::RoboStatus status = idle();
+    ASSERT_EQ(status[robot::kRsStatus], robot::kUnitIdle);
+    EXPECT_EQ(status[robot::kRsLastOpcode], robot::kQuickPick);
+    EXPECT_EQ(status[robot::kRsError] & kRobotErrorNotPicked, kRobotErrorNotPicked)
+        << "the recorder is empty";
+    EXPECT_EQ(send(robot::kOpClearError), RobotReply::kDone);
+  }
+  SetTimeScaleForTesting(-1);
+  Clock::Install(nullptr);
 }
 
 }  // namespace
