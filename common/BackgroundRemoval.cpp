@@ -1,5 +1,6 @@
 #include "BackgroundRemoval.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -14,79 +15,67 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One thread deletes the files in the order given; it ends when the process
-// does, after the last of them.
-class Remover {
-public:
-  ~Remover() {
-    {
-      std::lock_guard guard(lock_);
-      ending_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Add(fs::path path) {
-    {
-      std::lock_guard guard(lock_);
-      queue_.push_back(std::move(path));
-      ++asked_;
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    changed_.notify_all();
-  }
-
-  void Finish() {
-    std::unique_lock guard(lock_);
-    const unsigned long long until = asked_;
-    changed_.wait(guard, [&] { return done_ >= until; });
-  }
-
-private:
-  void Run() {
-    std::unique_lock guard(lock_);
-    for (;;) {
-      changed_.wait(guard, [&] { return ending_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      const fs::path path = std::move(queue_.front());
-      queue_.pop_front();
-      guard.unlock();
-      std::error_code ignored;
-      fs::remove(path, ignored);
-      guard.lock();
-      ++done_;
-      changed_.notify_all();
-    }
-  }
-
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::deque<fs::path> queue_;
-  unsigned long long asked_ = 0;
-  unsigned long long done_ = 0;
-  bool ending_ = false;
-  std::thread thread_;
+// Never destroyed: the thread may still delete while the process ends.
+struct Deleter {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<fs::path> queue;
+  bool deleting = false;
+  bool started = false;
+  unsigned long long asideCount = 0;
 };
 
-Remover& TheRemover() {
-  static Remover remover;
-  return remover;
+Deleter* gDeleter = nullptr;
+
+Deleter& TheDeleter() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gDeleter = new Deleter;
+    // A forked child has the queue but not the thread.
+    ::pthread_atfork(nullptr, nullptr, [] { gDeleter = new Deleter; });
+  });
+  return *gDeleter;
+}
+
+void DeleteInTurn(Deleter& deleter) {
+  std::unique_lock lock(deleter.mutex);
+  for (;;) {
+    deleter.changed.wait(lock, [&] { return !deleter.queue.empty(); });
+    const fs::path path = std::move(deleter.queue.front());
+    deleter.queue.pop_front();
+    deleter.deleting = true;
+    lock.unlock();
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+    lock.lock();
+    deleter.deleting = false;
+    deleter.changed.notify_all();
+  }
 }
 
 fs::path AsideName(const fs::path& path) {
-  static std::mutex lock;
-  static unsigned long long count = 0;
+  Deleter& deleter = TheDeleter();
   unsigned long long n;
   {
-    std::lock_guard guard(lock);
-    n = ++count;
+    std::lock_guard lock(deleter.mutex);
+    n = ++deleter.asideCount;
   }
   const std::string tag = ".~gone-" + std::to_string(::getpid()) + "-" + std::to_string(n);
   return path.parent_path() / (path.stem().string() + tag + path.extension().string());
 }
 
 }  // namespace
+
+void DeleteInBackground(const std::string& path) {
+  Deleter& deleter = TheDeleter();
+  std::lock_guard lock(deleter.mutex);
+  deleter.queue.emplace_back(path);
+  if (!deleter.started) {
+    deleter.started = true;
+    std::thread([&deleter] { DeleteInTurn(deleter); }).detach();
+  }
+  deleter.changed.notify_all();
+}
 
 bool RemoveInBackground(const std::string& path) {
   std::error_code error;
@@ -96,10 +85,14 @@ bool RemoveInBackground(const std::string& path) {
   const fs::path aside = AsideName(path);
   fs::rename(path, aside, error);
   if (error) return fs::remove(path, error);
-  TheRemover().Add(aside);
+  DeleteInBackground(aside.string());
   return true;
 }
 
-void FinishBackgroundRemovals() { TheRemover().Finish(); }
+void FinishBackgroundRemovals() {
+  Deleter& deleter = TheDeleter();
+  std::unique_lock lock(deleter.mutex);
+  deleter.changed.wait(lock, [&] { return deleter.queue.empty() && !deleter.deleting; });
+}
 
 }  // namespace velto

@@ -3,9 +3,9 @@
 // 650 MB file a fifth of a second): a file that nothing shows any more need
 // not hold up the tray move that dropped it. It is renamed into a trash
 // folder at once (the rename is as quick for any size) and deleted there by
-// a thread of the process, in the order given. What a process that ended
-// first left in a trash folder is deleted by the next process that throws
-// something into it; the names tell whose it was.
+// the process's deleting thread (common/BackgroundRemoval.h). What a
+// process that ended first left in a trash folder is deleted by the next
+// process that throws something into it; the names tell whose it was.
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace velto::bench {
 // is deleted at once.
 void ThrowAway(const std::string& trashFolder, const std::string& path);
 
-// Waits until this process's thread has deleted everything thrown away so far.
+// Waits until everything thrown away so far is deleted.
 void WaitUntilThrownAway();
 
 }  // namespace velto::bench
